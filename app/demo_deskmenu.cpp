@@ -1,38 +1,66 @@
 #include "app/demo_deskmenu.h"
 
 #include <string>
+#include <vector>
 
+#include "app/common/send_state_limits.h"
+#include "app/exchange/unanswered_desktop.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/paths.h"
+#include "dblayer/requests/requests.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/deskmenu/desk_menu.h"
 #include "dbui/forms/deskmenu/desk_menu_form.h"
+#include "descriptions/components/component_utils.h"
+#include "descriptions/components/factory.h"
 #include "descriptions/schema/schema_def.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/mdb_field_data.h"
+#include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/requests/edit_requests.h"
 #include "uiframework/shell/desktop_file.h"
 
 namespace {
 
-// A saved desktop of the demo: one browser of Table.
-std::string TableDesktop(const char* Table, const char* Caption) {
+// One list of a saved desktop: its table and caption, and the request
+// text that limits it for everybody (none when empty).
+struct DemoBrowser {
+  const char* table;
+  const char* caption;
+  std::string admin;
+};
+
+// A saved desktop of the demo: its lists one below the other.
+std::string DemoDesktopFile(TCustomConnection* Connection,
+                            const std::vector<DemoBrowser>& Browsers) {
   TDesktopFactory desktop;
   desktop.SetWidth(900);
   desktop.SetHeight(500);
-  auto* browser = new TTableBrowserFormFactory(&desktop);
-  const std::string name = std::string(Table) + "Browser";
-  browser->SetName(name);
-  browser->SetTableName(Table);
-  browser->SetFormName(name);
-  browser->SetCaption(Caption);
-  browser->SetWidth(880);
-  browser->SetHeight(480);
+  const int height = 480 / static_cast<int>(Browsers.size());
+  int top = 0;
+  for (const DemoBrowser& b : Browsers) {
+    auto* browser = new TTableBrowserFormFactory(&desktop);
+    browser->SetName(std::string(b.table) + "Browser");
+    browser->SetTableName(b.table);
+    // Windows are named application-wide: as the program saves desktops,
+    // every window gets a name of its own, so that any two desktops can be
+    // open together.
+    browser->SetFormName(GetUniqueComponentName());
+    browser->SetCaption(b.caption);
+    browser->SetTop(top);
+    browser->SetWidth(880);
+    browser->SetHeight(height);
+    top += height;
+    if (b.admin.empty()) continue;
+    Owned<tRootReq> request(CreateRequest(Connection, b.table, b.admin));
+    factory::CreateFactoryByObject(request.get(), browser, kAdminRequestName);
+  }
   const std::string binary = DesktopFactoryToBinary(&desktop);
   TMemoryStream stream;
   stream.WriteBuffer(binary.data(), static_cast<int32_t>(binary.size()));
@@ -101,9 +129,18 @@ Variant CodeOf(std::string code, TDataSet* DataSet) {
 }  // namespace
 
 void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
+  const std::string folder = DeskMenuDatabaseFolder(Connection) + "/WDS";
   for (const DemoDesktop& desktop : kDemoDesktops)
-    WriteDesktop(DeskMenuDatabaseFolder(Connection) + "/WDS", desktop.file,
-                 TableDesktop(desktop.table, desktop.caption));
+    WriteDesktop(folder, desktop.file,
+                 DemoDesktopFile(Connection, {{desktop.table, desktop.caption, ""}}));
+  // The registrations that the next export sends again, which the login
+  // checks for.
+  WriteDesktop(
+      folder, kUnansweredDesktopFile,
+      DemoDesktopFile(Connection, {{"REGISTRY", "Регистрации ИГ, ожидающие выгрузки или ответа",
+                                    sendlimits::WaitingRegistry()},
+                                   {"REG_RF", "Регистрации гр. РФ, ожидающие выгрузки или ответа",
+                                    sendlimits::WaitingRegRF()}}));
   const std::string project = Connection->DBMS()->Schema()->GetDataBaseName();
   const DemoItem items[] = {
       {"\x01", project.c_str(), dmkPlain, "", 0, "", ""},

@@ -129,6 +129,28 @@ def tree_dot():
     return rows
 
 
+def request_tree():
+    """The request designer's picture: a tree of three boxes, a list above
+    two conditions hung on its stem."""
+    rows = canvas(16)
+
+    def box(left, top, fill):
+        for y in range(top, top + 4):
+            for x in range(left, left + 5):
+                edge = x in (left, left + 4) or y in (top, top + 3)
+                rows[y][x] = BLACK if edge else fill
+
+    box(1, 1, OCHRE)
+    for y in range(5, 13):
+        rows[y][3] = BLACK
+    for y in (7, 12):
+        for x in range(4, 8):
+            rows[y][x] = BLACK
+    box(8, 5, WHITE)
+    box(8, 10, WHITE)
+    return rows
+
+
 def write(kind, name, data):
     folder = os.path.join(ROOT, kind)
     os.makedirs(folder, exist_ok=True)
@@ -145,3 +167,4 @@ write("#2", "im_buttonplus", bmp(tree_box("+")))
 write("#2", "im_buttonminus", bmp(tree_box("-")))
 write("#2", "im_buttonBOX", bmp(tree_leaf()))
 write("#2", "im_dot", bmp(tree_dot()))
+write("RCDATA", "imConstructor", png(request_tree()))

@@ -1,5 +1,6 @@
 #include "app/workspace/tool_bar_counts.h"
 
+#include "app/common/send_state_limits.h"
 #include "core/sys/identity.h"
 #include "core/sys/paths.h"
 #include "platform/classes/dataset.h"
@@ -10,53 +11,7 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 
-namespace {
-
-// The two registration tables and how their sends are reached.
-struct TRegistrationLinks {
-  const char* Table;
-  const char* Key;     // the registration's key, also in the link table
-  const char* Links;   // the link rows of its sends (one per send)
-  const char* Record;  // the link row's key, also in the answer table
-  const char* Answers;
-};
-constexpr TRegistrationLinks kRegistry{"REGISTRY", "КодРегистр", "REG_PROT", "КодЗаписи",
-                                       "TER_ANSW"};
-constexpr TRegistrationLinks kRegRF{"REG_RF", "КодРегРФ", "REGPR_RF", "КодЗаписРФ", "ANSW_RF"};
-
-std::string And(const std::string& Limits) { return GetListSelects(opAnd, false, Limits); }
-std::string Not(const std::string& Limits) { return GetListSelects(opAnd, true, Limits); }
-std::string Or(const std::string& Limits) { return GetListSelects(opOr, false, Limits); }
-
-std::string NotBlocked() { return GetSelectStr("КодБлок", slEqual, 0); }
-std::string EmptyDate(const char* Field) { return GetSelectStrByDate(Field, slEqual, SDate(0)); }
-std::string EmptyText(const char* Field) { return GetSelectStr(Field, slEqual, ""); }
-
-// The link row's send is of export Type (the link row's own limit).
-std::string LinkOfType(const TRegistrationLinks& R, int32_t Type) {
-  return GetSelectStr("ТипВыгруз", slEqual, Type,
-                      GetTransferInfo({R.Links, "КодПроток", "КодПроток", "PROTOCOL"}));
-}
-// The link row has an answer (with Loaded: one whose "КодЗагруз" is that).
-std::string LinkAnswered(const TRegistrationLinks& R) {
-  return GetSelectStr(R.Record, slNotEqual, 0,
-                      GetTransferInfo({R.Links, R.Record, R.Record, R.Answers}));
-}
-std::string LinkAnsweredWith(const TRegistrationLinks& R, int32_t Loaded) {
-  return GetSelectStr("КодЗагруз", slEqual, Loaded,
-                      GetTransferInfo({R.Links, R.Record, R.Record, R.Answers}));
-}
-// A link row of the registration satisfies all of LinkLimits.
-std::string HasLink(const TRegistrationLinks& R, const std::string& LinkLimits) {
-  return GetListSelects(opAnd, false, LinkLimits,
-                        GetTransferInfo({R.Table, R.Key, R.Key, R.Links}));
-}
-// A PROTOCOL send of export Type is reached from the registration.
-std::string Sent(const TRegistrationLinks& R, int32_t Type) {
-  return HasLink(R, LinkOfType(R, Type));
-}
-
-}  // namespace
+using namespace sendlimits;
 
 std::vector<TToolBarCount> KaloToolBarCounts(SDate Day) {
   const TRegistrationLinks& ig = kRegistry;
@@ -79,17 +34,9 @@ std::vector<TToolBarCount> KaloToolBarCounts(SDate Day) {
       {"Label_Unreg_ShowToday", "Сегодня (%d)", "REGISTRY",
        GetSelectStrByDate("ДатаУбытПл", slEqual, Day) + EmptyDate("ДатаУбытия") + notBlocked, ""},
       {"Label_ImportAnswers_ShowFiles", "Доступно (%s)", "", "", "MAIL"},
-      {"Label_Export_ShowData_Registry", "ИГ (%d)", "REGISTRY",
-       notBlocked + EmptyText("КодУбытТер") +
-           Or(And(Not(Sent(ig, kExportEditRegistry)) + Not(EmptyText("ПричинаИзм"))) +
-              Not(Sent(ig, kExportRegistry))),
-       ""},
-      {"Label_Export_ShowData_Unreg", "Убытия (%d)", "REGISTRY",
-       notBlocked + Not(EmptyDate("ДатаУбытия")) + EmptyText("КодУбытТер") +
-           Not(Sent(ig, kExportUnreg)),
-       ""},
-      {"Label_Export_ShowData_RegRF", "Гр. РФ (%d)", "REG_RF",
-       notBlocked + EmptyText("КодРегТер") + Not(Sent(rf, kExportRegRF)), ""},
+      {"Label_Export_ShowData_Registry", "ИГ (%d)", "REGISTRY", NotSentRegistry(), ""},
+      {"Label_Export_ShowData_Unreg", "Убытия (%d)", "REGISTRY", NotSentUnreg(), ""},
+      {"Label_Export_ShowData_RegRF", "Гр. РФ (%d)", "REG_RF", NotSentRegRF(), ""},
       {"Label_AnswerError_Registry", "ИГ (%d)", "REGISTRY",
        notBlocked + EmptyText("КодРегТер") + EmptyText("КодУбытТер") +
            Or(HasLink(ig, LinkOfType(ig, kExportRegistry) + LinkAnswered(ig) +
@@ -106,19 +53,9 @@ std::vector<TToolBarCount> KaloToolBarCounts(SDate Day) {
            HasLink(rf, GetSelectStr("ПослВыгр", slEqual, true) + LinkOfType(rf, kExportRegRF) +
                            LinkAnsweredWith(rf, 2)),
        ""},
-      {"Label_NoAnswer_Registry", "ИГ (%d)", "REGISTRY",
-       notBlocked + EmptyText("КодРегТер") +
-           HasLink(ig, Or(LinkOfType(ig, kExportRegistry) + LinkOfType(ig, kExportEditRegistry)) +
-                           notProcessed),
-       ""},
-      {"Label_NoAnswer_Unreg", "Убытия (%d)", "REGISTRY",
-       notBlocked + EmptyText("КодУбытТер") +
-           HasLink(ig, LinkOfType(ig, kExportUnreg) + notProcessed + Not(LinkAnswered(ig))),
-       ""},
-      {"Label_NoAnswer_RegRF", "Гр. РФ (%d)", "REG_RF",
-       notBlocked + EmptyText("КодРегТер") +
-           HasLink(rf, LinkOfType(rf, kExportRegRF) + notProcessed + Not(LinkAnswered(rf))),
-       ""},
+      {"Label_NoAnswer_Registry", "ИГ (%d)", "REGISTRY", UnansweredRegistry(), ""},
+      {"Label_NoAnswer_Unreg", "Убытия (%d)", "REGISTRY", UnansweredUnreg(), ""},
+      {"Label_NoAnswer_RegRF", "Гр. РФ (%d)", "REG_RF", UnansweredRegRF(), ""},
   };
 }
 

@@ -13,12 +13,6 @@
 
 class TCustomConnection;
 
-// Export types of the sends: registration, departure, correction of a
-// foreign guest; registration of a Russian citizen.
-inline constexpr int32_t kExportRegistry = 2;
-inline constexpr int32_t kExportUnreg = 3;
-inline constexpr int32_t kExportEditRegistry = 5;
-inline constexpr int32_t kExportRegRF = 6;
 // State code of the Russian Federation.
 inline constexpr int32_t kRussianState = 172;
 // A file count stops here and is shown as ">100".

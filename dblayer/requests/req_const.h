@@ -66,17 +66,23 @@ const char* OpPhrase(RequestType op);
 const char* OpValueWord(RequestType op);
 
 // ---- The field-information call ----
-// (data, kind, name, index). Kinds used by requests: 2 the number of the
-// named global parameter (<= 0: none), 5 the address of its value (0: no
-// value), 6 its DataType (0: a set), 7 its format or, for a set, its table
-// object, 9 an application of a tree begins. The answer is pointer-wide so
+// (data, kind, name, index). Kinds: 1 the count of the global parameters,
+// 2 the number of the named one (<= 0: none), 3 and 4 the name and the
+// title of the index-th (from 1; a new short string the caller frees), 5
+// the address of its value (0: no value), 6 its DataType (0: a set), 7 its
+// format or, for a set, its table object, 8 its flag bits, 9 an
+// application of a tree begins. The answer is pointer-wide so
 // that the kinds answering an address or an object can do so.
 using TFieldInfoProc = intptr_t (*)(void* data, int16_t kind, const std::string& name,
                                     int32_t index);
+inline constexpr int16_t kFiCount = 1;
 inline constexpr int16_t kFiParamNumber = 2;
+inline constexpr int16_t kFiName = 3;
+inline constexpr int16_t kFiTitle = 4;
 inline constexpr int16_t kFiValueAddr = 5;
 inline constexpr int16_t kFiDataType = 6;
 inline constexpr int16_t kFiSpec = 7;
+inline constexpr int16_t kFiParamFlags = 8;
 inline constexpr int16_t kFiApplyStart = 9;
 
 // A field-information method: code and data.

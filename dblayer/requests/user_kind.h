@@ -10,15 +10,13 @@
 #include <string_view>
 
 #include "core/bus/bus.h"
-#include "platform/rtl/object.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/db_const.h"
+#include "platform/rtl/object.h"
 
 class tMAB;
 class tUserReq;
 
-// The field-information kind that answers a global parameter's flags.
-inline constexpr int16_t kFiParamFlags = 8;
 // The flag of a parameter (record field or global) whose 0 is a value.
 inline constexpr uint32_t kParamNotNullFlag = 0x100;
 
@@ -54,8 +52,8 @@ tMAB* KindWholeTable(tRequest* req);
 
 // The set a kind filters, in `result`: the incoming one under an AND
 // parent; under an OR parent (the incoming one set aside in `aside`) or
-// when none came in, a fresh set of the whole table. False when no fresh set can be made (the incoming one
-// is then in `aside`, to be disposed).
+// when none came in, a fresh set of the whole table. False when no fresh set can be made (the
+// incoming one is then in `aside`, to be disposed).
 bool KindWorkingSet(tRequest* req, tMAB*& result, Owned<tMAB>& aside);
 // Unites the filtered `result` with the set aside (when there is one);
 // false when that gives none.

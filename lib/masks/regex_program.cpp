@@ -33,6 +33,23 @@ bool TRegexProgram::Find(const char* p, size_t len) {
   RaiseMatchError(rc);
 }
 
+bool TRegexProgram::Match(const std::string& subject, std::vector<std::string>* groups) {
+  const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+                             0, data_, context_);
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
+  if (rc < 0) RaiseMatchError(rc);
+  uint32_t count = 0;
+  pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
+  const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data_);
+  groups->assign(count + 1, std::string());
+  // Groups past the last one that matched are not counted in rc.
+  for (uint32_t i = 0; i < count + 1 && i < static_cast<uint32_t>(rc); ++i) {
+    if (offsets[2 * i] == PCRE2_UNSET) continue;
+    (*groups)[i] = subject.substr(offsets[2 * i], offsets[2 * i + 1] - offsets[2 * i]);
+  }
+  return true;
+}
+
 std::string TRegexProgram::Replace(const std::string& subject, const std::string& replacement) {
   std::string out(subject.size() + replacement.size() + 16, '\0');
   for (;;) {

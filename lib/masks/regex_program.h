@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -31,6 +32,10 @@ class TRegexProgram {
 
   // Whether the expression matches somewhere in the `len` bytes at `p`.
   bool Find(const char* p, size_t len);
+  // Whether the expression matches somewhere in `subject`; on a match
+  // `groups` holds the whole match first and then the text of each group
+  // of the expression (empty for a group that took no part).
+  bool Match(const std::string& subject, std::vector<std::string>* groups);
   // `subject` with every match replaced by `replacement`, in which "$1" (or
   // "${1}") stands for the text of group 1 and "$$" for "$". A replacement
   // naming a group the expression lacks raises EError.

@@ -29,6 +29,12 @@ TTBXSubmenuItem::TTBXSubmenuItem(TComponent* AOwner) : TTBXCustomItem(AOwner) {
   });
 }
 
+void TTBXCustomItem::SetBarCaption(const std::string& Value) {
+  barCaption_ = Value;
+  // Qt keeps an explicit icon text apart from the text the caption sets.
+  QtAction()->setIconText(ToQString(Value));
+}
+
 TTBXSeparatorItem::TTBXSeparatorItem(TComponent* AOwner) : TTBCustomItem(AOwner) {
   SetCaption("-");
 }
@@ -38,8 +44,12 @@ namespace {
 // The label item's widget in a popup menu: the item paints it.
 class TLabelItemView : public QWidget {
  public:
-  TLabelItemView(const TTBXLabelItem* item, bool onBar) : item_(item), onBar_(onBar) {
-    setFixedSize(onBar ? item->BarViewWidth() : item->ViewWidth(), item->ViewHeight());
+  TLabelItemView(const TTBXLabelItem* item, bool onBar) : item_(item), onBar_(onBar) { Fit(); }
+  // Again on every change: a reader gives the item its caption only after
+  // the bar made the view, and code changes it later.
+  void Fit() {
+    setFixedSize(onBar_ ? item_->BarViewWidth() : item_->ViewWidth(), item_->ViewHeight());
+    update();
   }
 
  protected:
@@ -62,6 +72,7 @@ class TLabelItemAction : public QWidgetAction {
   QWidget* createWidget(QWidget* parent) override {
     auto* view = new TLabelItemView(Item, qobject_cast<QToolBar*>(parent) != nullptr);
     view->setParent(parent);
+    QObject::connect(this, &QAction::changed, view, [view] { view->Fit(); });
     return view;
   }
 };
@@ -165,6 +176,11 @@ TTBXToolbar::~TTBXToolbar() { items_->Free(); }
 void TTBXToolbar::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   TWinControl::GetChildren(Proc, Root);
   items_->GetChildren(Proc, Root);
+}
+
+KALO_PUBLISHED(TTBXCustomItem) {
+  p.Property<const std::string&>("BarCaption", &TTBXCustomItem::BarCaption,
+                                 &TTBXCustomItem::SetBarCaption);
 }
 
 KALO_WIDGET_CLASS(TTBItemContainer);

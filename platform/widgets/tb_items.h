@@ -32,6 +32,15 @@ class TTBXCustomItem : public TTBCustomItem {
  public:
   TTBXCustomItem() : TTBXCustomItem(nullptr) {}
   explicit TTBXCustomItem(TComponent* AOwner) : TTBCustomItem(AOwner) {}
+
+  // The text of the item's button on a toolbar of text buttons (our bars
+  // have no pictures): a short word where the caption would be too wide.
+  // Empty: the caption. Menus show the caption; an action leaves it alone.
+  const std::string& BarCaption() const { return barCaption_; }
+  void SetBarCaption(const std::string& Value);
+
+ private:
+  std::string barCaption_;
 };
 
 class TTBXItem : public TTBXCustomItem {

@@ -19,17 +19,22 @@
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/library_start.h"
 
+// The libraries a test of the program's windows over a database needs,
+// started for its suite and stopped after it.
+inline void StartWindowLibraries() {
+  StartWidgets();
+  StartComponentLoader();
+  StartTarqCommon();
+}
+inline void StopWindowLibraries() {
+  StopTarqCommon();
+  StopComponentLoader();
+}
+
 class DemoDatabaseTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    StartWidgets();
-    StartComponentLoader();
-    StartTarqCommon();
-  }
-  static void TearDownTestSuite() {
-    StopTarqCommon();
-    StopComponentLoader();
-  }
+  static void SetUpTestSuite() { StartWindowLibraries(); }
+  static void TearDownTestSuite() { StopWindowLibraries(); }
   void SetUp() override {
     SetupEngineTestHandlers(true);
     InstallAuthorizationKestarHhandlers(true);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/demo_database.h"
+#include "app/exchange/unanswered_desktop.h"
 #include "core/bus/bus.h"
 #include "core/sys/files.h"
 #include "dblayer/startup/ks_init.h"
@@ -27,6 +30,8 @@
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/library_start.h"
+#include "uiframework/forms/requests/edit_requests.h"
+#include "uiframework/requests/req_factories.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/desktop_file.h"
 
@@ -56,24 +61,28 @@ class DemoDeskMenu : public DemoDatabaseTest {
   }
 };
 
-TEST_F(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {
+// A saved desktop file as the program reads it.
+Owned<TDesktopFactory> ReadDesktop(const std::string& Path) {
   std::string bytes;
-  ASSERT_EQ(
-      os::ReadWholeFile(*os::CurrentFileSystem(), root_.path() + "/demo/WDS/GUESTS.WDS", &bytes),
-      0);
+  EXPECT_EQ(os::ReadWholeFile(*os::CurrentFileSystem(), Path, &bytes), 0) << Path;
   TMemoryStream binary;
   const std::string desk = DesktopFileToBinary(bytes);
   binary.WriteBuffer(desk.data(), static_cast<int32_t>(desk.size()));
   binary.SetPosition(0);
-  Owned<TDesktopFactory> factory(DesktopFactoryFromBinary(binary));
+  return Owned<TDesktopFactory>(DesktopFactoryFromBinary(binary));
+}
+
+TEST_F(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {
+  Owned<TDesktopFactory> factory = ReadDesktop(root_.path() + "/demo/WDS/GUESTS.WDS");
   ASSERT_EQ(factory->ComponentCount(), 1);
   auto* browser = As<TTableBrowserFormFactory>(factory->Components(0));
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->TableName(), "GUESTS");
 
-  // Every list the tool bar opens is there too.
+  // Every list the tool bar opens is there too, and the desktop of the
+  // registrations waiting for the state system.
   for (const char* file : {"REGISTRY.wds", "REG_RF.wds", "DELO_REG.wds", "PREDREG.wds",
-                           "REG_NOTV.WDS", "VSE_REG.wds"})
+                           "REG_NOTV.WDS", "VSE_REG.wds", "EXP_SR_O.wds"})
     EXPECT_TRUE(SFileExistsE(root_.path() + "/demo/WDS/" + file)) << file;
 
   // The administrator may use every item of the three groups.
@@ -84,6 +93,30 @@ TEST_F(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {
   EXPECT_EQ(Opened(russian.get()), "Регистрации гр. РФ");
   Owned<TTBXSubmenuItem> control(BuildDeskMenu(connection_.get(), "Контроль", 8));
   EXPECT_EQ(Opened(control.get()), "Без отметки об убытии");
+}
+
+// Any two of the demo's desktops can be open together (windows are named
+// application-wide), and the desktop of waiting registrations limits each
+// of its two lists by the administrator's request the login runs.
+TEST_F(DemoDeskMenu, TheDesktopsNameEachWindowOnceAndTheWaitingOneIsLimited) {
+  std::set<std::string> names;
+  size_t windows = 0;
+  std::vector<std::string> limited;
+  for (const auto& entry : std::filesystem::directory_iterator(root_.path() + "/demo/WDS")) {
+    Owned<TDesktopFactory> desktop = ReadDesktop(entry.path().string());
+    for (int i = 0; i < desktop->ComponentCount(); ++i) {
+      auto* browser = As<TTableBrowserFormFactory>(desktop->Components(i));
+      if (browser == nullptr) continue;
+      ++windows;
+      names.insert(browser->FormName());
+      if (entry.path().filename() == kUnansweredDesktopFile &&
+          As<TRequestFactory>(browser->FindComponent(kAdminRequestName)) != nullptr)
+        limited.push_back(browser->TableName());
+    }
+  }
+  EXPECT_GT(windows, 20u);
+  EXPECT_EQ(names.size(), windows);
+  EXPECT_EQ(limited, (std::vector<std::string>{"REGISTRY", "REG_RF"}));
 }
 
 TEST_F(DemoDeskMenu, TheClerkSeesWhatTheRolesAllow) {

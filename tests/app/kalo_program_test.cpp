@@ -28,9 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "app/common/send_state_limits.h"
 #include "app/demo_database.h"
+#include "app/exchange/unanswered_desktop.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/main_form.h"
+#include "app/workspace/tool_bar_counts.h"
+#include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -102,10 +106,12 @@ int YearOf(TDateTime Date) {
   return year;
 }
 
-// A window of some desktop shows a browser of Table with its records read.
+// A window of some desktop shows a browser of Table with its records read;
+// the desktop of waiting registrations that the login opens does not count.
 bool HasBrowserOf(const std::string& Table) {
   TDesktopsContainer* container = GetDesktopsContainer();
   for (int i = 0; i < container->GetDesktopCount(); ++i) {
+    if (container->GetDesktops(i)->Title() == kUnansweredDesktopFile) continue;
     for (TCustomForm* window : container->GetDesktops(i)->GetWindows()) {
       auto* form = As<TTableBrowserForm>(window);
       if (form != nullptr && form->Browser()->TableName() == Table &&
@@ -473,6 +479,109 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_TRUE(sessionClosed);
   EXPECT_EQ(second.logIns, 0);
   EXPECT_EQ(second.closeQuestions, 1);
+}
+
+// After the clerk's login the check of waiting registrations runs over the
+// demo's own data: when the demo holds registrations not sent to the state
+// system or not answered, the warning comes once and their desktop opens
+// with both lists limited to them; otherwise nothing is shown. Either way
+// no error reaches the idle loop.
+TEST_F(KaloProgram, TheDemoLoginShowsTheWaitingRegistrationsWithoutAnError) {
+  const std::string kst = MakeDemo();
+  static std::vector<std::string> errors;
+  errors.clear();
+  auto record = [](void*, TComEvent& e) {
+    errors.push_back(static_cast<TEvent_App_Exception*>(e.Data)->E->Message());
+    e.Handled = true;
+  };
+  InstallAppEventHandler(kEvAppException, ProcToEventHandler(+record));
+  // The login task itself, watched: it has run once this is set.
+  const TSlotConnectionRoutine task = *FindConnectionSlot("OpenUnansweredRegistrationsDesktop");
+  static bool ran = false;
+  ran = false;
+  RegisterConnectionSlot("OpenUnansweredRegistrationsDesktop", [task](TCustomConnection* c) {
+    try {
+      task(c);
+    } catch (...) {
+      ran = true;
+      throw;
+    }
+    ran = true;
+  });
+
+  ProgramRun run;
+  int waitingRegistry = -1, waitingRegRF = -1;
+  int desktops = 0;
+  std::vector<std::string> lists;  // table: records shown
+  QImage picture;
+  run.steps = {
+      [&] {
+        TCustomForm* dialog = LoginDialog();
+        if (dialog == nullptr) return false;
+        LogInAsClerk(dialog);
+        return true;
+      },
+      [&] {
+        if (!ran || Screen()->ModalLevel() > 0) return false;
+        TCustomConnection* connection = MainForm()->DBC();
+        waitingRegistry = CountRecords(connection, "REGISTRY", sendlimits::WaitingRegistry());
+        waitingRegRF = CountRecords(connection, "REG_RF", sendlimits::WaitingRegRF());
+        return true;
+      },
+      // The lists open at idle time after their desktop: once they show
+      // their records, what they show and the picture of the window.
+      [&] {
+        lists.clear();
+        desktops = 0;
+        bool open = true;
+        TDesktopsContainer* container = GetDesktopsContainer();
+        for (int i = 0; i < container->GetDesktopCount(); ++i) {
+          TDesktop* desktop = container->GetDesktops(i);
+          if (desktop->Title() != kUnansweredDesktopFile) continue;
+          ++desktops;
+          for (TCustomForm* window : desktop->GetWindows()) {
+            auto* form = As<TTableBrowserForm>(window);
+            if (form == nullptr) continue;
+            TDataSet* data = form->Browser()->GetDataSet();
+            open = open && data != nullptr && data->Active();
+            if (open)
+              lists.push_back(form->Browser()->TableName() + ": " +
+                              std::to_string(data->RecordCount()));
+          }
+        }
+        if (!open) return false;
+        MainForm()->SetBounds(0, 0, 1280, 720);
+        Application()->ProcessMessages();
+        picture = MainForm()->Widget()->grab().toImage();
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  RegisterConnectionSlot("OpenUnansweredRegistrationsDesktop", task);
+  RemoveAppEventHandler(kEvAppException, ProcToEventHandler(+record));
+
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  EXPECT_TRUE(ran);
+  const auto warnings =
+      std::count(run.boxes.begin(), run.boxes.end(), std::string(kUnansweredRegistrationsMessage));
+  if (waitingRegistry + waitingRegRF > 0) {
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(desktops, 1);
+    std::sort(lists.begin(), lists.end());
+    EXPECT_EQ(lists, (std::vector<std::string>{"REGISTRY: " + std::to_string(waitingRegistry),
+                                               "REG_RF: " + std::to_string(waitingRegRF)}));
+  } else {
+    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(desktops, 0);
+  }
+  ASSERT_FALSE(picture.isNull());
+  TempDir out;
+  EXPECT_TRUE(picture.save(QString::fromStdString(out / "waiting_registrations.png")));
+  if (const char* keep = getenv("KALO_KEEP_PNG"))
+    picture.save(QString::fromStdString(std::string(keep) + "/waiting_registrations.png"));
+  EXPECT_TRUE(Inked(picture, QRect(0, 200, picture.width(), picture.height() / 2)));
 }
 
 // The clock check at log-in comes with the program's start. A copy of the

@@ -15,9 +15,12 @@
 #include "core/bus/bus.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/schema/kst_file.h"
+#include "platform/widgets/dbctrls.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
@@ -30,6 +33,7 @@
 #include "uiframework/forms/browser/browser_layouts.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/cards/tech_data_frame.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -46,7 +50,9 @@ namespace {
 // The cards over the demo database, placed in the fixture's folder.
 class RightsCards : public ::testing::Test {
  protected:
-  RightsCards() : db_{DemoRoot(dir_), [](TSchemaDef*) {}, "ST1"} {}
+  // Place puts the database's description under the test's folder.
+  explicit RightsCards(std::string (*Place)(const TempDir&) = &DemoRoot)
+      : db_{Place(dir_), [](TSchemaDef*) {}, "ST1"} {}
 
   static void SetUpTestSuite() { StartWidgets(); }
   void SetUp() override {
@@ -65,8 +71,9 @@ class RightsCards : public ::testing::Test {
           });
     // 1 is made of rights, 2 of sub-roles, 3 and 4 of nothing yet.
     Add("RTELRIGT", {{"КодЭлПрава", 1}, {"Код роли", 1}, {"КодОбъПрав", 5}, {"КодВидПрав", 1}});
-    Add("RTSUBROL", {{"Роль", 2}, {"Подроль", 3}});
-    Add("RTSUBROL", {{"Роль", 2}, {"Подроль", 4}});
+    // 4 weighs more, so it comes first.
+    Add("RTSUBROL", {{"Роль", 2}, {"Подроль", 3}, {"ВесПодроли", 1}});
+    Add("RTSUBROL", {{"Роль", 2}, {"Подроль", 4}, {"ВесПодроли", 2}});
   }
   void TearDown() override {
     StopTarqCommon();
@@ -114,6 +121,25 @@ class RightsCards : public ::testing::Test {
 // The bindings of attributes to subjects and objects, on the same cards.
 class RightObjectBindings : public RightsCards {};
 
+// The demo description whose roles and their developers' catalogue also
+// keep the date of their last change, so that their cards have technical
+// data.
+std::string PlaceDemoWithChangeDates(const TempDir& dir) {
+  const std::string folder = dir.path() + "/db";
+  std::filesystem::create_directories(folder);
+  Owned<TSchemaDef> schema(DemoSchema(folder));
+  for (const char* table : {"RTROLES", "RTROLDEV"})
+    ksttest::demo::Use(schema->FindSubSchemaAddr(table), schema->FindFieldAddr("ДатаИзмен."),
+                       kSfData);
+  SchemaDefWrite(folder + "/HOTEL.KST", schema.get());
+  return dir.path();
+}
+
+class RightsCardsWithChangeDates : public RightsCards {
+ protected:
+  RightsCardsWithChangeDates() : RightsCards(&PlaceDemoWithChangeDates) {}
+};
+
 template <class T>
 T* Part(TForm* form, const char* name) {
   return As<T>(TryFindComponentByName(form, name, true));
@@ -133,11 +159,14 @@ TEST_F(RightsCards, TheStartedFrameworkMakesTheCardOfEachTable) {
       {"RTRTOBJ", ROW_MODIFY, "TableBrowser_Attributes", false},
       {"RTELRIGT", ROW_MODIFY, "DBEditFrame_RightObject", false},
       {"RTATTR", ROW_MODIFY, "Edit_Ident", false},
+      {"RTATOBSB", ROW_MODIFY, "DBEditFrame_Section", false},
+      {"RTRTOBAT", ROW_MODIFY, "DBEditFrame_Value", false},
   };
+  Add("RTATOBSB", {{"id_RTATOBS", 1}, {"АтрибСуб", 1}, {"СубъекДств", 1}});
+  Add("RTRTOBAT", {{"id_RTRTOBA", 1}, {"КодОбъПрав", 5}, {"АтрибСуб", 1}});
   Add("RTRTOBJ", {{"КодОбъПрав", 5}, {"ОбъектДств", 1}, {"СубъекДств", 1}});
-  Add("RTATTR", {{"АтрибСуб", 1}}, [](TDataSet* row) {
-    row->FieldByName("ВнутрИдент")->SetAsString("FLOOR");
-  });
+  Add("RTATTR", {{"АтрибСуб", 1}},
+      [](TDataSet* row) { row->FieldByName("ВнутрИдент")->SetAsString("FLOOR"); });
   Add("STATIONS", {{"Уровень", 0}},
       [](TDataSet* row) { row->FieldByName("ИмяСтанции")->SetAsString("ST2"); });
   for (const auto& c : cases) {
@@ -197,8 +226,8 @@ TEST_F(RightsCards, TheRightObjectCardEditsItsAttributeValues) {
   values->FieldByName("АтрибСуб")->SetAsInteger(1);
   values->FieldByName("Знач.Атриб")->SetAsString("2");
   values->Post();
-  Owned<TDataSet> stored(SelectByReqStr(db_.Connection(), "RTRTOBJ",
-                                        GetSelectStr("КодОбъПрав", slEqual, 7)));
+  Owned<TDataSet> stored(
+      SelectByReqStr(db_.Connection(), "RTRTOBJ", GetSelectStr("КодОбъПрав", slEqual, 7)));
   EXPECT_EQ(stored->FieldByName("СубъекДств")->AsInteger(), 2);
   std::set<int> kept;
   for (values->First(); !values->Eof(); values->Next())
@@ -224,8 +253,11 @@ TEST_F(RightObjectBindings, AStoredRightObjectKeepsOnlyTheAttributesBoundToIt) {
   for (const auto& b : bound) {
     Add("RTATTR", {{"АтрибСуб", b[0]}},
         [](TDataSet* row) { row->FieldByName("ВнутрИдент")->SetAsString("A"); });
-    Add("RTATOBSB", {{"id_RTATOBS", b[0]}, {"АтрибСуб", b[0]}, {"СубъекДств", b[1]},
-                     {"ОбъектДств", b[2]}, {"Раздел", b[3]}});
+    Add("RTATOBSB", {{"id_RTATOBS", b[0]},
+                     {"АтрибСуб", b[0]},
+                     {"СубъекДств", b[1]},
+                     {"ОбъектДств", b[2]},
+                     {"Раздел", b[3]}});
   }
   const struct {
     int subject, object;
@@ -253,8 +285,7 @@ TEST_F(RightObjectBindings, AStoredRightObjectKeepsOnlyTheAttributesBoundToIt) {
     } else {
       card.record->Cancel();
     }
-    TDataSet* shown =
-        Part<TTableBrowser>(card.form.get(), "TableBrowser_Attributes")->GetDataSet();
+    TDataSet* shown = Part<TTableBrowser>(card.form.get(), "TableBrowser_Attributes")->GetDataSet();
     std::set<int> kept;
     for (shown->First(); !shown->Eof(); shown->Next())
       kept.insert(shown->FieldByName("АтрибСуб")->AsInteger());
@@ -283,8 +314,10 @@ TEST_F(RightObjectBindings, AnAttributeBoundForAllObjectsIsNotBoundAgain) {
   auto bind = [&](int key, int attribute, int subject, int object) {
     return ErrorText([&] {
       rows->Append();
-      for (auto [field, value] : {std::pair{"id_RTATOBS", key}, {"АтрибСуб", attribute},
-                                  {"СубъекДств", subject}, {"ОбъектДств", object}})
+      for (auto [field, value] : {std::pair{"id_RTATOBS", key},
+                                  {"АтрибСуб", attribute},
+                                  {"СубъекДств", subject},
+                                  {"ОбъектДств", object}})
         rows->FieldByName(field)->SetAsInteger(value);
       rows->Post();
     });
@@ -335,8 +368,7 @@ TEST_F(RightObjectBindings, ActionObjectCommandsWorkOnTheConcretePart) {
                         shown->SetModalResult(mrCancel);
                       },
                       [&](TCustomForm* shown) {
-                        TDataSet* types =
-                            As<TTableBrowserForm>(shown)->Browser()->GetDataSet();
+                        TDataSet* types = As<TTableBrowserForm>(shown)->Browser()->GetDataSet();
                         types->Locate("ВидОбДств", {Variant(2)}, 0);
                         shown->SetModalResult(mrOk);
                       }});
@@ -354,7 +386,8 @@ TEST_F(RightObjectBindings, ActionObjectCommandsWorkOnTheConcretePart) {
   part->FieldByName("ОбъектДств")->SetAsInteger(4);
   part->FieldByName("КодТаблицы")->SetAsInteger(6);
   part->Post();
-  EXPECT_EQ(list->FieldByName("ОбъектДств")->AsInteger(), part->FieldByName("ОбъектДств")->AsInteger());
+  EXPECT_EQ(list->FieldByName("ОбъектДств")->AsInteger(),
+            part->FieldByName("ОбъектДств")->AsInteger());
   EXPECT_NE(list->FieldByName("ОбъектДств")->AsInteger(), 1);
 }
 
@@ -392,6 +425,8 @@ TEST_F(RightsCards, TheRoleCardShowsWhatTheRoleIsMadeOf) {
         card.form.get(), subroles ? "TableBrowser_Subroles" : "TableBrowser_ElementaryRights");
     EXPECT_EQ(list->GetDataSet()->RecordCount(), c.rows) << c.role;
     if (c.role == 2) {
+      list->GetDataSet()->First();
+      EXPECT_EQ(list->GetDataSet()->FieldByName("Подроль")->AsInteger(), 4) << "the heavier first";
       QImage role = Draw(card.form.get(), "role_card.png");
       EXPECT_TRUE(Inked(role, QRect(0, role.height() / 2, role.width(), role.height() / 4)));
     }
@@ -416,6 +451,77 @@ TEST_F(RightsCards, TheRoleCardShowsWhatTheRoleIsMadeOf) {
   subroles->FieldByName("Подроль")->SetAsInteger(2);
   EXPECT_THROW(subroles->Post(), EError);
   subroles->Cancel();
+}
+
+// A binding's section applies only to subjects of desk-menu items.
+TEST_F(RightObjectBindings, TheSectionOfABindingIsForDeskMenuSubjectsOnly) {
+  for (auto [subject, kind] : {std::pair{1, 3}, {2, 1}})
+    Add("RTSUBJ", {{"СубъекДств", subject}, {"ВидОбДств", kind}});
+  Add("RTATOBSB", {{"id_RTATOBS", 1}, {"АтрибСуб", 1}, {"СубъекДств", 1}});
+  Add("RTATOBSB", {{"id_RTATOBS", 2}, {"АтрибСуб", 1}, {"СубъекДств", 2}});
+  Card card = Open("RTATOBSB", ROW_MODIFY);
+  auto* section = Part<TDBEditFrame>(card.form.get(), "DBEditFrame_Section");
+  ASSERT_NE(section, nullptr);
+  card.record->First();
+  EXPECT_TRUE(section->Enabled()) << "a desk-menu subject";
+  QImage drawn = Draw(card.form.get(), "attribute_binding_card.png");
+  EXPECT_TRUE(Inked(drawn, QRect(0, 0, drawn.width(), drawn.height() / 3)));
+  card.record->Next();
+  EXPECT_FALSE(section->Enabled()) << "after the scroll to another kind";
+  card.record->Edit();
+  card.record->FieldByName("СубъекДств")->SetAsInteger(1);
+  EXPECT_TRUE(section->Enabled()) << "the subject changed";
+  card.record->FieldByName("СубъекДств")->Clear();
+  EXPECT_FALSE(section->Enabled()) << "no subject";
+  card.record->Cancel();
+}
+
+// An attribute value is given only where the attribute requires one, and
+// its card shows the right object it belongs to.
+TEST_F(RightObjectBindings, AnAttributeValueIsGivenWhereTheAttributeRequiresOne) {
+  for (auto [attribute, required] : {std::pair{1, true}, {2, false}})
+    Add("RTATTR", {{"АтрибСуб", attribute}}, [required](TDataSet* row) {
+      row->FieldByName("ВнутрИдент")->SetAsString("A");
+      row->FieldByName("Треб.знач.")->SetAsBoolean(required);
+    });
+  Add("RTRTOBJ", {{"КодОбъПрав", 7}, {"ОбъектДств", 1}, {"СубъекДств", 1}});
+  Add("RTRTOBAT", {{"id_RTRTOBA", 1}, {"КодОбъПрав", 7}, {"АтрибСуб", 1}},
+      [](TDataSet* row) { row->FieldByName("Знач.Атриб")->SetAsString("3"); });
+  Add("RTRTOBAT", {{"id_RTRTOBA", 2}, {"КодОбъПрав", 7}, {"АтрибСуб", 2}});
+  // Opened on its own, the card reads its right object itself.
+  for (auto [key, enabled] : {std::pair{1, true}, {2, false}}) {
+    Card card = Open("RTRTOBAT", ROW_VIEW, "id_RTRTOBA", key);
+    auto* value = Part<TDBEditFrame>(card.form.get(), "DBEditFrame_Value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Enabled(), enabled) << key;
+    EXPECT_EQ(Part<TDBEdit>(card.form.get(), "Edit_RightObject")->Text(), "7");
+    if (key == 1) {
+      QImage drawn = Draw(card.form.get(), "attribute_value_card.png");
+      EXPECT_TRUE(Inked(drawn, QRect(0, drawn.height() / 4, drawn.width(), drawn.height() / 2)));
+    }
+  }
+
+  // From a right object's card the value's card leads with that card's
+  // record, and its values may be edited there.
+  Card rightObject = Open("RTRTOBJ", ROW_MODIFY, "КодОбъПрав", 7);
+  TDataSet* values =
+      Part<TTableBrowser>(rightObject.form.get(), "TableBrowser_Attributes")->GetDataSet();
+  ASSERT_TRUE(values->Locate("id_RTRTOBA", {Variant(1)}, 0));
+  Owned<TForm> valueCard(CreateForm(values, values, ROW_MODIFY));
+  ASSERT_NE(valueCard, nullptr);
+  EXPECT_EQ(Part<TDBEdit>(valueCard.get(), "Edit_RightObject")->DataSource(),
+            As<tCommonViewEditForm>(rightObject.form.get())->DataSource);
+  auto* value = Part<TDBEditFrame>(valueCard.get(), "DBEditFrame_Value");
+  values->Edit();
+  values->FieldByName("Знач.Атриб")->Clear();
+  EXPECT_EQ(ErrorText<ESException>([&] { values->Post(); }), "Укажите значение атрибута.");
+  // Another attribute that needs no value takes the value away.
+  values->FieldByName("Знач.Атриб")->SetAsString("4");
+  values->FieldByName("АтрибСуб")->SetAsInteger(2);
+  EXPECT_FALSE(value->Enabled());
+  EXPECT_TRUE(values->FieldByName("Знач.Атриб")->IsNull());
+  EXPECT_NO_THROW(values->Post());
+  valueCard.reset();
 }
 
 TEST_F(RightsCards, TheUserCardIsDrawnAndTakesTheLoginInCapitals) {

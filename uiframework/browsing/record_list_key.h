@@ -8,6 +8,8 @@
 
 class ITableSpec;
 
+// The record's own identifier as a key: it has no field description, so
+// the record list and the row marks of a record choice compare it as text.
 inline constexpr char kRowIdKeyName[] = "ROWID";
 
 // Table may be nil.

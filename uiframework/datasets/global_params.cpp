@@ -4,18 +4,14 @@
 
 #include "core/dates/sdate.h"
 #include "core/text/short_str.h"
-#include "descriptions/db_const.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_const.h"
+#include "descriptions/db_const.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/fconfig.h"
 
 namespace {
 
-constexpr int16_t kFiCount = 1;
-constexpr int16_t kFiName = 3;
-constexpr int16_t kFiTitle = 4;
-constexpr int16_t kFiFlags = 8;
 constexpr int32_t kSpecBrowse = 0x4;
 
 intptr_t Pass(TFieldInfoProc previous, void* data, int16_t kind, const std::string& name,
@@ -61,7 +57,8 @@ intptr_t CnfFieldInfo(void* data, int16_t kind, const std::string& name, int32_t
     }
     case kFiName:
     case kFiTitle: {
-      int32_t own = prev != nullptr ? index - static_cast<int32_t>(prev(data, kFiCount, "", 0)) : index;
+      int32_t own =
+          prev != nullptr ? index - static_cast<int32_t>(prev(data, kFiCount, "", 0)) : index;
       int16_t n = BrowsableField(own);
       if (n > 0) return NameAnswer(FConfigure->FieldName(n));
       return prev != nullptr ? prev(data, kind, name, index) : NameAnswer("");
@@ -69,7 +66,7 @@ intptr_t CnfFieldInfo(void* data, int16_t kind, const std::string& name, int32_t
     case kFiValueAddr:
     case kFiDataType:
     case kFiSpec:
-    case kFiFlags: {
+    case kFiParamFlags: {
       int16_t n = IsDefault(name);
       if (n <= 0) return Pass(prev, data, kind, name, kind == kFiValueAddr ? 0 : index, 0);
       if (kind == kFiValueAddr) return reinterpret_cast<intptr_t>(mdbapi::FieldAddr(FConfigure, n));
@@ -125,7 +122,8 @@ intptr_t SnsFieldInfo(void* data, int16_t kind, const std::string& name, int32_t
     }
     case kFiName:
     case kFiTitle: {
-      int32_t own = prev != nullptr ? index - static_cast<int32_t>(prev(data, kFiCount, "", 0)) : index;
+      int32_t own =
+          prev != nullptr ? index - static_cast<int32_t>(prev(data, kFiCount, "", 0)) : index;
       if (own >= 1 && own <= static_cast<int32_t>(kSessionNames.size())) {
         return NameAnswer(kSessionNames[own - 1]);
       }
@@ -134,7 +132,7 @@ intptr_t SnsFieldInfo(void* data, int16_t kind, const std::string& name, int32_t
     case kFiValueAddr:
     case kFiDataType:
     case kFiSpec:
-    case kFiFlags: {
+    case kFiParamFlags: {
       int32_t number = SessionNumber(name);
       if (number > 0) return SessionValue(number, kind);
       return Pass(prev, data, kind, name, kind == kFiValueAddr ? 0 : index, 0);

@@ -1,7 +1,8 @@
 // The data link of a data-aware control, asked with the control message
 // CM_GETDATALINK, and the rule that lets the framework's extraction of
-// datasets and data sources (uiframework/input/tarq_utils.h) see through
-// such controls.
+// datasets and data sources (uiframework/input/tarq_utils.h) and its
+// question whether data exist (uiframework/datasets/app_services.h) see
+// through such controls.
 #pragma once
 
 #include "platform/classes/dataset.h"
@@ -25,6 +26,8 @@ TDataLink* GetDataLink(TControl* Control);
 
 // Counted: the first start installs the application handlers by which a
 // control with a data link gives the link's dataset ("CM5YK5R4N") and data
-// source ("JJEBYC3WP"); the last stop removes them.
+// source ("JJEBYC3WP") and, with a field link, whether its field holds data
+// ("F2LG7RL4"; a form, frame or data module holds data when a component it
+// owns does); the last stop removes them.
 void StartDataLinkExtraction();
 void StopDataLinkExtraction();

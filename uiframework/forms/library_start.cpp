@@ -40,8 +40,8 @@
 #include "uiframework/forms/grids/grid_code_view.h"
 #include "uiframework/forms/grids/grid_copy.h"
 #include "uiframework/forms/grids/grid_field_search.h"
-#include "uiframework/forms/grids/grid_memo_search.h"
 #include "uiframework/forms/grids/grid_layout.h"
+#include "uiframework/forms/grids/grid_memo_search.h"
 #include "uiframework/forms/grids/merges_tree_struct.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/input/blob_input.h"
@@ -49,6 +49,7 @@
 #include "uiframework/forms/input/common_controller.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/file_input_control.h"
+#include "uiframework/forms/input/keyboard_layouts.h"
 #include "uiframework/forms/layouts/control_loader.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/section_browser_layout.h"
@@ -67,6 +68,7 @@
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/library_defaults.h"
+#include "uiframework/forms/shell/message_service.h"
 #include "uiframework/forms/text/syntax_memo.h"
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
@@ -286,10 +288,12 @@ void TarqCommon_cnstr(bool Start) {
     InstallAuthorizationHandlers(true);
     InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
+    SwitchToRussianLayout();
     InstallShowAboutOnStart(true);
     InstallCodesMainKeyIncrement(true);
     InstallCnfDef(true);
     InstallHelpViewerDummy(true);
+    InstallLogMessageDefault(true);
     InstallRtfTemplateDrawing(true);
     InstallBandedGridDrawing(true);
     InstallPdfFormFilling(true);
@@ -307,6 +311,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallPdfFormFilling(false);
     InstallBandedGridDrawing(false);
     InstallRtfTemplateDrawing(false);
+    InstallLogMessageDefault(false);
     InstallHelpViewerDummy(false);
     InstallCnfDef(false);
     InstallCodesMainKeyIncrement(false);

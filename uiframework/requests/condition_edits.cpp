@@ -9,11 +9,12 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
-#include "dblayer/tables/database_base.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/rs_list.h"
+#include "dblayer/tables/database_base.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
@@ -85,8 +86,9 @@ tLimit* SourcedLimit(LimitStyle Kind, RequestType Op, bool High, DataType Type, 
   switch (Kind) {
     case lmParam: {
       const int field = SampleField(Sources.Params, Type, size);
-      return field > 0 ? new tParamLimit(flags, Sources.Params->FieldName(static_cast<int16_t>(field)))
-                       : nullptr;
+      return field > 0
+                 ? new tParamLimit(flags, Sources.Params->FieldName(static_cast<int16_t>(field)))
+                 : nullptr;
     }
     case lmGParam: {
       int index = -1;
@@ -97,8 +99,9 @@ tLimit* SourcedLimit(LimitStyle Kind, RequestType Op, bool High, DataType Type, 
     case lmLink: {
       const bool list = IsList(Op);
       const std::vector<TDataSource*> masters = UsableMasters(Sources.Masters, Type, size, list);
-      return masters.empty() ? nullptr
-                             : NewMasterLimit(masters.front(), Sources.Detail, Type, size, list, High);
+      return masters.empty()
+                 ? nullptr
+                 : NewMasterLimit(masters.front(), Sources.Detail, Type, size, list, High);
     }
     default:
       return nullptr;
@@ -119,7 +122,8 @@ tLimit* CorrectLimit(tLimitReq* Condition, tLimit* Old, bool High, const tLimitS
     if (suits && !Old->HasFlag(lfError)) return Old;
     const uint32_t size = LimitSpec(op, type, prop.FieldSpec) & 0xFFFF;
     if (suits)
-      if (tLimit* renewed = SourcedLimit(Old->Style(), op, High, type, size, Sources)) return renewed;
+      if (tLimit* renewed = SourcedLimit(Old->Style(), op, High, type, size, Sources))
+        return renewed;
   }
   if (IsEntry(op)) {
     if (Old != nullptr && Old->Style() == lmValue && Count(Old) > 1) return Old;
@@ -160,6 +164,30 @@ PTransferInfo ExistencePath(TObject* Table) {
   });
   return path;
 }
+
+// The fields a group condition's numbers count in: the list numbers of its
+// sub-request's join when it has one, else the fields of its table.
+class tGroupFields {
+ public:
+  explicit tGroupFields(tLimitReq* Condition) : table_(Condition->GetTable()) {
+    tReqLimit* sub = Condition->ReqLimit();
+    join_ = sub != nullptr ? dynamic_cast<const tRSCollection*>(sub->RSList()) : nullptr;
+    if (join_ != nullptr && join_->Count() == 0) join_ = nullptr;
+  }
+  int First() const { return join_ != nullptr ? 1 : mdbapi::FirstFieldNum(table_); }
+  int Last() const {
+    if (join_ == nullptr) return mdbapi::FieldCount(table_);
+    const int items = join_->Count();
+    return JListFieldNo(join_, items, mdbapi::FieldCount(join_->Item(items - 1)->GetTableDescr()));
+  }
+  int Length(int N) const {
+    return join_ != nullptr ? rsFieldLength(join_, N) : mdbapi::FieldLength(table_, N);
+  }
+
+ private:
+  TObject* table_;
+  const tRSCollection* join_ = nullptr;
+};
 
 }  // namespace
 
@@ -219,9 +247,12 @@ void SetFunctionComparison(tLimitReq* Condition, int Index) {
 
 int FunctionComparison(const tLimitReq* Condition) {
   switch (Condition->GroupFunc()) {
-    case fMinimum: return 2;
-    case fMaximum: return 3;
-    default: return Condition->LimitOp() == slNotEntryInList ? 1 : 0;
+    case fMinimum:
+      return 2;
+    case fMaximum:
+      return 3;
+    default:
+      return Condition->LimitOp() == slNotEntryInList ? 1 : 0;
   }
 }
 
@@ -277,13 +308,13 @@ bool ChangeConditionKind(tLimitReq* Condition, tConditionKind Kind, const tLimit
 bool CheckGroupFields(tLimitReq* Condition) {
   const int function = Condition->GroupField();
   if (function <= 0 || Condition->GroupFunc() == fFunNone) return true;
+  const tGroupFields space(Condition);
   const tFieldList* fields = Condition->FieldList();
-  TObject* table = Condition->GetTable();
-  int length = mdbapi::FieldLength(table, function);
+  int length = space.Length(function);
   if (fields != nullptr)
     for (int16_t n : fields->Fields) {
       if (n == function) return false;
-      length += mdbapi::FieldLength(table, n);
+      length += space.Length(n);
     }
   return length < kMaxGroupLength;
 }
@@ -291,10 +322,9 @@ bool CheckGroupFields(tLimitReq* Condition) {
 bool RefitGroupFunction(tLimitReq* Condition) {
   if (CheckGroupFields(Condition)) return true;
   const int16_t old = Condition->GroupField();
-  TObject* table = Condition->GetTable();
-  const int count = mdbapi::FieldCount(table);
-  for (int n = mdbapi::FirstFieldNum(table); n <= count; ++n) {
-    if (mdbapi::FieldLength(table, n) >= static_cast<int>(kPatternLength)) continue;
+  const tGroupFields space(Condition);
+  for (int n = space.First(); n <= space.Last(); ++n) {
+    if (space.Length(n) >= static_cast<int>(kPatternLength)) continue;
     Condition->SetGroupField(static_cast<int16_t>(n));
     if (CheckGroupFields(Condition)) return true;
   }
@@ -326,10 +356,12 @@ void CorrectLimits(tLimitReq* Condition, const tLimitSources& Sources) {
     Condition->SetGroupField(0);
     Condition->SetGroupFunc(fFunNone);
   }
-  Condition->SetLoLimit(Condition->NeedsLow() ? CorrectLimit(Condition, Condition->LoLimit(), false, Sources)
-                                              : nullptr);
-  Condition->SetHiLimit(Condition->NeedsHigh() ? CorrectLimit(Condition, Condition->HiLimit(), true, Sources)
-                                               : nullptr);
+  Condition->SetLoLimit(Condition->NeedsLow()
+                            ? CorrectLimit(Condition, Condition->LoLimit(), false, Sources)
+                            : nullptr);
+  Condition->SetHiLimit(Condition->NeedsHigh()
+                            ? CorrectLimit(Condition, Condition->HiLimit(), true, Sources)
+                            : nullptr);
   const bool needsSub = IsEntry(op) || op == slDistinct || op == slMin || op == slMax;
   tReqLimit* sub = Condition->ReqLimit();
   if (!needsSub) {
@@ -358,11 +390,11 @@ void FitConditionToField(tLimitReq* Condition, const tLimitSources& Sources) {
     }
     if (field >= 0)
       context.Masters = static_cast<int>(
-          UsableMasters(Sources.Masters, context.FieldType,
-                        static_cast<int>(LimitSpec(slInList, context.FieldType,
-                                                   mdbapi::FieldSpec(table, field)) &
-                                         0xFFFF),
-                        true)
+          UsableMasters(
+              Sources.Masters, context.FieldType,
+              static_cast<int>(
+                  LimitSpec(slInList, context.FieldType, mdbapi::FieldSpec(table, field)) & 0xFFFF),
+              true)
               .size());
     Condition->SetLimitOp(CorrectLimitOp(context));
     // A text typed so far keeps its bytes in the wider pattern.

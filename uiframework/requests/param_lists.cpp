@@ -5,17 +5,13 @@
 #include "platform/os/codepage.h"
 
 namespace {
-constexpr int16_t kFiCount = 1;
-constexpr int16_t kFiName = 3;
-
 bool SameText(const std::string& a, const std::string& b) {
   return os::UpperCase1251(a) == os::UpperCase1251(b);
 }
 }  // namespace
 
 std::vector<std::string> GetRecordFieldList(tIARecord* Record, const TItemSet& Types,
-                                            int WantedSize, int& Index,
-                                            const std::string& Name) {
+                                            int WantedSize, int& Index, const std::string& Name) {
   std::vector<std::string> names;
   Index = -1;
   for (int16_t n = 1; Record != nullptr && n <= Record->FieldNum(); ++n) {

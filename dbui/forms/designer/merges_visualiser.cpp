@@ -56,78 +56,47 @@ std::string FieldNameOf(tNodeAdapter* Node) {
 }  // namespace
 
 tMergesTreeVisualiser::tMergesTreeVisualiser(TComponent* AOwner)
-    : TComponent(AOwner), dataSets_(new tDataSets) {
+    : tFieldViewerClient(AOwner), dataSets_(new tDataSets) {
   InstallEventHandler(dataSets_, kEvDataSetsChanged,
                       TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_DataSets_Changed>(this));
 }
 
 tMergesTreeVisualiser::~tMergesTreeVisualiser() {
   SetFieldViewer(nullptr);
-  SetImages(nullptr);
   RemoveEventHandler(dataSets_, kEvDataSetsChanged,
                      TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_DataSets_Changed>(this));
   FreeObject(dataSets_);
 }
 
 void tMergesTreeVisualiser::Hook(bool On) {
-  const auto hook = [&](std::string_view id, const TComEventHandler& h) {
-    if (On)
-      InstallEventHandler(viewer_, id, h);
-    else
-      RemoveEventHandler(viewer_, id, h);
-  };
-  hook(kEvFieldViewerNodesCreated,
-       TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_FieldViewerChildCreated>(this));
-  hook(kEvFieldViewerCanEdit,
-       TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_FieldViewer_AllowNodeEditing>(this));
-  hook(kEvFieldViewerNodeEdited,
-       TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_FieldViewer_NodeEdited>(this));
+  const auto handler = TComEventHandler::Bind<&tMergesTreeVisualiser::hnd_FieldViewer_NodeEdited>(this);
+  if (On)
+    InstallEventHandler(FieldViewer(), kEvFieldViewerNodeEdited, handler);
+  else
+    RemoveEventHandler(FieldViewer(), kEvFieldViewerNodeEdited, handler);
 }
 
-void tMergesTreeVisualiser::SetFieldViewer(tFieldViewer* Value) {
-  if (Value == viewer_) return;
-  if (viewer_ != nullptr) {
+void tMergesTreeVisualiser::FieldViewerChanged(bool Bound) {
+  if (!Bound) {
     Hook(false);
-    for (int i = 0; i < updateCount_; ++i) viewer_->EndUpdate();
-    viewer_->RemoveFreeNotification(this);
+    for (int i = 0; i < updateCount_; ++i) FieldViewer()->EndUpdate();
+    return;
   }
-  viewer_ = Value;
-  if (viewer_ == nullptr) return;
-  viewer_->FreeNotification(this);
   // An update begun before holds the new tree as well.
-  for (int i = 0; i < updateCount_; ++i) viewer_->BeginUpdate();
+  for (int i = 0; i < updateCount_; ++i) FieldViewer()->BeginUpdate();
   Hook(true);
-  if (images_ != nullptr) viewer_->SetImages(images_);
   Update();
-}
-
-void tMergesTreeVisualiser::SetFieldViewerFrame(TFrame* Value) {
-  if (Value == frame_) return;
-  tFieldViewer* viewer = Value != nullptr ? FindComponentOfClass<tFieldViewer>(Value, "FieldViewer") : nullptr;
-  if (frame_ != nullptr) frame_->RemoveFreeNotification(this);
-  frame_ = Value;
-  if (frame_ != nullptr) frame_->FreeNotification(this);
-  SetFieldViewer(viewer);
-}
-
-void tMergesTreeVisualiser::SetImages(TImageList* Value) {
-  if (Value == images_) return;
-  if (images_ != nullptr) images_->RemoveFreeNotification(this);
-  images_ = Value;
-  indexes_ = NamedImageIndexes(images_);
-  if (images_ != nullptr) images_->FreeNotification(this);
-  if (viewer_ != nullptr) viewer_->SetImages(images_);
 }
 
 void tMergesTreeVisualiser::BeginUpdate() {
   ++updateCount_;
-  if (viewer_ != nullptr) viewer_->BeginUpdate();
+  if (FieldViewer() != nullptr) FieldViewer()->BeginUpdate();
 }
 
 void tMergesTreeVisualiser::EndUpdate() {
   if (updateCount_ == 0) return;
   --updateCount_;
-  if (viewer_ != nullptr) viewer_->EndUpdate();
+  if (FieldViewer() != nullptr) FieldViewer()->EndUpdate();
 }
 
 void tMergesTreeVisualiser::Update() {
@@ -135,19 +104,8 @@ void tMergesTreeVisualiser::Update() {
   hnd_DataSets_Changed(none);
 }
 
-void tMergesTreeVisualiser::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == viewer_) viewer_ = nullptr;
-  if (AComponent == frame_) frame_ = nullptr;
-  if (AComponent == images_) {
-    images_ = nullptr;
-    indexes_.reset();
-  }
-}
-
 void tMergesTreeVisualiser::hnd_DataSets_Changed(TComEvent&) {
-  if (viewer_ == nullptr) return;
+  if (FieldViewer() == nullptr) return;
   // The old nodes go with the rebuild; the created event gives the new ones.
   for (int i = 0; i < dataSets_->GetCount(); ++i) dataSets_->SetNode(i, nullptr);
   TMeridDB_Connection* connection =
@@ -160,18 +118,12 @@ void tMergesTreeVisualiser::hnd_DataSets_Changed(TComEvent&) {
       for (int i = 0; i < dataSets_->GetCount(); ++i)
         tables.emplace_back(GetTableName(dataSets_->GetDataSet(i)), dataSets_->GetDisplayName(i));
   }
-  viewer_->ShowTables(tables.empty() ? nullptr : connection, tables);
+  FieldViewer()->ShowTables(tables.empty() ? nullptr : connection, tables);
 }
 
-bool tMergesTreeVisualiser::DataSetsVisible() const {
-  if (viewer_ == nullptr) return false;
-  const int n = dataSets_->GetCount();
-  return n > 1 || (n == 1 && viewer_->ShowRoot());
-}
+int tMergesTreeVisualiser::RootCount() const { return dataSets_->GetCount(); }
 
-void tMergesTreeVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) {
-  auto* first = static_cast<tNodeAdapter*>(Event.Data);
-  if (first == nullptr) return;
+void tMergesTreeVisualiser::NodesCreated(tNodeAdapter* first) {
   if (first->GetLevel() == 0 && DataSetsVisible()) {
     // A sorted tree shows the datasets in another order than the list's:
     // a node goes to the first dataset still without one that has its
@@ -202,11 +154,6 @@ void tMergesTreeVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) {
   RefreshImages(first->GetParent());
 }
 
-void tMergesTreeVisualiser::hnd_FieldViewer_AllowNodeEditing(TComEvent& Event) {
-  auto* data = static_cast<tEvent_FieldViewerCanEdit*>(Event.Data);
-  data->Allow = data->Node != nullptr && data->Node->GetLevel() == 0 && DataSetsVisible();
-}
-
 void tMergesTreeVisualiser::hnd_FieldViewer_NodeEdited(TComEvent& Event) {
   auto* data = static_cast<tEvent_FieldViewer_NodeEdited*>(Event.Data);
   const int i = dataSets_->IndexOf(DataSetByRoot(data->Node));
@@ -218,9 +165,9 @@ void tMergesTreeVisualiser::hnd_FieldViewer_NodeEdited(TComEvent& Event) {
 }
 
 void tMergesTreeVisualiser::RefreshImages(tNodeAdapter* Node) {
-  if (viewer_ == nullptr)
+  if (FieldViewer() == nullptr)
     throw EMergesTreeVisualiser("tMergesTreeVisualiser.RefreshImages: отсутствует визуализатор полей.");
-  tNodeAdapter* start = Node != nullptr ? Node->GetFirstChild() : viewer_->GetItem(0);
+  tNodeAdapter* start = Node != nullptr ? Node->GetFirstChild() : FieldViewer()->GetItem(0);
   // Depth first from the start: first child, else the next sibling of the
   // nearest node that has one.
   for (tNodeAdapter* node = start; node != nullptr;) {
@@ -233,13 +180,13 @@ void tMergesTreeVisualiser::RefreshImages(tNodeAdapter* Node) {
     }
     node = next;
   }
-  viewer_->Invalidate();
+  FieldViewer()->Invalidate();
 }
 
 void tMergesTreeVisualiser::default_MergesTree_GetImage(TComEvent& Event) {
   auto* node = static_cast<tNodeAdapter*>(Event.Data);
   const int32_t image =
-      indexes_ != nullptr ? indexes_->GetIndexByImage(MergeTreeImageByFlags(GetNodeFlags(node))) : -1;
+      ImageIndexes() != nullptr ? ImageIndexes()->GetIndexByImage(MergeTreeImageByFlags(GetNodeFlags(node))) : -1;
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
 }
@@ -419,7 +366,7 @@ void tMergesTreeVisualiser::SelectFieldNode(const std::string& FieldName, TMerid
   CheckDataSets();
   if (DataSet == nullptr) DataSet = dataSets_->GetDataSet(0);
   tTable* main = DataSet->Selection();
-  if (viewer_ == nullptr || main == nullptr) return;
+  if (FieldViewer() == nullptr || main == nullptr) return;
   int16_t a = static_cast<int16_t>(DataSet->FieldByName(FieldName)->FieldNo());
   // From the field's table up to the main one: each table's record and the
   // field's number inside it.
@@ -459,7 +406,7 @@ void tMergesTreeVisualiser::SelectFieldNode(const std::string& FieldName, TMerid
     chain.push_back({GetSubName(owner), part, inner});
   } while (a > 0);
 
-  tNodeAdapter* first = viewer_->GetItem(0);
+  tNodeAdapter* first = FieldViewer()->GetItem(0);
   if (DataSetsVisible()) {
     tNodeAdapter* root = first;
     while (root != nullptr && dataSets_->FindByNode(root) != DataSet) root = root->GetNextSibling();
@@ -499,7 +446,7 @@ void tMergesTreeVisualiser::SelectFieldNode(const std::string& FieldName, TMerid
           owner.c_str(), static_cast<int>(link->Number)));
     field = found;
   }
-  viewer_->SetSelected(field);
+  FieldViewer()->SetSelected(field);
   field->MakeVisible();
 }
 
@@ -556,27 +503,6 @@ void tMergesTreeVisualiser::CheckDataSets() const {
     throw EMergesTreeVisualiser("tMergesTreeVisualiser.CheckDataSets: Список наборов данных пуст.");
 }
 
-void tMergesTreeVisualiser::CheckNode(tNodeAdapter* Node) const {
-  if (Node == nullptr)
-    throw EMergesTreeVisualiser("tMergesTreeVisualiser.CheckNode: Не задан узел визуализатора.");
-}
-
-void tMergesTreeVisualiser::CheckTableNode(tNodeAdapter* Node) const {
-  CheckNode(Node);
-  if (!Node->GetIsTableNode())
-    throw Error("tMergesTreeVisualiser.CheckTableNode: Узел \"%s\" не визуализирует таблицу.", NodeText(Node));
-}
-
-void tMergesTreeVisualiser::CheckFieldNode(tNodeAdapter* Node) const {
-  CheckNode(Node);
-  if (!Node->GetIsFieldNode())
-    throw Error("tMergesTreeVisualiser.CheckFieldNode: Узел \"%s\" не визуализирует поле.", NodeText(Node));
-}
-
-KALO_PUBLISHED(tMergesTreeVisualiser) {
-  p.Property("FieldViewerFrame", &tMergesTreeVisualiser::FieldViewerFrame,
-             &tMergesTreeVisualiser::SetFieldViewerFrame);
-  p.Property("Images", &tMergesTreeVisualiser::Images, &tMergesTreeVisualiser::SetImages);
-}
+void tMergesTreeVisualiser::Fail(const std::string& Text) const { throw EMergesTreeVisualiser(Text); }
 
 KALO_WIDGET_CLASS(tMergesTreeVisualiser);

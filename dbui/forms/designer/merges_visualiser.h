@@ -11,7 +11,7 @@
 
 #include "core/exceptions/exceptions.h"
 #include "platform/classes/persistent.h"
-#include "uiframework/forms/pictures/image_indexes.h"
+#include "uiframework/forms/requests/field_viewer_client.h"
 
 class TField;
 class TFrame;
@@ -64,25 +64,13 @@ class EMergesTreeVisualiser : public EError {
   using EError::EError;
 };
 
-class tMergesTreeVisualiser : public TComponent {
-  KALO_CLASS(tMergesTreeVisualiser, TComponent)
+class tMergesTreeVisualiser : public tFieldViewerClient {
+  KALO_CLASS(tMergesTreeVisualiser, tFieldViewerClient)
  public:
   explicit tMergesTreeVisualiser(TComponent* AOwner = nullptr);
   ~tMergesTreeVisualiser() override;
 
   tDataSets* DataSets() const { return dataSets_; }
-  tFieldViewer* FieldViewer() const { return viewer_; }
-  // The tree then shows the datasets at once.
-  void SetFieldViewer(tFieldViewer* Value);
-  // The frame's component "FieldViewer" becomes the tree; a frame without
-  // that tFieldViewer raises and changes nothing.
-  TFrame* FieldViewerFrame() const { return frame_; }
-  void SetFieldViewerFrame(TFrame* Value);
-  // The pictures are looked up by name when the list is a TSImageList;
-  // with any other list, or none, the nodes get no picture (-1).
-  TImageList* Images() const { return images_; }
-  void SetImages(TImageList* Value);
-
   // Counted: the tree is not redrawn until the last EndUpdate.
   void BeginUpdate();
   void EndUpdate();
@@ -90,7 +78,7 @@ class tMergesTreeVisualiser : public TComponent {
   void Update();
 
   // Datasets are top-level nodes: more than one, or one with the root shown.
-  bool DataSetsVisible() const;
+  bool DataSetsVisible() const { return RootsVisible(); }
   // Asks the pictures of every node below and after Node's first child (of
   // the whole tree for nil).
   void RefreshImages(tNodeAdapter* Node);
@@ -116,25 +104,21 @@ class tMergesTreeVisualiser : public TComponent {
   bool IsVisible(TField* Field) const;
 
   void CheckDataSets() const;
-  void CheckNode(tNodeAdapter* Node) const;
-  void CheckTableNode(tNodeAdapter* Node) const;
-  void CheckFieldNode(tNodeAdapter* Node) const;
 
  protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
+  [[noreturn]] void Fail(const std::string& Text) const override;
+  void FieldViewerChanged(bool Bound) override;
+  // Binds top-level nodes to their datasets and asks the new nodes'
+  // pictures.
+  void NodesCreated(tNodeAdapter* First) override;
+  int RootCount() const override;
 
  private:
   void Hook(bool On);
   void hnd_DataSets_Changed(TComEvent& Event);
-  void hnd_FieldViewerChildCreated(TComEvent& Event);
-  void hnd_FieldViewer_AllowNodeEditing(TComEvent& Event);
   void hnd_FieldViewer_NodeEdited(TComEvent& Event);
   void default_MergesTree_GetImage(TComEvent& Event);
 
   tDataSets* dataSets_;
-  tFieldViewer* viewer_ = nullptr;
-  TFrame* frame_ = nullptr;
-  TImageList* images_ = nullptr;
-  std::unique_ptr<tImageIndexes> indexes_;
   int updateCount_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "app/common/send_state_limits.h"
 #include "core/dates/sdate.h"
 #include "core/sys/identity.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -187,17 +188,26 @@ class ToolBarCounts : public ::testing::Test {
     }
   }
 
+  // Foreign guests' and Russian citizens' registrations in random states,
+  // with random sends of their export types (and of another one).
+  void WriteRandomRegistrations(uint32_t Seed) {
+    std::mt19937 random(Seed);
+    foreign_ = MakeRegistrations(random, 120, {2, 3, 5});
+    russian_ = MakeRegistrations(random, 60, {6, 2});
+    Write("REGISTRY", "КодРегистр", "REG_PROT", "КодЗаписи", "TER_ANSW", "КодОтвИГ", foreign_);
+    link_ = answer_ = 0;
+    Write("REG_RF", "КодРегРФ", "REGPR_RF", "КодЗаписРФ", "ANSW_RF", "КодОтвРФ", russian_);
+  }
+
   EngineConnection db_;
   int protocol_ = 0, link_ = 0, answer_ = 0;
+  std::vector<Registration> foreign_, russian_;
 };
 
 TEST_F(ToolBarCounts, EachCountSelectsWhatReadingTheRowsFinds) {
-  std::mt19937 random(20241231);
-  const std::vector<Registration> foreign = MakeRegistrations(random, 120, {2, 3, 5});
-  const std::vector<Registration> russian = MakeRegistrations(random, 60, {6, 2});
-  Write("REGISTRY", "КодРегистр", "REG_PROT", "КодЗаписи", "TER_ANSW", "КодОтвИГ", foreign);
-  link_ = answer_ = 0;
-  Write("REG_RF", "КодРегРФ", "REGPR_RF", "КодЗаписРФ", "ANSW_RF", "КодОтвРФ", russian);
+  WriteRandomRegistrations(20241231);
+  const std::vector<Registration>& foreign = foreign_;
+  const std::vector<Registration>& russian = russian_;
   for (int i = 1; i <= 7; ++i)
     AddRow(C(), "PREDREG", {{"КодПредРег", i}, {"КодГос-ва", i % 3 == 0 ? 172 : 40 + i}});
 
@@ -224,6 +234,44 @@ TEST_F(ToolBarCounts, EachCountSelectsWhatReadingTheRowsFinds) {
   }
   StartDirectory = saved;
   EXPECT_EQ(checked, 19);
+}
+
+// The desktop of waiting registrations lists what the tool bar's "to
+// export" and "no answer" counts of the table take in together.
+TEST_F(ToolBarCounts, TheWaitingRegistrationsAreThoseNotSentOrNotAnswered) {
+  WriteRandomRegistrations(20261220);
+  struct Case {
+    const char* table;
+    std::string limits;
+    const std::map<std::string, Rule>& rules;
+    std::vector<const char*> labels;
+    const std::vector<Registration>& registrations;
+  };
+  const Case cases[] = {
+      {"REGISTRY",
+       sendlimits::WaitingRegistry(),
+       ForeignRules(),
+       {"Label_Export_ShowData_Registry", "Label_Export_ShowData_Unreg", "Label_NoAnswer_Registry",
+        "Label_NoAnswer_Unreg"},
+       foreign_},
+      {"REG_RF",
+       sendlimits::WaitingRegRF(),
+       RussianRules(),
+       {"Label_Export_ShowData_RegRF", "Label_NoAnswer_RegRF"},
+       russian_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    int waiting = 0;
+    for (const Registration& r : c.registrations) {
+      bool any = false;
+      for (const char* label : c.labels) any = any || c.rules.at(label)(r);
+      waiting += any ? 1 : 0;
+    }
+    EXPECT_GT(waiting, 0);
+    EXPECT_LT(waiting, static_cast<int>(c.registrations.size()));
+    EXPECT_EQ(CountRecords(C(), c.table, c.limits), waiting);
+  }
 }
 
 TEST(CountFiles, TextFilesAreLeftOutAndMoreThanAHundredShowAsALimit) {

@@ -120,6 +120,8 @@ inline std::set<int32_t> GuestIds(tMAB* set) {
 class RequestDb {
  public:
   RequestDb() : e(MakeRequestSchema) {}
+  // Over a schema that adds to MakeRequestSchema's.
+  explicit RequestDb(TSchemaDef* (*make)(const std::string&)) : e(make) {}
 
   TSubSchema* Descr(const char* name) { return e.db->Schema()->FindSubSchemaAddr(name); }
   TSubSchema* Guests() { return Descr("GUESTS"); }
@@ -141,8 +143,8 @@ class RequestDb {
   // companions are then computed.
   void AddMany(const char* name, int count, std::function<void(int, tIARecord*)> fill) {
     Supplier s{e.Table(name), count, 0, std::move(fill)};
-    ASSERT_EQ(ksAddRecords(e.Handler(name)->GetHandle(), count, tAddFunc::Bind<&Supplier::Supply>(&s),
-                           kBatchRefuseDuplicates),
+    ASSERT_EQ(ksAddRecords(e.Handler(name)->GetHandle(), count,
+                           tAddFunc::Bind<&Supplier::Supply>(&s), kBatchRefuseDuplicates),
               0);
   }
   static void Put(tIARecord* r, int16_t n, const void* value) { r->SetField(n, value); }

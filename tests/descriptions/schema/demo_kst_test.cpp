@@ -7,9 +7,9 @@
 #include <string>
 
 #include "descriptions/schema/kst_file.h"
+#include "kalo_test_paths.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/file_bytes.h"
-#include "kalo_test_paths.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(DemoKst, ResourceIsTheDemoDescription) {
   Owned<TSchemaDef> back(SchemaDefRead(path));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetDataBaseName(), "DEMO");
-  EXPECT_EQ(back->GetSubSchemasNumber(), 78);
+  EXPECT_EQ(back->GetSubSchemasNumber(), 79);
+  EXPECT_NE(back->FindSubSchemaAddr("LAYOUTS"), nullptr) << "presentations can be saved";
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ inline Owned<TSchemaDef> Read(const std::string& bytes) {
 // the older scheme's table rights of users and departments ("TAB_RTS"
 // over the table catalogue "S_TABLES") and access categories ("S_ACCESS").
 // BuildDemoSchema adds the guest domain's groups of tables (persons,
-// registrations, addresses) to this core; the core alone already has every
-// kind of record the description file stores.
+// registrations, addresses) and the layouts' registry "LAYOUTS" to this
+// core; the core alone already has every kind of record the description
+// file stores.
 inline Owned<TSchemaDef> BuildCoreDemoSchema();
 inline Owned<TSchemaDef> BuildDemoSchema();
 
@@ -125,6 +126,7 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_sessions.h"
 #include "tests/support/demo_schema_workspace.h"
+#include "tests/support/registry_table_schema.h"
 
 namespace ksttest {
 
@@ -306,6 +308,9 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddSendOptionsDemoTable(def.get());
   AddAnswerDemoTables(def.get());
   AddWorkspaceDemoTables(def.get());
+  // The store of the browsers' stored layouts and the saved desktops
+  // (presentations), a registry kept in the database.
+  DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");
   return def;
 }
 

@@ -11,25 +11,34 @@
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/rs_list.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
 #include "tests/dblayer/requests/request_db.h"
+#include "tests/uiframework/requests/join_fixture.h"
 
 namespace {
 
 using namespace dbtest;
 
-// The request tables and MEMOS: КОД (long, main, unique) and ТЕКСТ (a
-// text of 300), so that only one field is shorter than 255 bytes.
+// The request tables, MEMOS: КОД (long, main, unique) and ТЕКСТ (a text of
+// 300), so that only one field is shorter than 255 bytes, and WIDE: ШКОД,
+// ШТЕКСТ (a text of 40000, too long to be grouped twice in one record) and
+// the memo ШЗАМЕТКА.
 TSchemaDef* WithMemos(const std::string& folder) {
   TSchemaDef* d = MakeRequestSchema(folder);
   const auto field = FieldAdder(d);
-  tpSchemaField* code = field("КОД", indLongInt, 11);
-  tpSchemaField* text = field("ТЕКСТ", indASCII, 300);
-  TSubSchema* memos = AddTable(d, "MEMOS", "Записки", kSubKindEngine);
-  Use(memos, code, kSfMain | kSfUnique);
-  Use(memos, text, kSfData);
-  memos->PutModeOpen(7);
+  const auto table = [&](const char* name, const char* title, const char* code, const char* text,
+                         uint16_t length) {
+    TSubSchema* t = AddTable(d, name, title, kSubKindEngine);
+    Use(t, field(code, indLongInt, 11), kSfMain | kSfUnique);
+    Use(t, field(text, indASCII, length), kSfData);
+    t->PutModeOpen(7);
+    return t;
+  };
+  table("MEMOS", "Записки", "КОД", "ТЕКСТ", 300);
+  TSubSchema* wide = table("WIDE", "Широкая", "ШКОД", "ШТЕКСТ", 40000);
+  Use(wide, field("ШЗАМЕТКА", indMemo, 200), kSfData);
   return d;
 }
 
@@ -59,13 +68,25 @@ TEST_F(ConditionEditsTest, ComparisonsOfferedFollowTheField) {
     std::vector<RequestType> in, out;
   } cases[] = {
       // NAME is not case sensitive: no pattern with case.
-      {"text with companions", guests, gName, 0, {slEqual, slWildCase, slSound, slOSK},
+      {"text with companions",
+       guests,
+       gName,
+       0,
+       {slEqual, slWildCase, slSound, slOSK},
        {slWildCard, slInList, slNotInList, slFullTextSearch, slCodeAll, slExistProperty}},
       {"a master offers the lists", guests, gName, 1, {slInList, slNotInList}, {}},
-      {"integer", guests, gAge, 0, {slBetween, slNotLess, slMin, slMax, slDistinct},
+      {"integer",
+       guests,
+       gAge,
+       0,
+       {slBetween, slNotLess, slMin, slMax, slDistinct},
        {slSound, slOSK, slCodeAll, slFullTextSearch}},
       {"code", guests, gCategory, 0, {slCodeAll, slRootVassal}, {}},
-      {"text store", Table("NOTES"), kNoteText, 0, {slWildCard, slWildCase, slFullTextSearch},
+      {"text store",
+       Table("NOTES"),
+       kNoteText,
+       0,
+       {slWildCard, slWildCase, slFullTextSearch},
        {slEqual, slInList}},
       {"the record itself", guests, -1, 0, {slExistProperty, slAbsentProperty}, {slEqual}},
   };
@@ -76,19 +97,24 @@ TEST_F(ConditionEditsTest, ComparisonsOfferedFollowTheField) {
   }
 }
 
-TEST_F(ConditionEditsTest, ATextConditionMovedOntoATextStoreBecomesAWidePattern) {
-  TObject* notes = Table("NOTES");
-  tLimitReq* cond = Condition(notes, slEqual, 1, Text("Иванов"));
-  cond->SetFieldNo(kNoteText);
-  FitConditionToField(cond);
-  EXPECT_EQ(cond->LimitOp(), slWildCase);  // "совпадает (без уч. рег.)"
-  ASSERT_NE(cond->LoLimit(), nullptr);
-  EXPECT_EQ(cond->LoLimit()->GetDataType(), indASCII);
-  EXPECT_EQ(cond->LoLimit()->Spec() & 0xFFFF, 255u);
-  const auto* value = static_cast<const char*>(cond->LoLimit()->GetValueAddr());
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(os::OemToAnsi(value), "Иванов") << "the typed bytes stay";
-  EXPECT_FALSE(cond->Invalid());
+TEST_F(ConditionEditsTest, ATextConditionMovedOntoATextStoreOrAMemoBecomesAWidePattern) {
+  const struct {
+    const char* table;
+    int16_t from, to;
+  } cases[] = {{"NOTES", 1, kNoteText}, {"WIDE", 2, 3}};
+  for (const auto& c : cases) {
+    tLimitReq* cond = Condition(Table(c.table), slEqual, c.from, Text("Иванов"));
+    cond->SetFieldNo(c.to);
+    FitConditionToField(cond);
+    EXPECT_EQ(cond->LimitOp(), slWildCase) << c.table;  // "совпадает (без уч. рег.)"
+    ASSERT_NE(cond->LoLimit(), nullptr);
+    EXPECT_EQ(cond->LoLimit()->GetDataType(), indASCII);
+    EXPECT_EQ(cond->LoLimit()->Spec() & 0xFFFF, 255u) << c.table;
+    const auto* value = static_cast<const char*>(cond->LoLimit()->GetValueAddr());
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(os::OemToAnsi(value), "Иванов") << "the typed bytes stay";
+    EXPECT_FALSE(cond->Invalid());
+  }
 }
 
 TEST_F(ConditionEditsTest, KindsOfConditions) {
@@ -135,6 +161,44 @@ TEST_F(ConditionEditsTest, KindsOfConditions) {
   EXPECT_EQ(memo->FieldNo(), 1);
   EXPECT_EQ(Count(memo->LoLimit()), 7);
   EXPECT_TRUE(ChangeConditionKind(memo, ckGroup));
+}
+
+// Over a join the group fields and the function field are numbers of the
+// join's fields (table after table), and their lengths are those of the
+// joined tables.
+TEST_F(ConditionEditsTest, TheGroupCheckMeasuresTheFieldsOfTheJoin) {
+  TObject* guests = Table("GUESTS");
+  TObject* wide = Table("WIDE");
+  tLimitReq* cond = Condition(guests, slEqual, gAge, Int(30));
+  ASSERT_TRUE(ChangeConditionKind(cond, ckGroupBy));
+  ASSERT_NE(cond->ReqLimit(), nullptr);
+  auto* join = new tRSCollection(guests, roots.back().get());
+  cond->ReqLimit()->SetRSList(join);
+  jointest::Link(join, join->Item(0), guests, gRoom, wide, 1);
+  jointest::Link(join, join->Item(0), guests, gRoom, wide, 1);
+  const int16_t wideCode = static_cast<int16_t>(JListFieldNo(join, 2, 1));
+  const int16_t firstText = static_cast<int16_t>(JListFieldNo(join, 2, 2));
+  const int16_t secondText = static_cast<int16_t>(JListFieldNo(join, 3, 2));
+  ASSERT_EQ(wideCode, mdbapi::FieldCount(guests) + 1);
+  const auto group = [&](std::vector<int16_t> fields) {
+    PFieldList list = NewFieldList(guests, static_cast<int>(fields.size()));
+    list->Fields = std::move(fields);
+    cond->SetFieldList(list);
+  };
+  cond->SetGroupField(gArrival);
+  group({gGuest, firstText});
+  EXPECT_TRUE(CheckGroupFields(cond)) << "one wide text fits";
+  group({firstText, secondText});
+  EXPECT_FALSE(CheckGroupFields(cond)) << "two wide texts of the join are too long together";
+
+  // A function field that became a group field moves to the first short
+  // field of the join outside the group: past every field of GUESTS.
+  std::vector<int16_t> all;
+  for (int16_t n = 1; n < wideCode; ++n) all.push_back(n);
+  group(all);
+  EXPECT_FALSE(CheckGroupFields(cond));
+  EXPECT_TRUE(RefitGroupFunction(cond));
+  EXPECT_EQ(cond->GroupField(), wideCode);
 }
 
 TEST_F(ConditionEditsTest, ExistenceFollowsTheFirstFieldIntoAnotherTable) {

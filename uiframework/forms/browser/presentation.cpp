@@ -88,6 +88,17 @@ void EditDesktop(TCustomConnection* Connection, TDesktop* Desktop) {
   editor->ShowModal();
 }
 
+// The store does not say whether it kept a layout (nobody may answer at
+// all, or a store may pass over a connection it does not serve), so the
+// desktop counts as saved only when the store now gives back the same one:
+// an older presentation of that name left in place is no success either.
+bool StoredAs(TCustomConnection* Connection, const std::string& TableName, const std::string& Name,
+              TDesktopFactory* Saved) {
+  Owned<TComponent> back(GetTableLayout(Connection, TableName, Name));
+  auto* desktop = As<TDesktopFactory>(back.get());
+  return desktop != nullptr && DesktopFactoryToBinary(desktop) == DesktopFactoryToBinary(Saved);
+}
+
 void EditStoredLayout() { TPresentationEdit::EditLayout(GetDataBaseConnection()); }
 
 }  // namespace
@@ -196,8 +207,11 @@ void TPresentationEdit::on_OkClick(TObject*) { Save(); }
 void TPresentationEdit::Save() {
   const std::string name = presentationName_->Text();
   if (name.empty()) throw EError(_SEmptyPresentationName);
-  TClass stored = GetPersistentClassFromDB(Connection(), tableName_, name);
-  if (stored != nullptr && stored->InheritsFrom(TDesktopFactory::StaticClass()) &&
+  // Stored under no table, a presentation would be listed by no choice (and
+  // a store keeps it beside the tables' own layouts).
+  if (tableName_.empty()) throw EError(_SPresentationWithoutTable);
+  TClass before = GetPersistentClassFromDB(Connection(), tableName_, name);
+  if (before != nullptr && before->InheritsFrom(TDesktopFactory::StaticClass()) &&
       MessageBox(os::AnsiToOem(Format(_SReplacePresentation, name.c_str(), tableName_.c_str())),
                  kMbKindConfirmation | kMbYesNo) != kMbResultYes)
     return;
@@ -206,7 +220,9 @@ void TPresentationEdit::Save() {
     if (window->Browser()->TableName() == tableName_ && FocusDockedForm(window)) break;
   Owned<TDesktopFactory> factory(Desktop()->GetDesktopFactory());
   SaveTableLayout(Connection(), tableName_, name, factory.get());
+  const bool kept = StoredAs(Connection(), tableName_, name, factory.get());
   factory.reset();
+  if (!kept) throw EError(Format(_SPresentationNotStored, name.c_str(), tableName_.c_str()));
   if (Modal())
     SetModalResult(mrOk);
   else

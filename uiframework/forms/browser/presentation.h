@@ -58,6 +58,10 @@ inline constexpr char _SPresentationCaption[] = "Редактирование п
 inline constexpr char _SEmptyPresentationName[] = "Имя представления не может быть пустым!";
 inline constexpr char _SReplacePresentation[] =
     "Представление с именем %s для таблицы %s уже существует. Заменить?";
+inline constexpr char _SPresentationWithoutTable[] =
+    "Не выбрана таблица представления: перейдите в окно таблицы, к которой оно относится.";
+inline constexpr char _SPresentationNotStored[] =
+    "Не удалось сохранить представление %s для таблицы %s.";
 inline constexpr char _SPresentationKindNotSupported[] =
     "Редактирование этого типа представления не поддерживается.";
 
@@ -107,10 +111,13 @@ class TPresentationEdit : public TPresentation {
   TEdit* TableNameEdit() const { return tableNameEdit_; }
   TEdit* PresentationNameEdit() const { return presentationName_; }
 
-  // Stores the desktop under the presentation's table and the name typed:
-  // an empty name raises EError "Имя представления не может быть пустым!";
-  // a stored desktop of that name is replaced only when the user agrees.
-  // Then the form closes with OK.
+  // Stores the desktop under the presentation's table and the name typed,
+  // then closes the form with OK. Raises EError, storing nothing, with
+  // _SEmptyPresentationName for an empty name and _SPresentationWithoutTable
+  // while no window gave its table; a stored desktop of that name is
+  // replaced only when the user agrees. When the store does not give the
+  // desktop back afterwards (no store, or it kept nothing) raises EError
+  // _SPresentationNotStored and the form stays open.
   void Save();
 
   // Asks the database services for the choice of a stored presentation

@@ -7,6 +7,7 @@
 #include "descriptions/schema/schema_intf.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/lists.h"
+#include "uiframework/browsing/record_list_key.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -20,12 +21,10 @@ namespace {
 
 // The key of a row id has no field description: its marks are compared as
 // text; any other key by the type of its field.
-constexpr char kRowIdKey[] = "ROWID";
-
 std::string MarkLimits(TDataSet* DataSet, const std::string& KeyField, TStringList* Marks) {
   ComPtr<ITableSpec> table;
   ComPtr<IFieldSpec> field;
-  const bool typed = KeyField != kRowIdKey && TryGetDataSetTableSpec(DataSet, table) &&
+  const bool typed = KeyField != kRowIdKeyName && TryGetDataSetTableSpec(DataSet, table) &&
                      table->TryGetFieldSpecByName(KeyField, field);
   std::string limits;
   for (int i = 0; i < Marks->Count(); ++i) {

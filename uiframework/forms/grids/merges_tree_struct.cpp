@@ -1,17 +1,12 @@
 #include "uiframework/forms/grids/merges_tree_struct.h"
 
 #include "core/bus/bus.h"
-#include "descriptions/components/component_utils.h"
 #include "platform/rtl/format.h"
-#include "platform/widgets/forms.h"
-#include "platform/widgets/imglist.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/grids/field_path.h"
 #include "uiframework/forms/requests/field_viewer.h"
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& Text) { throw EMergesTreeStructVisualiser(Text); }
 
 std::vector<std::string> KeyWords(const std::string& Key) {
   std::vector<std::string> words(1);
@@ -40,7 +35,7 @@ tNodeAdapter* FindTableNode(tNodeAdapter* First, const std::string& TableName) {
 }  // namespace
 
 tMergesTreeStructVisualiser::tMergesTreeStructVisualiser(TComponent* AOwner)
-    : TComponent(AOwner), subSchemas_(new merges_tree::tSubSchemas) {
+    : tFieldViewerClient(AOwner), subSchemas_(new merges_tree::tSubSchemas) {
   InstallEventHandler(
       subSchemas_, kEvMergesSubSchemasChanged,
       TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_SubSchemasChanged>(this));
@@ -49,77 +44,24 @@ tMergesTreeStructVisualiser::tMergesTreeStructVisualiser(TComponent* AOwner)
 tMergesTreeStructVisualiser::~tMergesTreeStructVisualiser() {
   SetFieldViewerFrame(nullptr);
   SetFieldViewer(nullptr);
-  SetImages(nullptr);
   FreeObject(subSchemas_);
 }
 
-void tMergesTreeStructVisualiser::Hook(bool On) {
-  const auto hook = [&](std::string_view id, const TComEventHandler& h) {
-    if (On)
-      InstallEventHandler(viewer_, id, h);
-    else
-      RemoveEventHandler(viewer_, id, h);
-  };
-  hook(kEvFieldViewerNodesCreated,
-       TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_FieldViewerChildCreated>(this));
-  hook(kEvFieldViewerCanEdit,
-       TComEventHandler::Bind<&tMergesTreeStructVisualiser::hnd_FieldViewerCanEdit>(this));
-}
-
-void tMergesTreeStructVisualiser::SetFieldViewer(tFieldViewer* Value) {
-  if (Value == viewer_) return;
-  if (viewer_ != nullptr) {
-    Hook(false);
-    viewer_->RemoveFreeNotification(this);
-  }
-  viewer_ = Value;
-  if (viewer_ == nullptr) return;
-  viewer_->FreeNotification(this);
-  viewer_->SetImages(images_);
-  viewer_->SetReadOnly(false);
-  Hook(true);
-  subSchemas_->SetConnection(viewer_->Connection());
-}
-
-void tMergesTreeStructVisualiser::SetFieldViewerFrame(TFrame* Value) {
-  if (Value == frame_) return;
-  tFieldViewer* viewer =
-      Value != nullptr ? FindComponentOfClass<tFieldViewer>(Value, "FieldViewer") : nullptr;
-  if (frame_ != nullptr) frame_->RemoveFreeNotification(this);
-  frame_ = Value;
-  if (frame_ != nullptr) frame_->FreeNotification(this);
-  SetFieldViewer(viewer);
-}
-
-void tMergesTreeStructVisualiser::SetImages(TImageList* Value) {
-  if (Value == images_) return;
-  if (images_ != nullptr) images_->RemoveFreeNotification(this);
-  images_ = Value;
-  indexes_ = NamedImageIndexes(images_);
-  if (images_ != nullptr) images_->FreeNotification(this);
-  if (viewer_ != nullptr) viewer_->SetImages(images_);
-}
-
-void tMergesTreeStructVisualiser::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == viewer_) viewer_ = nullptr;
-  if (AComponent == frame_) frame_ = nullptr;
-  if (AComponent == images_) {
-    images_ = nullptr;
-    indexes_.reset();
-  }
+void tMergesTreeStructVisualiser::FieldViewerChanged(bool Bound) {
+  if (!Bound) return;
+  FieldViewer()->SetReadOnly(false);
+  subSchemas_->SetConnection(FieldViewer()->Connection());
 }
 
 void tMergesTreeStructVisualiser::EventListChange(const std::string& id, TEventInfo* entry) {
   if (id == kEvMergesTreeStructGetFieldVisible) visibleInfo_ = entry;
   if (id == kEvMergesTreeStructGetFieldMergeExists) mergeInfo_ = entry;
   if (id == kEvMergesTreeStructGetImage) imageInfo_ = entry;
-  TComponent::EventListChange(id, entry);
+  tFieldViewerClient::EventListChange(id, entry);
 }
 
 void tMergesTreeStructVisualiser::hnd_SubSchemasChanged(TComEvent&) {
-  if (viewer_ == nullptr) return;
+  if (FieldViewer() == nullptr) return;
   TCustomConnection* connection = subSchemas_->Connection();
   std::vector<std::pair<std::string, std::string>> tables;
   for (int i = 0; i < subSchemas_->GetCount(); ++i) {
@@ -127,30 +69,22 @@ void tMergesTreeStructVisualiser::hnd_SubSchemasChanged(TComEvent&) {
     tables.emplace_back(table->GetName(), table->GetTitle(false));
   }
   const bool show = !tables.empty() && connection != nullptr && connection->Connected();
-  viewer_->ShowTables(show ? connection : nullptr, tables);
+  FieldViewer()->ShowTables(show ? connection : nullptr, tables);
 }
 
-bool tMergesTreeStructVisualiser::SubSchemasVisible() const {
-  if (viewer_ == nullptr) return false;
-  const int n = subSchemas_->GetCount();
-  return n > 1 || (n == 1 && viewer_->ShowRoot());
-}
-
-void tMergesTreeStructVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) {
-  auto* first = static_cast<tNodeAdapter*>(Event.Data);
-  if (first == nullptr) return;
-  if (first->GetLevel() == 0 && SubSchemasVisible()) {
+void tMergesTreeStructVisualiser::NodesCreated(tNodeAdapter* First) {
+  if (First->GetLevel() == 0 && SubSchemasVisible()) {
     int count = 0;
-    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) ++count;
+    for (tNodeAdapter* node = First; node != nullptr; node = node->GetNextSibling()) ++count;
     if (count != subSchemas_->GetCount())
       Fail(Format(
           "tMergesTreeStructVisualiser.hnd_FieldViewerChildCreated: Количество визуализируемых "
           "наборов данных (%d) не совпадает с количеством заданных (%d).",
           count, subSchemas_->GetCount()));
     // A sorted tree shows the tables in another order than the list's: a
-    // node goes to the first table of its name still without a node.
+    // node goes to the First table of its name still without a node.
     for (int i = 0; i < count; ++i) subSchemas_->SetNode(i, nullptr);
-    for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) {
+    for (tNodeAdapter* node = First; node != nullptr; node = node->GetNextSibling()) {
       for (int i = 0; i < count; ++i) {
         if (subSchemas_->GetNode(i) != nullptr || !node->GetIsTableNode() ||
             node->TableSpec()->GetName() != subSchemas_->GetSubSchema(i)->GetName())
@@ -160,16 +94,11 @@ void tMergesTreeStructVisualiser::hnd_FieldViewerChildCreated(TComEvent& Event) 
       }
     }
   }
-  RefreshImages(first->GetLevel() == 0 ? nullptr : first->GetParent());
-}
-
-void tMergesTreeStructVisualiser::hnd_FieldViewerCanEdit(TComEvent& Event) {
-  auto* data = static_cast<tEvent_FieldViewerCanEdit*>(Event.Data);
-  data->Allow = data->Node != nullptr && data->Node->GetLevel() == 0 && SubSchemasVisible();
+  RefreshImages(First->GetLevel() == 0 ? nullptr : First->GetParent());
 }
 
 void tMergesTreeStructVisualiser::RefreshImages(tNodeAdapter* Node) {
-  if (viewer_ == nullptr)
+  if (FieldViewer() == nullptr)
     Fail("tMergesTreeStructVisualiser.RefreshImages: отсутствует визуализатор полей.");
   const auto walk = [this](tNodeAdapter* first, const auto& self) -> void {
     for (tNodeAdapter* node = first; node != nullptr; node = node->GetNextSibling()) {
@@ -179,15 +108,15 @@ void tMergesTreeStructVisualiser::RefreshImages(tNodeAdapter* Node) {
       self(node->GetFirstChild(), self);
     }
   };
-  walk(Node != nullptr ? Node->GetFirstChild() : viewer_->GetItem(0), walk);
-  viewer_->Invalidate();
+  walk(Node != nullptr ? Node->GetFirstChild() : FieldViewer()->GetItem(0), walk);
+  FieldViewer()->Invalidate();
 }
 
 void tMergesTreeStructVisualiser::default_GetImage(TComEvent& Event) {
   auto* node = static_cast<tNodeAdapter*>(Event.Data);
-  const int32_t image = indexes_ != nullptr
-                            ? indexes_->GetIndexByImage(MergeTreeImageByFlags(GetNodeFlags(node)))
-                            : -1;
+  const tImageIndexes* indexes = ImageIndexes();
+  const int32_t image =
+      indexes != nullptr ? indexes->GetIndexByImage(MergeTreeImageByFlags(GetNodeFlags(node))) : -1;
   node->SetImageIndex(image);
   node->SetSelectedIndex(image);
 }
@@ -237,11 +166,11 @@ bool tMergesTreeStructVisualiser::MergeExists(tNodeAdapter* Node) const {
 
 void tMergesTreeStructVisualiser::SelectFieldNode(const std::string& Key, ITableSpec* Table) {
   CheckSubSchemas();
-  if (viewer_ == nullptr) return;
+  if (FieldViewer() == nullptr) return;
   ComPtr<ITableSpec> table =
       Table != nullptr ? ComPtr<ITableSpec>(Table) : subSchemas_->GetSubSchema(0);
   const std::vector<std::string> words = KeyWords(Key);
-  const auto fieldNode = [](tNodeAdapter* first, ITableSpec* owner, const std::string& name) {
+  const auto fieldNode = [this](tNodeAdapter* first, ITableSpec* owner, const std::string& name) {
     ComPtr<IFieldSpec> spec;
     tNodeAdapter* node =
         owner->TryGetFieldSpecByName(name, spec) ? FindFieldNode(first, spec.get()) : nullptr;
@@ -252,7 +181,7 @@ void tMergesTreeStructVisualiser::SelectFieldNode(const std::string& Key, ITable
                  owner->GetName().c_str(), name.c_str()));
     return node;
   };
-  tNodeAdapter* first = viewer_->GetItem(0);
+  tNodeAdapter* first = FieldViewer()->GetItem(0);
   if (SubSchemasVisible()) {
     const int i = subSchemas_->IndexOf(table.get());
     tNodeAdapter* root = i >= 0 ? subSchemas_->GetNode(i) : nullptr;
@@ -274,7 +203,7 @@ void tMergesTreeStructVisualiser::SelectFieldNode(const std::string& Key, ITable
     node->Expand();
     node = fieldNode(node->GetFirstChild(), node->TableSpec().get(), words[w + 1]);
   }
-  viewer_->SetSelected(node);
+  FieldViewer()->SetSelected(node);
   node->MakeVisible();
 }
 
@@ -283,29 +212,8 @@ void tMergesTreeStructVisualiser::CheckSubSchemas() const {
     Fail("tMergesTreeStructVisualiser.CheckSubSchemas: Список наборов данных пуст.");
 }
 
-void tMergesTreeStructVisualiser::CheckNode(tNodeAdapter* Node) const {
-  if (Node == nullptr) Fail("tMergesTreeStructVisualiser.CheckNode: Не задан узел визуализатора.");
-}
-
-void tMergesTreeStructVisualiser::CheckTableNode(tNodeAdapter* Node) const {
-  CheckNode(Node);
-  if (!Node->GetIsTableNode())
-    Fail(Format("tMergesTreeStructVisualiser.CheckTableNode: Узел \"%s\" не визуализирует таблицу.",
-                Node->GetText().c_str()));
-}
-
-void tMergesTreeStructVisualiser::CheckFieldNode(tNodeAdapter* Node) const {
-  CheckNode(Node);
-  if (!Node->GetIsFieldNode())
-    Fail(Format("tMergesTreeStructVisualiser.CheckFieldNode: Узел \"%s\" не визуализирует поле.",
-                Node->GetText().c_str()));
-}
-
-KALO_PUBLISHED(tMergesTreeStructVisualiser) {
-  p.Property("FieldViewerFrame", &tMergesTreeStructVisualiser::FieldViewerFrame,
-             &tMergesTreeStructVisualiser::SetFieldViewerFrame);
-  p.Property("Images", &tMergesTreeStructVisualiser::Images,
-             &tMergesTreeStructVisualiser::SetImages);
+void tMergesTreeStructVisualiser::Fail(const std::string& Text) const {
+  throw EMergesTreeStructVisualiser(Text);
 }
 
 KALO_WIDGET_CLASS(tMergesTreeStructVisualiser);

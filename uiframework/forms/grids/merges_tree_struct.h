@@ -6,7 +6,6 @@
 // from its path, so a node and a list item with equal keys are one field.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +13,9 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/classes/persistent.h"
 #include "uiframework/forms/grids/merges_sub_schemas.h"
-#include "uiframework/forms/pictures/image_indexes.h"
+#include "uiframework/forms/requests/field_viewer_client.h"
 
 class TCustomConnection;
-class TFrame;
-class TImageList;
-class tFieldViewer;
 class tNodeAdapter;
 
 // Whether the columns list holds a key (on the visualiser, data:
@@ -47,23 +43,16 @@ class EMergesTreeStructVisualiser : public Exception {
   using Exception::Exception;
 };
 
-class tMergesTreeStructVisualiser : public TComponent {
-  KALO_CLASS(tMergesTreeStructVisualiser, TComponent)
+class tMergesTreeStructVisualiser : public tFieldViewerClient {
+  KALO_CLASS(tMergesTreeStructVisualiser, tFieldViewerClient)
  public:
   tMergesTreeStructVisualiser() : tMergesTreeStructVisualiser(nullptr) {}
   explicit tMergesTreeStructVisualiser(TComponent* AOwner);
   ~tMergesTreeStructVisualiser() override;
 
-  // The frame's component "FieldViewer" (a tFieldViewer) becomes the tree:
-  // it gets Images, turns editable, and takes the sub-schemas' connection;
-  // nil (or a frame without it) unbinds.
-  TFrame* FieldViewerFrame() const { return frame_; }
-  void SetFieldViewerFrame(TFrame* Value);
-  tFieldViewer* FieldViewer() const { return viewer_; }
-  // Image indexes exist only while Images is a TSImageList.
-  TImageList* Images() const { return images_; }
-  void SetImages(TImageList* Value);
-  const tImageIndexes* ImageIndexes() const { return indexes_.get(); }
+  // The bound tree (FieldViewerFrame, FieldViewer) turns editable and takes
+  // the sub-schemas' connection; the image indexes exist only while Images
+  // is a TSImageList.
 
   merges_tree::tSubSchemas* SubSchemas() const { return subSchemas_; }
   TCustomConnection* GetConnection() const { return subSchemas_->Connection(); }
@@ -76,7 +65,7 @@ class tMergesTreeStructVisualiser : public TComponent {
 
   // A tree is bound and shows the sub-schemas as top-level nodes: several
   // of them, or one with the tree's root shown.
-  bool SubSchemasVisible() const;
+  bool SubSchemasVisible() const { return RootsVisible(); }
   // Asks the pictures of every node below Node, depth first (of the whole
   // tree for nil). Raises EMergesTreeStructVisualiser without a tree.
   void RefreshImages(tNodeAdapter* Node);
@@ -100,27 +89,21 @@ class tMergesTreeStructVisualiser : public TComponent {
   bool MergeExists(tNodeAdapter* Node) const;
 
   void CheckSubSchemas() const;
-  void CheckNode(tNodeAdapter* Node) const;
-  void CheckTableNode(tNodeAdapter* Node) const;
-  void CheckFieldNode(tNodeAdapter* Node) const;
 
  protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
+  [[noreturn]] void Fail(const std::string& Text) const override;
+  void FieldViewerChanged(bool Bound) override;
+  // A top-level node made while the sub-schemas are visible binds the
+  // sub-schema items; the new nodes' pictures are asked.
+  void NodesCreated(tNodeAdapter* First) override;
+  int RootCount() const override { return subSchemas_->GetCount(); }
   void EventListChange(const std::string& id, TEventInfo* entry) override;
 
  private:
-  void SetFieldViewer(tFieldViewer* Value);
-  void Hook(bool On);
   void hnd_SubSchemasChanged(TComEvent& Event);
-  void hnd_FieldViewerChildCreated(TComEvent& Event);
-  void hnd_FieldViewerCanEdit(TComEvent& Event);
   void default_GetImage(TComEvent& Event);
 
   merges_tree::tSubSchemas* subSchemas_;
-  std::unique_ptr<tImageIndexes> indexes_;
-  tFieldViewer* viewer_ = nullptr;
-  TFrame* frame_ = nullptr;
-  TImageList* images_ = nullptr;
   TEventInfo* visibleInfo_ = nullptr;
   TEventInfo* mergeInfo_ = nullptr;
   TEventInfo* imageInfo_ = nullptr;

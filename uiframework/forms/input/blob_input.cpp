@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <QImageReader>
 #include <QBuffer>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <cerrno>
 #include <cstdio>
@@ -17,30 +17,37 @@
 #include "core/refs/safe_ref.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/handle_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
-#include "platform/rtl/logging.h"
-#include "platform/widgets/widget_classes.h"
 #include "platform/os/ticks.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/tb_items.h"
 #include "platform/widgets/toolbars.h"
+#include "platform/widgets/widget_classes.h"
+#include "uiframework/browsing/content_loaders.h"
+#include "uiframework/datasets/allowed_components.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/idle_blocker.h"
-#include "platform/classes/handle_stream.h"
 #include "uiframework/forms/closers/form_closers.h"
+#include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/picture_pages.h"
+#include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/input/text_views.h"
-#include "uiframework/forms/text/text_editor.h"
-#include "uiframework/forms/text/text_box.h"
-#include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/pictures/image_list.h"
-#include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/forms/preview/open_file.h"
+#include "uiframework/forms/text/editor_frames.h"
+#include "uiframework/forms/text/text_box.h"
+#include "uiframework/forms/text/text_editor.h"
+#include "uiframework/forms/toolbars/action_button.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/reports/export_protocol.h"
@@ -63,8 +70,7 @@ constexpr TCommandLook kCommands[] = {
     {"Save", "Сохранить в файл...", "Сохранить содержимое поля в файл", 1, 0},
     {"Clear", "Очистить поле", "Очистить содержимое поля", 2, 0},
     {"ShellOpen", "Открыть во внешней программе", "Открыть во внешней программе", 3, 0},
-    {"ShellEdit", "Редактировать во внешней программе", "Редактировать во внешней программе", 4,
-     0},
+    {"ShellEdit", "Редактировать во внешней программе", "Редактировать во внешней программе", 4, 0},
     {"FullScreen", "Развернуть на весь экран", "Развернуть на весь экран", 5, kShortCutF5},
 };
 constexpr const char* kImageIds[] = {"im_Open", "im_Save",       "im_Delete", "im_Run",
@@ -212,6 +218,8 @@ void TDBInputCustomBLOB::IdleUpdateCommands() {
   for (int i = 0; i < actions_->ActionCount(); ++i) actions_->Actions(i)->Update();
   for (const char* name : {"TBXToolbar1", "TBXToolbar2"})
     if (auto* bar = As<TToolBar>(FindComponent(name))) FollowActions(bar);
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* bar = As<TAbstractToolBar>(Components(i))) bar->UpdateActions();
   commands_->Wait(os::TickCount() + kCommandRefreshMs);
 }
 
@@ -243,9 +251,7 @@ void TDBInputCustomBLOB::UpdateControl() { updating_->Enabled = true; }
 
 bool TDBInputCustomBLOB::CanModify() const { return link_->CanModify(); }
 
-void TDBInputCustomBLOB::ShowPanelText(const std::string& Text) {
-  panel_->SetCaption(Text);
-}
+void TDBInputCustomBLOB::ShowPanelText(const std::string& Text) { panel_->SetCaption(Text); }
 
 void TDBInputCustomBLOB::ComputeContentType(std::string& ContentType) {
   ContentType.clear();
@@ -438,7 +444,8 @@ bool TDBInputCustomBLOB::GetDialogFilter(std::string& Filter) {
 void TDBInputCustomBLOB::default_GetDialogFilter(TComEvent& event) {
   auto* data = static_cast<TEvent_DBInputBLOB_GetDialogFilter*>(event.Data);
   std::string ext;
-  data->Filter = TryGetExtention(ext) ? Format(kBLOBDialogFilterFormat, ext.c_str(), ext.c_str()) : std::string();
+  data->Filter = TryGetExtention(ext) ? Format(kBLOBDialogFilterFormat, ext.c_str(), ext.c_str())
+                                      : std::string();
 }
 
 std::string TDBInputCustomBLOB::GetDialogFileName() {
@@ -499,7 +506,8 @@ bool TDBInputCustomBLOB::DoLoad() {
 
 bool TDBInputCustomBLOB::DoScan() {
   if (!CanModify()) return false;
-  const std::string name = IsDefault("ИмяСканера") > 0 ? GetStrDefault("ИмяСканера") : std::string();
+  const std::string name =
+      IsDefault("ИмяСканера") > 0 ? GetStrDefault("ИмяСканера") : std::string();
   Owned<TBitmap> bitmap;
   TwainCaptureByName(name, GetParentForm(this), {}, true, bitmap);
   if (!link_->Edit() || bitmap == nullptr) return false;
@@ -647,7 +655,8 @@ void TDBInputCustomBLOB::DoFullScreenText() {
 // ---- the multi variant -----------------------------------------------------
 
 TDBInputMultiCustomBLOB::TDBInputMultiCustomBLOB(TComponent* AOwner) : TDBInputCustomBLOB(AOwner) {
-  DataLink()->SetOnActiveChange(TNotifyEvent::Bind<&TDBInputMultiCustomBLOB::LinkActiveChanged>(this));
+  DataLink()->SetOnActiveChange(
+      TNotifyEvent::Bind<&TDBInputMultiCustomBLOB::LinkActiveChanged>(this));
 }
 
 TDBInputMultiCustomBLOB::~TDBInputMultiCustomBLOB() {
@@ -708,57 +717,50 @@ void TDBInputMultiCustomBLOB::ResetControl() {
 
 TAbstractToolBar::TAbstractToolBar(TDBInputCustomBLOB* BLOBInput, TControl* Control)
     : TFrame(BLOBInput), blobInput_(BLOBInput), control_(Control) {
-  InstallEventHandler(Control, kEvBeforeFree, TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
+  InstallEventHandler(Control, kEvBeforeFree,
+                      TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
-void TAbstractToolBar::Build() {
-  std::vector<TAction*> actions;
+void TAbstractToolBar::Build(const char* Resource) {
+  static const TObjectXMLClasses classes{"TFrame",        "TSActionList",     "TSAction",
+                                         "TTBXToolbar",   "TTBXItem",         "TTBXSeparatorItem",
+                                         "TTBXLabelItem", "TTBXSpinEditItem", "TTBXJoiner",
+                                         "TSImageList",   "TContentLoader"};
+  LoadAllowedComponentFromResource(this, FormsModule(), Resource, classes);
   const std::string known = GetKnownActions();
-  size_t start = known.find('\r');
-  while (start != std::string::npos) {
-    const size_t end = known.find('\r', start + 1);
+  std::vector<const TComponent*> required;
+  for (size_t start = known.find('\r'), end; start != std::string::npos; start = end) {
+    end = known.find('\r', start + 1);
     if (end == std::string::npos) break;
-    auto* action = new TAction(this);
-    action->SetName("Action_" + known.substr(start + 1, end - start - 1));
-    action->SetCaption(action->Name().substr(7));
-    InstallEventHandler(action, kEvActionExecute,
-                        TComEventHandler::Bind<&TAbstractToolBar::hnd_Action_Execute>(this));
-    InstallEventHandler(action, kEvActionUpdate,
-                        TComEventHandler::Bind<&TAbstractToolBar::hnd_Action_Update>(this));
-    actions.push_back(action);
-    start = end;
+    auto* action = As<TCustomAction>(
+        TryFindComponentByName(this, "Action_" + known.substr(start + 1, end - start - 1), true));
+    required.push_back(action);
+    if (action != nullptr) BindAction(action);
   }
+  toolBar_ = As<TTBXToolbar>(TryFindComponentByName(this, "TBXToolbar", true));
+  auto* joiner = As<TTBXJoiner>(TryFindComponentByName(this, "TBXJoiner", true));
+  required.push_back(toolBar_);
+  required.push_back(joiner);
+  ValidateComponentRefs(required);
   TTBXDock* dock = blobInput_->Dock();
   int32_t left = 0;
   for (int i = 0; i < dock->ControlCount(); ++i)
     left = std::max(left, dock->Controls(i)->Left() + dock->Controls(i)->Width());
-  toolBar_ = NewCommandBar(this, dock, nullptr, actions);
-  toolBar_->SetName("TBXToolBar");
-  toolBar_->SetShowCaptions(true);
-  toolBar_->SetBounds(left + 4, 0, 23 * static_cast<int32_t>(actions.size()) + 4, 26);
-  for (TAction* action : actions) MenuItemFor(this, blobInput_->PopupMenu()->Items(), action);
+  toolBar_->SetParent(dock);
+  PlaceTextBar(toolBar_, left + 4);
+  joiner->SetTarget(blobInput_->PopupMenu());
 }
 
-void TAbstractToolBar::SetLooks(const std::vector<TLook>& Looks,
-                                const std::vector<TButtonText>& Buttons) {
-  for (const TLook& look : Looks) {
-    auto* action = As<TCustomAction>(FindComponent(std::string("Action_") + look.Name));
-    action->SetCaption(look.Caption);
-    action->SetHint(look.Hint != nullptr ? look.Hint : look.Caption);
-  }
-  for (int i = 0; i < toolBar_->ButtonCount(); ++i) {
-    TToolButton* button = toolBar_->Buttons(i);
-    auto* action = reinterpret_cast<TCustomAction*>(
-        static_cast<intptr_t>(button->get_Attr("Action").ToInt64()));
-    const std::string command = action->Name().substr(7);
-    const TButtonText* text = nullptr;
-    for (const TButtonText& b : Buttons)
-      if (command == b.Name) text = &b;
-    button->SetVisible(text != nullptr);
-    button->SetHint(action->Hint());
-    if (text != nullptr) button->SetCaption(text->Text);
-  }
-  FitButtonsToCaptions(toolBar_);
+void TAbstractToolBar::BindAction(TCustomAction* Action) {
+  InstallEventHandler(Action, kEvActionExecute,
+                      TComEventHandler::Bind<&TAbstractToolBar::hnd_Action_Execute>(this));
+  InstallEventHandler(Action, kEvActionUpdate,
+                      TComEventHandler::Bind<&TAbstractToolBar::hnd_Action_Update>(this));
+}
+
+void TAbstractToolBar::UpdateActions() {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* action = As<TCustomAction>(Components(i))) action->Update();
 }
 
 void TAbstractToolBar::hnd_Action_Execute(TComEvent& event) {
@@ -783,22 +785,25 @@ std::string SafeDocumentExtension(const std::string& Extension) {
 }
 
 bool IsExecutableDocument(const std::string& Extension, const std::string& Bytes) {
-  static const char* const kRunnable[] = {
-      "EXE", "BAT", "CMD", "COM", "SCR", "PIF", "MSI", "DESKTOP", "SH", "BASH", "CSH", "KSH",
-      "ZSH", "RUN", "BIN", "APPIMAGE", "PY", "PL", "RB", "JAR", "ELF", "OUT", "SO", "X86_64"};
-  const std::string upper = os::UpperCase1251(Extension.rfind('.', 0) == 0 ? Extension.substr(1) : Extension);
+  static const char* const kRunnable[] = {"EXE", "BAT",     "CMD", "COM",      "SCR", "PIF",
+                                          "MSI", "DESKTOP", "SH",  "BASH",     "CSH", "KSH",
+                                          "ZSH", "RUN",     "BIN", "APPIMAGE", "PY",  "PL",
+                                          "RB",  "JAR",     "ELF", "OUT",      "SO",  "X86_64"};
+  const std::string upper =
+      os::UpperCase1251(Extension.rfind('.', 0) == 0 ? Extension.substr(1) : Extension);
   for (const char* r : kRunnable)
     if (upper == r) return true;
   QMimeDatabase mimes;
-  const QByteArray data = QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
+  const QByteArray data =
+      QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
   const QMimeType byContent = mimes.mimeTypeForData(data);
   const QMimeType byName = mimes.mimeTypeForFile(
       QString::fromStdString("x." + os::Cp1251ToUtf8(Extension)), QMimeDatabase::MatchExtension);
   for (const QMimeType& type : {byContent, byName}) {
-    for (const char* runnable : {"application/x-executable", "application/x-sharedlib",
-                                 "application/x-shellscript", "application/x-desktop",
-                                 "application/x-ms-dos-executable", "application/x-msdownload",
-                                 "application/x-pie-executable", "application/x-elf"})
+    for (const char* runnable :
+         {"application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+          "application/x-desktop", "application/x-ms-dos-executable", "application/x-msdownload",
+          "application/x-pie-executable", "application/x-elf"})
       if (type.inherits(runnable)) return true;
     const QString name = type.name();
     if (name.contains("script") || name.contains("executable")) return true;
@@ -849,3 +854,5 @@ void InstallBLOBContentDetection(bool Install) {
 
 KALO_WIDGET_CLASS(TDBInputCustomBLOB);
 KALO_WIDGET_CLASS(TDBInputMultiCustomBLOB);
+// The views' stored toolbars name it (the text bar brings in its actions).
+KALO_WIDGET_CLASS(TContentLoader);

@@ -29,6 +29,7 @@
 
 class TIdleClient;
 class TToolBar;
+class TTBXToolbar;
 class TSImageList;
 class TDBInputCustomBLOB;
 
@@ -66,10 +67,12 @@ inline constexpr char _SCantShowDataAs[] = "Не могу отобразить �
 inline constexpr char _SConfirmClearField[] = "Действительно следует удалить содержимое поля?";
 inline constexpr char _SNoExtensionForContent[] =
     "Не указано расширение для данного вида бин. данных.";
-inline constexpr char _SExecutableNotOpened[] = "Файл этого типа не открывается: его можно запустить.";
+inline constexpr char _SExecutableNotOpened[] =
+    "Файл этого типа не открывается: его можно запустить.";
 inline constexpr char kBLOBDialogFilterFormat[] = "*.%s|*.%s|Все файлы|*.*";
 // The commands, each bound to the action "Action_" + name.
-inline constexpr char kBLOBCommands[] = "\rLoad\rScan\rSave\rClear\rShellOpen\rShellEdit\rFullScreen\r";
+inline constexpr char kBLOBCommands[] =
+    "\rLoad\rScan\rSave\rClear\rShellOpen\rShellEdit\rFullScreen\r";
 
 class TDBInputCustomBLOB : public TFrame {
   KALO_CLASS(TDBInputCustomBLOB, TFrame)
@@ -151,10 +154,10 @@ class TDBInputCustomBLOB : public TFrame {
   void DoFullScreenText();
 
   Owned<TFieldDataLink> link_;
-  TIdleClient* showing_ = nullptr;  // owned
+  TIdleClient* showing_ = nullptr;   // owned
   TIdleClient* updating_ = nullptr;  // owned
   TIdleClient* commands_ = nullptr;  // owned
-  TWinControl* control_ = nullptr;  // owned through the components
+  TWinControl* control_ = nullptr;   // owned through the components
   Owned<TContentTypeProvider> provider_;
   std::string contentType_;
   bool readOnlyByController_ = false;
@@ -192,29 +195,27 @@ class TDBInputMultiCustomBLOB : public TDBInputCustomBLOB {
 class TAbstractToolBar : public TFrame {
   KALO_CLASS(TAbstractToolBar, TFrame)
  public:
-  // The actions' captions and hints ({name, caption, hint or nil for the
-  // caption}), and the buttons the bar shows ({name, short text}); the
-  // other actions stay in the popup menu alone.
-  struct TLook {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-  };
-  struct TButtonText {
-    const char* Name;
-    const char* Text;
-  };
   TAbstractToolBar(TDBInputCustomBLOB* BLOBInput, TControl* Control);
   TDBInputCustomBLOB* BLOBInput() const { return blobInput_; }
   TControl* ServedControl() const { return control_; }
-  TToolBar* ToolBar() const { return toolBar_; }
+  // The stored bar `TBXToolbar`, docked in the BLOB input's dock.
+  TTBXToolbar* ToolBar() const { return toolBar_; }
+  // Runs the update of every action of the bar (the BLOB input's idle
+  // refresh of its commands calls it), so that items follow their state.
+  void UpdateActions();
 
  protected:
-  // Builds the bar: actions named by GetKnownActions, a button and a menu
-  // item for each. Called by the subclass's constructor.
-  void Build();
+  // Loads the bar's stored frame (Resource, a GUID of this library, root
+  // named as the bar), docks its `TBXToolbar` after the bars the dock
+  // holds, joins its `TBXJoiner` into the BLOB input's popup menu and
+  // binds the actions of GetKnownActions ("Action_" + each word; one that
+  // the frame lacks breaks the loader's contract) to DoActionExecute and
+  // DoActionUpdate. Called by the subclass's constructor, which runs
+  // UpdateActions once it can answer them.
+  void Build(const char* Resource);
+  // Action's execution and update go to DoActionExecute and DoActionUpdate.
+  void BindAction(TCustomAction* Action);
   virtual std::string GetKnownActions() { return {}; }
-  void SetLooks(const std::vector<TLook>& Looks, const std::vector<TButtonText>& Buttons);
   virtual void DoActionExecute(TCustomAction*) {}
   virtual void DoActionUpdate(TCustomAction*) {}
 
@@ -223,7 +224,7 @@ class TAbstractToolBar : public TFrame {
   void hnd_Action_Update(TComEvent& event);
   TDBInputCustomBLOB* blobInput_;
   TControl* control_;
-  TToolBar* toolBar_ = nullptr;
+  TTBXToolbar* toolBar_ = nullptr;
 };
 
 // Whether a file of that extension (no dot, any case) or of the bytes'

@@ -7,18 +7,18 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <algorithm>
 #include <cmath>
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
 #include "core/exceptions/exceptions.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/printers.h"
-#include "platform/widgets/stdctrls.h"
-#include "platform/widgets/toolbars.h"
+#include "platform/widgets/tb_items.h"
+#include "platform/widgets/tb_spin_item.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/input/picture_pages.h"
 #include "uiframework/input/blob_content.h"
@@ -49,22 +49,8 @@ class TZoomedCanvas : public QWidget {
   }
 };
 
-const std::vector<TAbstractToolBar::TLook> kImageLooks = {
-    {"Cut", "Вырезать", "Вырезать в буфер обмена"},
-    {"Copy", "Копировать", "Копировать в буфер обмена"},
-    {"Paste", "Вставить", "Вставить из буфера обмена"},
-    {"ZoomOrig", "Оригинальный размер", nullptr},
-    {"ZoomFit", "Страница целиком", nullptr},
-    {"ZoomIn", "Крупнее", nullptr},
-    {"ZoomOut", "Мельче", nullptr},
-    {"PrevPage", "Предыдущая страница", nullptr},
-    {"NextPage", "Следующая страница", nullptr},
-    {"PrintImage", "Печать", nullptr},
-};
-const std::vector<TAbstractToolBar::TButtonText> kImageButtons = {
-    {"Cut", "Выр."},   {"Copy", "Коп."},    {"Paste", "Вст."}, {"ZoomIn", "+"},
-    {"ZoomOut", "-"},  {"PrevPage", "<"},   {"NextPage", ">"}, {"PrintImage", "Печать"},
-};
+// The toolbar's stored frame: its actions, bar and menu items.
+constexpr char kImageToolBar[] = "{F20887E6-75F3-428B-849E-25FCFAA3A7A7}";
 
 std::string CommandOf(TCustomAction* Action) { return Action->Name().substr(7); }
 
@@ -147,9 +133,8 @@ void TDBInputImage::ApplyAutoZoom() {
   if (image_.isNull() || image_.width() == 0 || image_.height() == 0) return;
   if (autoZoom_ == azManual) return;
   const QSize room = area_->maximumViewportSize();
-  const double fit = std::max(
-      1.0, 100.0 * std::min(double(room.width()) / image_.width(),
-                            double(room.height()) / image_.height()));
+  const double fit = std::max(1.0, 100.0 * std::min(double(room.width()) / image_.width(),
+                                                    double(room.height()) / image_.height()));
   zoom_ = autoZoom_ == azFitNoEnlarge ? std::min(fit, 100.0) : fit;
 }
 
@@ -250,76 +235,63 @@ void TDBInputImage::hnd_KeyDown(TComEvent& event) {
   const TShiftState mods = data->Shift & (ssShift | ssAlt | ssCtrl);
   bool taken = true;
   switch (data->Key) {
-    case VK_PRIOR: GoToPage(index_ - 1); break;
-    case VK_NEXT: GoToPage(index_ + 1); break;
-    case VK_LEFT: area_->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case VK_RIGHT: area_->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case VK_UP: area_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case VK_DOWN: area_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case VK_PRIOR:
+      GoToPage(index_ - 1);
+      break;
+    case VK_NEXT:
+      GoToPage(index_ + 1);
+      break;
+    case VK_LEFT:
+      area_->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      break;
+    case VK_RIGHT:
+      area_->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      break;
+    case VK_UP:
+      area_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      break;
+    case VK_DOWN:
+      area_->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      break;
     case VK_INSERT:
-      if (mods == ssShift) PasteFromClipboard();
-      else if (mods == ssCtrl) CopyToClipboard();
-      else taken = false;
+      if (mods == ssShift)
+        PasteFromClipboard();
+      else if (mods == ssCtrl)
+        CopyToClipboard();
+      else
+        taken = false;
       break;
     case VK_DELETE:
-      if (mods == ssShift) CutToClipboard();
-      else taken = false;
+      if (mods == ssShift)
+        CutToClipboard();
+      else
+        taken = false;
       break;
-    default: taken = false;
+    default:
+      taken = false;
   }
   if (taken) data->Key = 0;
   PassEvent(event);
 }
-
-// ---- the page number box -------------------------------------------------------
-
-TPageSpinEdit::TPageSpinEdit(TComponent* AOwner) : TWinControl(AOwner, new QSpinBox) {
-  auto* box = WidgetAs<QSpinBox>();
-  box->setMinimum(1);
-  QObject::connect(box, &QSpinBox::valueChanged, [this](int v) {
-    if (OnChange) OnChange(v);
-  });
-}
-
-int TPageSpinEdit::Value() const { return WidgetAs<QSpinBox>()->value(); }
-void TPageSpinEdit::SetValue(int Value) { WidgetAs<QSpinBox>()->setValue(Value); }
-int TPageSpinEdit::Max() const { return WidgetAs<QSpinBox>()->maximum(); }
-void TPageSpinEdit::SetMax(int Value) { WidgetAs<QSpinBox>()->setMaximum(std::max(1, Value)); }
 
 // ---- the toolbar ---------------------------------------------------------------
 
 TToolBarForImage::TToolBarForImage(TDBInputCustomBLOB* BLOBInput, TControl* Control)
     : TAbstractToolBar(BLOBInput, Control), view_(dynamic_cast<TDBInputImage*>(Control)) {
   Contract(view_ != nullptr, "Панель изображения требует вид изображения");
-  Build();
-  SetLooks(kImageLooks, kImageButtons);
-  TToolBar* bar = ToolBar();
-  pageLabel_ = new TLabel(this);
-  pageLabel_->SetName("TBXLabelItem_Page");
-  pageLabel_->SetCaption("Страница");
-  spin_ = new TPageSpinEdit(this);
-  spin_->SetName("TBXSpinEditPageIndex");
-  spin_->SetHint("Номер текущей страницы");
-  countLabel_ = new TLabel(this);
-  countLabel_->SetName("TBXLabelItem_PageCount");
-  countLabel_->SetCaption(" из NNN");
-  TControl* after = bar;
-  for (TControl* c : {static_cast<TControl*>(pageLabel_), static_cast<TControl*>(spin_),
-                      static_cast<TControl*>(countLabel_)}) {
-    c->SetParent(BLOBInput->Dock());
-    c->SetBounds(after->Left() + after->Width() + 4, 2, c == spin_ ? 56 : 60, 22);
-    c->SetVisible(false);
-    after = c;
-  }
-  spin_->OnChange = [this](int v) { SpinChanged(v); };
+  Build(kImageToolBar);
+  pageLabel_ = As<TTBXLabelItem>(FindComponent("TBXLabelItem_Page"));
+  countLabel_ = As<TTBXLabelItem>(FindComponent("TBXLabelItem_PageCount"));
+  spin_ = As<TTBXSpinEditItem>(FindComponent("TBXSpinEditPageIndex"));
+  ValidateComponentRefs({pageLabel_, countLabel_, spin_});
+  spin_->OnValueChange = [this](int32_t v) { SpinChanged(v); };
   InstallEventHandler(view_, kEvImageChanged,
                       TComEventHandler::Bind<&TToolBarForImage::hnd_ImageChanged>(this));
   ShowPages();
+  UpdateActions();
 }
 
-TToolBarForImage::~TToolBarForImage() {
-  if (spin_ != nullptr) spin_->OnChange = nullptr;
-}
+TToolBarForImage::~TToolBarForImage() { spin_->OnValueChange = nullptr; }
 
 std::string TToolBarForImage::GetKnownActions() {
   return "\rCut\rCopy\rPaste\rZoomOrig\rZoomFit\rZoomIn\rZoomOut\rPrevPage\rNextPage\rPrintImage\r";
@@ -330,12 +302,13 @@ void TToolBarForImage::SpinChanged(int Value) { view_->GoToPage(Value - 1); }
 void TToolBarForImage::hnd_ImageChanged(TComEvent& event) {
   PassEvent(event);
   ShowPages();
+  UpdateActions();  // the page arrows follow the page at once
 }
 
 void TToolBarForImage::ShowPages() {
   const bool paged = view_->PageCount() >= 2 && !view_->Empty();
   if (paged) {
-    spin_->SetMax(view_->PageCount());
+    spin_->SetMaxValue(view_->PageCount());
     spin_->SetValue(view_->PageIndex() + 1);
     countLabel_->SetCaption(Format(" из %s", std::to_string(view_->PageCount()).c_str()));
   }
@@ -356,8 +329,9 @@ void TToolBarForImage::DoActionUpdate(TCustomAction* Action) {
   } else if (command == "PrevPage" || command == "NextPage") {
     const bool paged = spin_->Visible();
     Action->SetVisible(paged);
-    Action->SetEnabled(paged && (command == "PrevPage" ? view_->PageIndex() > 0
-                                                       : view_->PageIndex() < view_->PageCount() - 1));
+    Action->SetEnabled(paged &&
+                       (command == "PrevPage" ? view_->PageIndex() > 0
+                                              : view_->PageIndex() < view_->PageCount() - 1));
   } else {
     Action->SetEnabled(shown);
   }
@@ -365,16 +339,25 @@ void TToolBarForImage::DoActionUpdate(TCustomAction* Action) {
 
 void TToolBarForImage::DoActionExecute(TCustomAction* Action) {
   const std::string command = CommandOf(Action);
-  if (command == "Cut") view_->CutToClipboard();
-  else if (command == "Copy") view_->CopyToClipboard();
-  else if (command == "Paste") view_->PasteFromClipboard();
-  else if (command == "ZoomFit") view_->SetAutoZoom(azFitNoEnlarge);
+  if (command == "Cut")
+    view_->CutToClipboard();
+  else if (command == "Copy")
+    view_->CopyToClipboard();
+  else if (command == "Paste")
+    view_->PasteFromClipboard();
+  else if (command == "ZoomFit")
+    view_->SetAutoZoom(azFitNoEnlarge);
   else if (command == "ZoomOrig") {
     view_->SetAutoZoom(azManual);
     view_->SetZoom(100);
-  } else if (command == "ZoomIn") view_->ZoomIn();
-  else if (command == "ZoomOut") view_->ZoomOut();
-  else if (command == "PrevPage") view_->GoToPage(view_->PageIndex() - 1);
-  else if (command == "NextPage") view_->GoToPage(view_->PageIndex() + 1);
-  else if (command == "PrintImage") view_->PrintImage();
+  } else if (command == "ZoomIn")
+    view_->ZoomIn();
+  else if (command == "ZoomOut")
+    view_->ZoomOut();
+  else if (command == "PrevPage")
+    view_->GoToPage(view_->PageIndex() - 1);
+  else if (command == "NextPage")
+    view_->GoToPage(view_->PageIndex() + 1);
+  else if (command == "PrintImage")
+    view_->PrintImage();
 }

@@ -5,19 +5,17 @@
 // the bytes it keeps.
 #pragma once
 
-#include <functional>
+#include <QImage>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <QImage>
 
 #include "platform/widgets/controls.h"
 #include "uiframework/forms/input/blob_input.h"
 
 class TFieldDataLink;
-class TLabel;
-class TPageSpinEdit;
+class TTBXLabelItem;
+class TTBXSpinEditItem;
 class TPicturePages;
 class QScrollArea;
 
@@ -92,9 +90,9 @@ class TToolBarForImage : public TAbstractToolBar {
   // Control must be a TDBInputImage.
   TToolBarForImage(TDBInputCustomBLOB* BLOBInput, TControl* Control);
   ~TToolBarForImage() override;
-  TLabel* PageLabel() const { return pageLabel_; }
-  TLabel* PageCountLabel() const { return countLabel_; }
-  TPageSpinEdit* PageSpin() const { return spin_; }
+  TTBXLabelItem* PageLabel() const { return pageLabel_; }
+  TTBXLabelItem* PageCountLabel() const { return countLabel_; }
+  TTBXSpinEditItem* PageSpin() const { return spin_; }
 
  protected:
   std::string GetKnownActions() override;
@@ -107,20 +105,7 @@ class TToolBarForImage : public TAbstractToolBar {
   void ShowPages();
   void SpinChanged(int Value);
   TDBInputImage* view_;
-  TLabel* pageLabel_ = nullptr;
-  TLabel* countLabel_ = nullptr;
-  TPageSpinEdit* spin_ = nullptr;
-};
-
-// A number box with arrows, from 1 to Max.
-class TPageSpinEdit : public TWinControl {
-  KALO_CLASS(TPageSpinEdit, TWinControl)
- public:
-  explicit TPageSpinEdit(TComponent* AOwner);
-  int Value() const;
-  void SetValue(int Value);
-  int Max() const;
-  void SetMax(int Value);
-  // Called with the new value when the user or SetValue changes it.
-  std::function<void(int)> OnChange;
+  TTBXLabelItem* pageLabel_ = nullptr;
+  TTBXLabelItem* countLabel_ = nullptr;
+  TTBXSpinEditItem* spin_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/idle/idle.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/widgets/toolbars.h"
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/text/spell_checker.h"
@@ -14,27 +15,9 @@
 
 namespace {
 
-const std::vector<TAbstractToolBar::TLook> kTextLooks = {
-    {"PrintPreview", "Предварительный просмотр", nullptr},
-    {"Print", "Печать", nullptr},
-    {"Cut", "Вырезать", nullptr},
-    {"Copy", "Копировать", nullptr},
-    {"Paste", "Вставить", nullptr},
-    {"SelectAll", "Выделить всё", nullptr},
-    {"Undo", "Отменить", nullptr},
-    {"Redo", "Повторить", nullptr},
-    {"Find", "Найти...", nullptr},
-    {"FindNext", "Найти далее", nullptr},
-    {"Replace", "Заменить...", nullptr},
-    {"SpellCheckEnable", "Включить проверку орфографии", nullptr},
-    {"SpellCheck", "Полная проверка орфографии", nullptr},
-};
-const std::vector<TAbstractToolBar::TButtonText> kTextButtons = {
-    {"Print", "Печать"},   {"Cut", "Выр."},          {"Copy", "Коп."},
-    {"Paste", "Вст."},     {"Undo", "Отм."},         {"Redo", "Повт."},
-    {"Find", "Найти"},     {"FindNext", "Далее"},    {"Replace", "Замена"},
-    {"SpellCheckEnable", "Орф."}, {"SpellCheck", "F7"},
-};
+// The toolbar's stored frame; its content loader brings in the text
+// actions' module.
+constexpr char kTextToolBar[] = "{975D8CBD-A813-49E1-A17B-30D059B65680}";
 
 inline constexpr char _SStringNotFound[] = "Строка '%s' не найдена";
 
@@ -47,17 +30,14 @@ QPlainTextEdit* EditOf(TDBInputMemo* Memo) {
 TToolBarForText::TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Control)
     : TAbstractToolBar(BLOBInput, Control), memo_(dynamic_cast<TDBInputMemo*>(Control)) {
   Contract(memo_ != nullptr, "Панель текста требует текстовый вид");
-  SetName("ToolBarForText");
-  search_ = std::make_unique<TEditorSearch>(this, memo_->Editor(), EditOf(memo_),
-                                            _SStringNotFound, _SStringNotFound);
-  Build();
-  SetLooks(kTextLooks, kTextButtons);
-  auto* check = As<TCustomAction>(FindComponent("Action_SpellCheck"));
-  auto* enable = As<TCustomAction>(FindComponent("Action_SpellCheckEnable"));
-  check->SetName("ActionSpellCheck");
-  enable->SetName("ActionSpellCheckEnable");
-  check->SetShortCut(0x76);  // F7
-  enable->SetChecked(true);
+  search_ = std::make_unique<TEditorSearch>(this, memo_->Editor(), EditOf(memo_), _SStringNotFound,
+                                            _SStringNotFound);
+  Build(kTextToolBar);
+  auto* check = As<TCustomAction>(FindComponent("ActionSpellCheck"));
+  auto* enable = As<TCustomAction>(FindComponent("ActionSpellCheckEnable"));
+  ValidateComponentRefs({check, enable});
+  BindAction(check);
+  BindAction(enable);
   TSRVSpellCheckerComponents parts{memo_->Editor(), BLOBInput->PopupMenu(), check, enable};
   spell_ = new TSRVSpellChecker(this, parts);
   liveSpelling_ = new TIdleClient(GetIdleManager(memo_),
@@ -65,6 +45,7 @@ TToolBarForText::TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Contro
   liveSpelling_->Enabled = false;
   InstallEventHandler(memo_->Editor()->DataLink(), kEvFieldLinkDataChange,
                       TComEventHandler::Bind<&TToolBarForText::hnd_DocumentLoad>(this));
+  UpdateActions();
 }
 
 TToolBarForText::~TToolBarForText() {
@@ -91,10 +72,10 @@ void TToolBarForText::StartLiveSpelling() {
 TFindDialog* TToolBarForText::FindDialog() const { return search_->FindDialog(); }
 TReplaceDialog* TToolBarForText::ReplaceDialog() const { return search_->ReplaceDialog(); }
 
+// The text actions' module holds them; they are bound as the bar's own.
 std::string TToolBarForText::GetKnownActions() {
-  std::string known = "\r";
-  for (const auto& look : kTextLooks) known += std::string(look.Name) + "\r";
-  return known;
+  return "\rPrintPreview\rPrint\rCut\rCopy\rPaste\rSelectAll\rUndo\rRedo\rFind\rFindNext"
+         "\rReplace\r";
 }
 
 void TToolBarForText::DoActionUpdate(TCustomAction* Action) {
@@ -102,14 +83,22 @@ void TToolBarForText::DoActionUpdate(TCustomAction* Action) {
   const std::string& name = Action->Name();
   const bool editable = !edit->isReadOnly();
   const bool selected = edit->textCursor().hasSelection();
-  if (name == "Action_Cut") Action->SetEnabled(editable && selected);
-  else if (name == "Action_Copy") Action->SetEnabled(selected);
-  else if (name == "Action_Paste" || name == "Action_Replace") Action->SetEnabled(editable);
-  else if (name == "Action_Undo") Action->SetEnabled(edit->document()->isUndoAvailable());
-  else if (name == "Action_Redo") Action->SetEnabled(edit->document()->isRedoAvailable());
-  else if (name == "Action_FindNext") Action->SetEnabled(search_->Started());
-  else if (name == "ActionSpellCheck" || name == "ActionSpellCheckEnable") spell_->UpdateActions();
-  else Action->SetEnabled(true);
+  if (name == "Action_Cut")
+    Action->SetEnabled(editable && selected);
+  else if (name == "Action_Copy")
+    Action->SetEnabled(selected);
+  else if (name == "Action_Paste" || name == "Action_Replace")
+    Action->SetEnabled(editable);
+  else if (name == "Action_Undo")
+    Action->SetEnabled(edit->document()->isUndoAvailable());
+  else if (name == "Action_Redo")
+    Action->SetEnabled(edit->document()->isRedoAvailable());
+  else if (name == "Action_FindNext")
+    Action->SetEnabled(search_->Started());
+  else if (name == "ActionSpellCheck" || name == "ActionSpellCheckEnable")
+    spell_->UpdateActions();
+  else
+    Action->SetEnabled(true);
 }
 
 void TToolBarForText::DoActionExecute(TCustomAction* Action) {
@@ -142,4 +131,3 @@ void TToolBarForText::DoActionExecute(TCustomAction* Action) {
     spell_->EnableChanged();
   }
 }
-

@@ -3,42 +3,36 @@
 #include <sys/stat.h>
 
 #include <QPlainTextEdit>
-#include <cstdio>
-#include <QTextEdit>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <cstdio>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/refs/event_router.h"
-#include "lib/rtf/rtf_writer.h"
 #include "core/sys/message_box.h"
-#include "uiframework/forms/text/standard_editor.h"
-#include "platform/classes/memory_stream.h"
-#include "platform/classes/handle_stream.h"
 #include "core/sys/paths.h"
-#include "uiframework/reports/workbook_documents.h"
-#include "platform/os/codepage.h"
+#include "lib/rtf/rtf_writer.h"
 #include "platform/classes/actions.h"
+#include "platform/classes/handle_stream.h"
+#include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/toolbars.h"
-#include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/text/rtf_editor.h"
+#include "uiframework/forms/text/standard_editor.h"
 #include "uiframework/forms/text/text_commands.h"
 #include "uiframework/forms/text/text_editor.h"
+#include "uiframework/forms/toolbars/action_button.h"
 #include "uiframework/input/blob_content.h"
 #include "uiframework/reports/export_protocol.h"
+#include "uiframework/reports/workbook_documents.h"
 
 namespace {
 
-const std::vector<TAbstractToolBar::TLook> kViewerLooks = {
-    {"PrintPreview", "Предварительный просмотр", nullptr},
-    {"Print", "Печать", nullptr},
-    {"Copy", "Копировать", nullptr},
-    {"Find", "Найти", nullptr},
-    {"FindNext", "Найти далее", nullptr},
-};
-const std::vector<TAbstractToolBar::TButtonText> kViewerButtons = {
-    {"Print", "Печать"}, {"Copy", "Коп."}, {"Find", "Найти"}, {"FindNext", "Далее"}};
+// The toolbars' stored frames: their actions, bars and menu items.
+constexpr char kViewerToolBar[] = "{EA986C1C-E7A2-4D49-BFA8-9418D224C1B9}";
+constexpr char kRTFToolBar[] = "{E2585488-43DA-4616-A29F-06E609BB534A}";
 
 inline constexpr char _SSearchFinished[] = "Поиск завершен";
 
@@ -90,8 +84,8 @@ TMDBOfficeViewer::TMDBOfficeViewer(TComponent* AOwner, const std::string& Extens
 std::u16string TMDBOfficeViewer::FieldText(const std::string& Bytes) {
   if (Bytes.empty()) return {};
   // Word documents as text, workbooks as tab-separated rows; UTF-8 both.
-  const std::string format = extension_ == "xls" ? "csv:Text - txt - csv (StarCalc):9,34,76"
-                                                 : "txt:Text (encoded):UTF8";
+  const std::string format =
+      extension_ == "xls" ? "csv:Text - txt - csv (StarCalc):9,34,76" : "txt:Text (encoded):UTF8";
   const std::string base = GetTempFileName("", "doc");
   if (base.empty()) return os::Cp1251ToUtf16(_SNoOfficeText);
   const std::string source = base + "." + extension_;
@@ -124,11 +118,10 @@ std::u16string TMDBOfficeViewer::FieldText(const std::string& Bytes) {
 TToolBarForATViewerText::TToolBarForATViewerText(TDBInputCustomBLOB* BLOBInput, TControl* Control)
     : TAbstractToolBar(BLOBInput, Control), viewer_(dynamic_cast<TMDBATViewer*>(Control)) {
   Contract(viewer_ != nullptr, "Панель просмотра требует просмотрщик текста");
-  SetName("ToolBarForATViewerText");
   search_ = std::make_unique<TEditorSearch>(this, viewer_, EditOf(viewer_), _SSearchFinished,
                                             _SSearchFinished);
-  Build();
-  SetLooks(kViewerLooks, kViewerButtons);
+  Build(kViewerToolBar);
+  UpdateActions();
 }
 
 TToolBarForATViewerText::~TToolBarForATViewerText() = default;
@@ -139,35 +132,33 @@ std::string TToolBarForATViewerText::GetKnownActions() {
 
 void TToolBarForATViewerText::DoActionUpdate(TCustomAction* Action) {
   const std::string& name = Action->Name();
-  if (name == "Action_PrintPreview") Action->SetEnabled(false);
-  else if (name == "Action_Copy") Action->SetEnabled(EditOf(viewer_)->textCursor().hasSelection());
-  else if (name == "Action_FindNext") Action->SetEnabled(search_->Started());
-  else Action->SetEnabled(true);
+  if (name == "Action_PrintPreview")
+    Action->SetEnabled(false);
+  else if (name == "Action_Copy")
+    Action->SetEnabled(EditOf(viewer_)->textCursor().hasSelection());
+  else if (name == "Action_FindNext")
+    Action->SetEnabled(search_->Started());
+  else
+    Action->SetEnabled(true);
 }
 
 void TToolBarForATViewerText::DoActionExecute(TCustomAction* Action) {
   const std::string& name = Action->Name();
-  if (name == "Action_Print") PrintEditorText(this, EditOf(viewer_));
-  else if (name == "Action_Copy") EditOf(viewer_)->copy();
-  else if (name == "Action_Find") search_->ShowFind();
-  else if (name == "Action_FindNext") search_->FindNext();
+  if (name == "Action_Print")
+    PrintEditorText(this, EditOf(viewer_));
+  else if (name == "Action_Copy")
+    EditOf(viewer_)->copy();
+  else if (name == "Action_Find")
+    search_->ShowFind();
+  else if (name == "Action_FindNext")
+    search_->FindNext();
 }
 
 // ---- the RTF toolbar and editor ---------------------------------------------------
 
-namespace {
-
-const std::vector<TAbstractToolBar::TLook> kRTFLooks = {
-    {"EditRTF", "Открыть редактор RTF", nullptr}};
-const std::vector<TAbstractToolBar::TButtonText> kRTFButtons = {{"EditRTF", "Редактор RTF"}};
-
-}  // namespace
-
 TToolBarForRTF::TToolBarForRTF(TDBInputCustomBLOB* BLOBInput, TControl* Control)
     : TAbstractToolBar(BLOBInput, Control) {
-  SetName("ToolBarForRTF");
-  Build();
-  SetLooks(kRTFLooks, kRTFButtons);
+  Build(kRTFToolBar);
 }
 
 void TToolBarForRTF::DoActionExecute(TCustomAction* Action) {

@@ -1,6 +1,10 @@
 #include "uiframework/forms/pictures/image_list.h"
 
+#include <QIcon>
+#include <QWidget>
+
 #include "platform/rtl/number_text.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/forms/pictures/resource_pictures.h"
 
@@ -159,3 +163,9 @@ KALO_PUBLISHED(TSImageList) {
 }
 
 KALO_WIDGET_CLASS(TSImageList);
+
+void SetFormIcon(TCustomForm* Form, const TSImageList* Images, const std::string& Name) {
+  const int index = Images->ResourceIds()->IndexOf(Name);
+  if (index < 0 || index >= Images->Count()) return;
+  Form->Widget()->setWindowIcon(Images->Icon(index));
+}

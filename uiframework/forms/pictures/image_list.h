@@ -14,6 +14,8 @@
 
 // Which colour of a picture is left transparent: none, the colour of its
 // bottom-left pixel, or TransparentColor.
+class TCustomForm;
+
 enum TSImageListTransparentMode : uint8_t { tmNone, tmAuto, tmColor };
 KALO_ENUM_TYPE(TSImageListTransparentMode, "TSImageListTransparentMode",
                {"tmNone", "tmAuto", "tmColor"})
@@ -61,3 +63,7 @@ class TSImageList : public TImageList {
   TColor transparentColor_ = clFuchsia;
   Owned<TIdList> resourceIds_;
 };
+
+// The picture named Name of Images becomes Form's window icon; nothing
+// when the list has no such picture.
+void SetFormIcon(TCustomForm* Form, const TSImageList* Images, const std::string& Name);

@@ -7,23 +7,23 @@
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "dblayer/requests/limit_req.h"
+#include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_limit.h"
-#include "descriptions/db_const.h"
-#include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/rs_list.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/db_const.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/views.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/pictures/image_list.h"
-#include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/forms/requests/field_pickers.h"
 #include "uiframework/forms/requests/req_tree_form.h"
 #include "uiframework/requests/dataset_table.h"
@@ -32,7 +32,8 @@
 namespace {
 constexpr const char* kActions[] = {"actAddTable", "actDelNode", "actRequest",
                                     "actDelReq",   "actName",    "actHelp"};
-constexpr char kDeleteNodeQuestion[] = "Вы действительно хотите удалить узел, со всеми подчиненными?";
+constexpr char kDeleteNodeQuestion[] =
+    "Вы действительно хотите удалить узел, со всеми подчиненными?";
 constexpr char kRemoveRequestQuestion[] = "Вы действительно хотите убрать ограничение c узла?";
 // The designer flags of the nested designers: the sub-request keeps the
 // caller's master, parameter and global flags and is edited in place; a
@@ -58,13 +59,12 @@ tJoinEditorForm::tJoinEditorForm(TCustomConnection* Connection, const tLinkSourc
   join_ = own != nullptr && own->Count() > 0
               ? CopyRSList(own)
               : new tRSCollection(Condition->GetTable(), Condition->ReqLimit());
-  static const TObjectXMLClasses classes{"TForm",      "TTreeView",   "TButton",
-                                         "TPopupMenu", "TMenuItem",   "TActionList",
-                                         "TAction",    "TSImageList"};
+  static const TObjectXMLClasses classes{"TForm",     "TTreeView",   "TButton", "TPopupMenu",
+                                         "TMenuItem", "TActionList", "TAction", "TSImageList"};
   LoadAllowedComponentFromResource(form_, FormsModule(), kJoinEditorLayout, classes);
   // The tree draws its pictures from the layout's own list; a layout without
   // it is refused like one without any other named part.
-  FindComponentOfClass<TSImageList>(form_, "ImageList1");
+  SetFormIcon(form_, FindComponentOfClass<TSImageList>(form_, "ImageList1"), "imConstructor");
   tree_ = FindComponentOfClass<TTreeView>(form_, "JoinTreeView");
   const std::pair<const char*, TComEventHandler> commands[] = {
       {"actAddTable", TComEventHandler::Bind<&tJoinEditorForm::hnd_AddTable>(this)},
@@ -135,9 +135,9 @@ void tJoinEditorForm::AddTable() {
   if (i < 0) return;
   tRSItem* parent = join_->Item(i);
   TObject* table = i == 0 ? condition_->GetTable() : parent->GetTableDescr();
-  PTransferInfo path = SelectTableFromTree(DataSetConnection(dataSet_, connection_), TPoint{0, 0},
-                                           table != nullptr ? mdbapi::GetName(table) : "",
-                                           nullptr, true, true);
+  PTransferInfo path =
+      SelectTableFromTree(DataSetConnection(dataSet_, connection_), TPoint{0, 0},
+                          table != nullptr ? mdbapi::GetName(table) : "", nullptr, true, true);
   if (path == nullptr) return;
   join_->AtInsert(i + 1, new tRSItem(parent, path));
   changed_ = true;
@@ -160,7 +160,8 @@ void tJoinEditorForm::EditRequest() {
     tRequest* edited = condition_->ReqLimit();
     if (ExecReqForm(flags_ & kRootRequestFlags, "", connection_, links_, dataSet_, edited)) {
       // A loaded request replaced (and freed) the sub-request.
-      if (auto* sub = dynamic_cast<tReqLimit*>(edited); sub != nullptr && sub != condition_->ReqLimit())
+      if (auto* sub = dynamic_cast<tReqLimit*>(edited);
+          sub != nullptr && sub != condition_->ReqLimit())
         condition_->SetReqLim(sub);
     } else {
       if (edited != condition_->ReqLimit()) FreeObject(edited);

@@ -137,3 +137,12 @@ int SelectAction(TPoint Point, uint32_t First, int Count, int Value, const TItem
   const int chosen = ShowSelectItemForm(Point, list.get(), Value, Set);
   return chosen < 0 ? -1 : chosen;
 }
+
+RequestType SelectComparison(TPoint Point, RequestType Current, const TItemSet& Ops) {
+  TItemSet shown;
+  for (int op = 0; op <= slFullTextSearch; ++op)
+    if (Ops.test(op)) shown.set(op2st(static_cast<RequestType>(op), false));
+  const int chosen =
+      SelectAction(Point, kComparisonTexts, kComparisonCount, op2st(Current, false), shown);
+  return chosen < 0 ? slNone : st2op(chosen);
+}

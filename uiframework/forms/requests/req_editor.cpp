@@ -9,31 +9,31 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
-#include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/requests/rs_list.h"
 #include "dblayer/requests/user_req.h"
 #include "descriptions/components/component_utils.h"
+#include "platform/classes/dataset.h"
 #include "platform/classes/lists.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/exception.h"
 #include "platform/widgets/stdctrls.h"
-#include "platform/classes/dataset.h"
 #include "uiframework/datasets/allowed_components.h"
-#include "uiframework/requests/dataset_limits.h"
-#include "uiframework/requests/dataset_table.h"
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/input/enter_value.h"
 #include "uiframework/forms/requests/field_pickers.h"
 #include "uiframework/forms/requests/join_editor.h"
 #include "uiframework/forms/requests/popup_list.h"
 #include "uiframework/forms/requests/sample_param.h"
-#include "uiframework/forms/simple_dialog.h"
 #include "uiframework/forms/requests/value_kind.h"
+#include "uiframework/forms/simple_dialog.h"
 #include "uiframework/requests/condition_edits.h"
+#include "uiframework/requests/dataset_limits.h"
+#include "uiframework/requests/dataset_table.h"
 #include "uiframework/requests/item_rights.h"
 #include "uiframework/requests/limit_kinds.h"
 #include "uiframework/requests/param_lists.h"
@@ -42,12 +42,6 @@
 
 namespace {
 
-constexpr uint32_t kListOps = 1056;
-constexpr uint32_t kLimitKinds = 1184;
-constexpr uint32_t kFunctionOps = 1236;
-constexpr uint32_t kConditionKinds = 1296;
-constexpr uint32_t kComparisonTexts = 1600;
-constexpr int kComparisonCount = 35;
 constexpr char kOracleCaption[] = "Опции трансляции в sql-запрос Oracle";
 constexpr char kPathLocked[] = "Изменение невозможно.";
 constexpr char kValueCaption[] = "Введите значение";
@@ -134,13 +128,21 @@ void tReqEditor::EditItem(TObject* Node, int Code, TPoint Point) {
     case 4:
       EditLimitOp(req, Point);
       break;
-    case 5: case 6: case 7: case 9: case 10:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
       EditLimit(req, false, Code, Point);
       break;
     case 8:
       EditLimitType(req, false, Point);
       break;
-    case 21: case 22: case 23: case 25: case 26:
+    case 21:
+    case 22:
+    case 23:
+    case 25:
+    case 26:
       EditLimit(req, true, Code, Point);
       break;
     case 24:
@@ -186,7 +188,7 @@ void tReqEditor::EditItemNumber(TObject* Node, TPoint Point) {
 void tReqEditor::EditLogicRequest(TObject* Node, TPoint Point) {
   tLogicReq* list = EditedList(Node);
   const int current = ReqOpOf(list->Compl(), list->lOper());
-  const int chosen = SelectAction(Point, kListOps, 4, current, ItemSetOf({0, 1, 2, 3}));
+  const int chosen = SelectAction(Point, kListOpTexts, 4, current, ItemSetOf({0, 1, 2, 3}));
   if (chosen < 0) RefuseEdit();
   const auto op = static_cast<ReqLogicOp>(chosen);
   list->SetCompl(ReqOpCompl(op));
@@ -242,10 +244,9 @@ void tReqEditor::EditReqLimit(TObject* Node) {
 void tReqEditor::EditTypeOp(TObject* Node, TPoint Point) {
   tLimitReq* condition = AsCondition(Node);
   const int current = ConditionKind(condition);
-  const int chosen = SelectAction(Point, kConditionKinds, 4, current, ItemSetOf({0, 1, 2, 3}));
+  const int chosen = SelectAction(Point, kConditionKindTexts, 4, current, ItemSetOf({0, 1, 2, 3}));
   if (chosen < 0 || chosen == current) RefuseEdit();
-  if (!ChangeConditionKind(condition, static_cast<tConditionKind>(chosen), Sources()))
-    RefuseEdit();
+  if (!ChangeConditionKind(condition, static_cast<tConditionKind>(chosen), Sources())) RefuseEdit();
 }
 
 void tReqEditor::EditFields(TObject* Node, TPoint Point) {
@@ -309,23 +310,19 @@ void tReqEditor::EditFunField(TObject* Node, TPoint Point) {
 void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
   tLimitReq* condition = AsCondition(Node);
   if (HasGroupFunction(condition)) {
-    const int chosen = SelectAction(Point, kFunctionOps, 4, FunctionComparison(condition),
+    const int chosen = SelectAction(Point, kFunctionOpTexts, 4, FunctionComparison(condition),
                                     ItemSetOf({0, 1, 2, 3}));
     if (chosen < 0) RefuseEdit();
     SetFunctionComparison(condition, chosen);
   } else {
     const tReqProperty prop = GetReqProperty(condition);
     const int lists = CheckLinks(
-        prop.FieldType, static_cast<int>(LimitSpec(slInList, prop.FieldType, prop.FieldSpec) & 0xFFFF),
-        true);
-    const TItemSet ops = AllowedLimitOps(condition, lists);
-    TItemSet shown;
-    for (int op = 0; op <= slFullTextSearch; ++op)
-      if (ops.test(op)) shown.set(op2st(static_cast<RequestType>(op), false));
-    const int chosen = SelectAction(Point, kComparisonTexts, kComparisonCount,
-                                    op2st(condition->LimitOp(), false), shown);
-    if (chosen < 0) RefuseEdit();
-    condition->SetLimitOp(st2op(chosen));
+        prop.FieldType,
+        static_cast<int>(LimitSpec(slInList, prop.FieldType, prop.FieldSpec) & 0xFFFF), true);
+    const RequestType chosen =
+        SelectComparison(Point, condition->LimitOp(), AllowedLimitOps(condition, lists));
+    if (chosen == slNone) RefuseEdit();
+    condition->SetLimitOp(chosen);
   }
   condition->SetUp();
   const RequestType op = condition->LimitOp();
@@ -335,64 +332,80 @@ void tReqEditor::EditLimitOp(TObject* Node, TPoint Point) {
     CorrectStrOpLimit(condition);
 }
 
+tLimitSlot tReqEditor::ConditionSlot(tLimitReq* Condition, bool High) const {
+  tLimitSlot slot;
+  slot.Limit = High ? Condition->HiLimit() : Condition->LoLimit();
+  slot.Put = [Condition, High](tLimit* Limit) {
+    if (High)
+      Condition->SetHiLimit(Limit);
+    else
+      Condition->SetLoLimit(Limit);
+  };
+  slot.Op = Condition->LimitOp();
+  const auto [type, size] = LimitFormat(Condition, High);
+  slot.Type = type;
+  slot.Size = size;
+  slot.High = High;
+  slot.Table = Condition->GetTable();
+  slot.Field = Condition->FieldNo();
+  slot.ParamName = DefaultParamName(Condition, High, slot.ParamTyped);
+  return slot;
+}
+
 void tReqEditor::EditLimitType(TObject* Node, bool High, TPoint Point) {
-  tLimitReq* condition = AsCondition(Node);
-  tLimit* old = High ? condition->HiLimit() : condition->LoLimit();
-  const RequestType op = condition->LimitOp();
-  const auto [type, size] = LimitFormat(condition, High);
+  tLimitSlot slot = ConditionSlot(AsCondition(Node), High);
+  EditLimitType(slot, Point);
+}
+
+void tReqEditor::EditLimitType(tLimitSlot& Slot, TPoint Point) {
   tLimitKindContext context;
-  context.Op = op;
-  context.ValueType = type;
-  context.Masters = CheckLinks(type, size, IsList(op));
-  context.ParamFields = CheckParam(type, size);
+  context.Op = Slot.Op;
+  context.ValueType = Slot.Type;
+  context.Masters = CheckLinks(Slot.Type, Slot.Size, IsList(Slot.Op));
+  context.ParamFields = CheckParam(Slot.Type, Slot.Size);
   context.Flags = flags_;
   if ((flags_ & kReqGlobalParams) != 0 && GetRootRequest() != nullptr) {
     int index = -1;
     context.GlobalParams = static_cast<int>(
-        GetGParamList(GetRootRequest()->FieldInfo(), ItemSetOf({type}), size, index, "").size());
+        GetGParamList(GetRootRequest()->FieldInfo(), ItemSetOf({Slot.Type}), Slot.Size, index, "")
+            .size());
   }
-  const int current = old != nullptr ? old->Style() : lmValue;
-  const int chosen = SelectAction(Point, kLimitKinds, 6, current, EnabledLimitType(context));
+  const int current = Slot.Limit != nullptr ? Slot.Limit->Style() : lmValue;
+  const int chosen = SelectAction(Point, kLimitKindTexts, 6, current, EnabledLimitType(context));
   if (chosen < 0 || chosen == current) RefuseEdit();
-  tLimit* fresh =
-      NewLimit(condition, High, static_cast<LimitStyle>(chosen), static_cast<uint32_t>(size), type);
+  tLimit* fresh = NewLimit(Slot, static_cast<LimitStyle>(chosen));
   if (fresh == nullptr) RefuseEdit();
-  if (High)
-    condition->SetHiLimit(fresh);
-  else
-    condition->SetLoLimit(fresh);
+  Slot.Put(fresh);
+  Slot.Limit = fresh;
 }
 
-tLimit* tReqEditor::NewLimit(tLimitReq* Condition, bool High, LimitStyle Kind, uint32_t Size,
-                             DataType Type) {
-  if (Kind == lmValue && (Type == indCode || Type == indRecordId)) {
+tLimit* tReqEditor::NewLimit(const tLimitSlot& Slot, LimitStyle Kind) {
+  uint32_t size = static_cast<uint32_t>(Slot.Size);
+  if (Kind == lmValue && (Slot.Type == indCode || Slot.Type == indRecordId) && Slot.Field > 0 &&
+      mdbapi::FieldType(Slot.Table, Slot.Field) == Slot.Type)
     // A typed code or record identifier keeps the field's code settings.
-    const tReqProperty prop = GetReqProperty(Condition);
-    if (prop.FieldType == Type) Size |= prop.FieldSpec & 0xFFFF0000u;
-  }
-  if (Kind != lmParam)
-    return CreateDefLimit(Condition->LimitOp(), High, Kind, Size, Type, Sources());
-  bool typed = true;
-  const std::string name = DefaultParamName(Condition, High, typed);
-  const int field = SampleParam(GetRootRequest(), Type, static_cast<int>(Size), name, name, typed,
-                                (flags_ & kReqNewParams) != 0);
+    size |= mdbapi::FieldSpec(Slot.Table, Slot.Field) & 0xFFFF0000u;
+  if (Kind != lmParam) return CreateDefLimit(Slot.Op, Slot.High, Kind, size, Slot.Type, Sources());
+  const int field = SampleParam(GetRootRequest(), Slot.Type, Slot.Size, Slot.ParamName,
+                                Slot.ParamName, Slot.ParamTyped, (flags_ & kReqNewParams) != 0);
   tIARecord* record = GetRootRequest() != nullptr ? GetRootRequest()->ParamRec() : nullptr;
   if (field <= 0 || record == nullptr) return nullptr;
-  return new tParamLimit(High ? lfHigh : 0, record->FieldName(static_cast<int16_t>(field)));
+  return new tParamLimit(Slot.High ? lfHigh : 0, record->FieldName(static_cast<int16_t>(field)));
 }
 
 void tReqEditor::EditLimit(TObject* Node, bool High, int Code, TPoint Point) {
-  tLimitReq* condition = AsCondition(Node);
-  tLimit* limit = High ? condition->HiLimit() : condition->LoLimit();
+  tLimitSlot slot = ConditionSlot(AsCondition(Node), High);
+  StdEditLimit(slot, Code == 7 || Code == 23, Point);
+}
+
+void tReqEditor::StdEditLimit(tLimitSlot& Slot, bool SourcePart, TPoint Point) {
+  tLimit* limit = Slot.Limit;
   if (limit == nullptr) RefuseEdit();
-  const auto [type, size] = LimitFormat(condition, High);
   switch (limit->Style()) {
     case lmValue: {
-      tLimit* fresh = EnterValue(condition, limit);
-      if (High)
-        condition->SetHiLimit(fresh);
-      else
-        condition->SetLoLimit(fresh);
+      tLimit* fresh = EnterValue(Slot);
+      Slot.Put(fresh);
+      Slot.Limit = fresh;
       return;
     }
     case lmRel: {
@@ -404,8 +417,9 @@ void tReqEditor::EditLimit(TObject* Node, bool High, int Code, TPoint Point) {
     case lmParam: {
       auto* param = static_cast<tParamLimit*>(limit);
       tRootReq* root = GetRootRequest();
-      const std::string name = SelectRecordField(Point, root != nullptr ? root->ParamRec() : nullptr,
-                                                 param->ParamName(), ItemSetOf({type}), size);
+      const std::string name =
+          SelectRecordField(Point, root != nullptr ? root->ParamRec() : nullptr, param->ParamName(),
+                            ItemSetOf({Slot.Type}), Slot.Size);
       if (name.empty()) RefuseEdit();
       param->SetParamName(name);
       return;
@@ -417,7 +431,7 @@ void tReqEditor::EditLimit(TObject* Node, bool High, int Code, TPoint Point) {
       TStringList names;
       for (const std::string& name :
            GetGParamList(root != nullptr ? root->FieldInfo() : tFieldInfoMethod{},
-                         ItemSetOf({type}), size, index, param->ParamName()))
+                         ItemSetOf({Slot.Type}), Slot.Size, index, param->ParamName()))
         names.Add(name);
       const int chosen = ShowSelectItemForm(Point, &names, index);
       if (chosen < 0) RefuseEdit();
@@ -425,20 +439,19 @@ void tReqEditor::EditLimit(TObject* Node, bool High, int Code, TPoint Point) {
       return;
     }
     case lmLink:
-      EditMasterLimit(condition, High, Code == 7 || Code == 23, Point);
+      EditMasterLimit(Slot, SourcePart, Point);
       return;
     default:
       RefuseEdit();
   }
 }
 
-void tReqEditor::EditMasterLimit(tLimitReq* Condition, bool High, bool SourcePart, TPoint Point) {
-  auto* limit = dynamic_cast<tADataSetLimit*>(High ? Condition->HiLimit() : Condition->LoLimit());
+void tReqEditor::EditMasterLimit(tLimitSlot& Slot, bool SourcePart, TPoint Point) {
+  auto* limit = dynamic_cast<tADataSetLimit*>(Slot.Limit);
   if (limit == nullptr) RefuseEdit();
-  const auto [type, size] = LimitFormat(Condition, High);
-  const bool list = IsList(Condition->LimitOp());
+  const bool list = IsList(Slot.Op);
   if (SourcePart) {
-    const std::vector<TDataSource*> masters = UsableLinks(type, size, list);
+    const std::vector<TDataSource*> masters = UsableLinks(Slot.Type, Slot.Size, list);
     TStringList names;
     for (TDataSource* master : masters) names.Add(GetDataSourceNameInRequests(master));
     const auto at = std::find(masters.begin(), masters.end(), limit->MasterDataSource());
@@ -447,7 +460,7 @@ void tReqEditor::EditMasterLimit(tLimitReq* Condition, bool High, bool SourcePar
     if (chosen < 0) RefuseEdit();
     TDataSource* master = masters[static_cast<size_t>(chosen)];
     const std::vector<std::string> fields =
-        DataSetFieldNames(master->DataSet(), ItemSetOf({type}), size, list);
+        DataSetFieldNames(master->DataSet(), ItemSetOf({Slot.Type}), Slot.Size, list);
     if (fields.empty()) RefuseEdit();
     limit->SetMasterFieldName(fields.front());
     limit->SetMasterDataSource(master);
@@ -456,40 +469,41 @@ void tReqEditor::EditMasterLimit(tLimitReq* Condition, bool High, bool SourcePar
   TDataSource* master = limit->MasterDataSource();
   if (master == nullptr || master->DataSet() == nullptr) RefuseEdit();
   std::string name = limit->MasterFieldName();
-  if (!SelectDataSetField(Point, master->DataSet(), name, ItemSetOf({type}), size, list) ||
+  if (!SelectDataSetField(Point, master->DataSet(), name, ItemSetOf({Slot.Type}), Slot.Size,
+                          list) ||
       name.empty())
     RefuseEdit();
   limit->SetMasterFieldName(name);
 }
 
-tLimit* tReqEditor::EnterValue(tLimitReq* Condition, tLimit* Limit) const {
-  TObject* table = Condition->GetTable();
-  const int field = Condition->FieldNo();
-  const DataType type = Limit->GetDataType();
+tLimit* tReqEditor::EnterValue(const tLimitSlot& Slot) const {
+  tLimit* limit = Slot.Limit;
+  const DataType type = limit->GetDataType();
   const bool sized = type == indASCII || type == indCode || type == indRecordId;
-  uint32_t width = sized ? (Limit->Spec() & 0xFFFF) : (type == indDate ? 10 : LenStrArray[type]);
+  uint32_t width = sized ? (limit->Spec() & 0xFFFF) : (type == indDate ? 10 : LenStrArray[type]);
+  const bool named = Slot.Field > 0 && Slot.Table != nullptr;
   // The schema field's own width, when it is longer, grows the value.
-  if (field > 0 && mdbapi::FieldType(table, field) == type && sized)
-    width = std::max(width, mdbapi::FieldSpec(table, field) & 0xFFFF);
+  if (named && sized && mdbapi::FieldType(Slot.Table, Slot.Field) == type)
+    width = std::max(width, mdbapi::FieldSpec(Slot.Table, Slot.Field) & 0xFFFF);
   tMemRecord record(1, kValueTitle, "");
   record.AddField(type, static_cast<uint16_t>(width),
-                  field > 0 ? mdbapi::FieldName(table, field) : "1", kValueTitle, "");
+                  named ? mdbapi::FieldName(Slot.Table, Slot.Field) : "1", kValueTitle, "");
   // A code or record identifier is entered in the form its limit keeps.
   if (type == indCode || type == indRecordId)
-    record.SetInfo(1, FieldInfoType{static_cast<uint8_t>(Limit->Spec() >> 16),
-                                    static_cast<uint8_t>(Limit->Spec() >> 24)});
+    record.SetInfo(1, FieldInfoType{static_cast<uint8_t>(limit->Spec() >> 16),
+                                    static_cast<uint8_t>(limit->Spec() >> 24)});
   record.AllocateRecord();
   std::vector<char> bytes(record.FieldLen(1) + 1u, '\0');
-  if (const void* value = Limit->GetValueAddr())
+  if (const void* value = limit->GetValueAddr())
     std::memcpy(bytes.data(), value,
-                std::min<size_t>(bytes.size() - 1, SizeOfLimitValue(type, Limit->Spec())));
+                std::min<size_t>(bytes.size() - 1, SizeOfLimitValue(type, limit->Spec())));
   record.SetField(1, bytes.data());
   tEnterValueHandler dialog(GetDBConnection(), kValueCaption, 1, &record);
   if (!dialog.ShowForm()) RefuseEdit();
   std::fill(bytes.begin(), bytes.end(), '\0');
   dialog.GetRecord()->GetField(1, bytes.data());
-  const uint32_t spec = sized ? ((Limit->Spec() & 0xFFFF0000u) | width) : Limit->Spec();
-  return new tLimit(static_cast<uint16_t>(Limit->Flags() & ~(lfError | lfVirtual)), type, spec,
+  const uint32_t spec = sized ? ((limit->Spec() & 0xFFFF0000u) | width) : limit->Spec();
+  return new tLimit(static_cast<uint16_t>(limit->Flags() & ~(lfError | lfVirtual)), type, spec,
                     bytes.data());
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/bus/sbase_class.h"
@@ -24,6 +26,24 @@ class tRequest;
 class tRootReq;
 
 inline constexpr char kOracleOptionsFrame[] = "{212E7ABA-81E7-4FFC-943C-551D3A08BD51}";
+
+// One limit as the limit edits see it: a condition's first or second limit,
+// or a limit of a user request kind.
+struct tLimitSlot {
+  tLimit* Limit = nullptr;           // the current one; none for none
+  std::function<void(tLimit*)> Put;  // takes a new limit over and frees the old
+  RequestType Op = slNone;           // the comparison it serves
+  DataType Type = indNone;           // its value type and size (0: free)
+  int Size = 0;
+  bool High = false;  // the second limit
+  // The schema field that names a typed value and widens it; none: "1".
+  TObject* Table = nullptr;
+  int Field = 0;
+  // A new query parameter is named so (typed: a parameter of its own, not
+  // the schema field of that name).
+  std::string ParamName;
+  bool ParamTyped = true;
+};
 
 // Designer flags the editor reads.
 inline constexpr uint16_t kReqMasters = 0x02;       // limits may take master values
@@ -84,6 +104,12 @@ class tReqEditor : public TSBaseClass {
   void EditLimitOp(TObject* Node, TPoint Point);
   void EditLimitType(TObject* Node, bool High, TPoint Point);
   void EditLimit(TObject* Node, bool High, int Code, TPoint Point);
+  // The same over any limit: its kind among those EnabledLimitType allows
+  // with the sources of the designer flags (choosing the current kind or
+  // cancelling: EAbort), and its value by kind (SourcePart: a master
+  // limit's source rather than its field).
+  void EditLimitType(tLimitSlot& Slot, TPoint Point);
+  void StdEditLimit(tLimitSlot& Slot, bool SourcePart, TPoint Point);
 
   // The parameter record's fields that pass the type test (0 without the
   // parameter flag).
@@ -99,13 +125,15 @@ class tReqEditor : public TSBaseClass {
   tLimitSources Sources() const;
 
  private:
-  // The new typed value the user entered for Limit; cancel: EAbort.
-  tLimit* EnterValue(tLimitReq* Condition, tLimit* Limit) const;
+  // The condition's first or second limit.
+  tLimitSlot ConditionSlot(tLimitReq* Condition, bool High) const;
+  // The new typed value the user entered for the slot's limit; cancel: EAbort.
+  tLimit* EnterValue(const tLimitSlot& Slot) const;
   // The default limit of a kind; a query parameter is found or (flag 0x40)
   // made through the parameter dialog. None when there is no source.
-  tLimit* NewLimit(tLimitReq* Condition, bool High, LimitStyle Kind, uint32_t Size, DataType Type);
+  tLimit* NewLimit(const tLimitSlot& Slot, LimitStyle Kind);
   // A master limit's source (SourcePart) or field in their popups.
-  void EditMasterLimit(tLimitReq* Condition, bool High, bool SourcePart, TPoint Point);
+  void EditMasterLimit(tLimitSlot& Slot, bool SourcePart, TPoint Point);
 
   TTreeView* tree_;
   uint16_t flags_;

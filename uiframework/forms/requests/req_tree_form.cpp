@@ -1,5 +1,7 @@
 #include "uiframework/forms/requests/req_tree_form.h"
 
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -11,12 +13,12 @@
 #include "dblayer/records/db_utils.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/mem_record.h"
-#include "dblayer/requests/req_api_params.h"
-#include "descriptions/db_const.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_api_params.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/db_const.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_stream.h"
@@ -33,6 +35,7 @@
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/requests/int_record_designer.h"
 #include "uiframework/forms/requests/req_editor.h"
 #include "uiframework/forms/requests/req_tree_view.h"
@@ -57,21 +60,24 @@ constexpr char kRootTitle[] = "Ограничение";
 constexpr int32_t kCascadeStep = 25;
 
 std::map<std::string, std::string>& Titles() {
-  static std::map<std::string, std::string> titles{
-      {"UserRequest", kRootTitle}, {"AdminRequest", "Ограничение администратора"}};
+  static std::map<std::string, std::string> titles{{"UserRequest", kRootTitle},
+                                                   {"AdminRequest", "Ограничение администратора"}};
   return titles;
 }
 
-constexpr const char* kActions[] = {
-    "actOpen",  "actOpenFromStorage", "actSave",     "actSaveToStorage", "actParams",
-    "actAdd",   "actDel",             "actCopy",     "actLevel",         "actItemUp",
-    "actItemDown", "actExpToText",    "actHelp",     "actShowOracleOptions"};
+constexpr const char* kActions[] = {"actOpen",     "actOpenFromStorage",
+                                    "actSave",     "actSaveToStorage",
+                                    "actParams",   "actAdd",
+                                    "actDel",      "actCopy",
+                                    "actLevel",    "actItemUp",
+                                    "actItemDown", "actExpToText",
+                                    "actHelp",     "actShowOracleOptions"};
 
 // The tool bar's buttons and the commands they run.
 constexpr std::pair<const char*, const char*> kButtons[] = {
-    {"button_Open", "actOpen"},  {"button_Save", "actSaveToStorage"},
+    {"button_Open", "actOpen"},     {"button_Save", "actSaveToStorage"},
     {"button_Params", "actParams"}, {"button_Add", "actAdd"},
-    {"button_Del", "actDel"},    {"button_Up", "actItemUp"},
+    {"button_Del", "actDel"},       {"button_Up", "actItemUp"},
     {"button_Down", "actItemDown"}};
 
 bool HasParamFields(tRequest* Request) {
@@ -81,7 +87,8 @@ bool HasParamFields(tRequest* Request) {
 
 std::string ReadFile(const std::string& Name) {
   std::string bytes;
-  if (int err = os::ReadWholeFile(*os::CurrentFileSystem(), Name, &bytes)) throw EOSError(Name, err);
+  if (int err = os::ReadWholeFile(*os::CurrentFileSystem(), Name, &bytes))
+    throw EOSError(Name, err);
   return bytes;
 }
 
@@ -110,9 +117,9 @@ tReqTreeForm::tReqTreeForm(uint16_t Flags, const std::string& Caption,
     : flags_(Flags), connection_(Connection), form_(new TForm), roots_(new TStringList) {
   // A designer opened from a designer goes a step lower over it.
   TCustomForm* above = Screen()->FocusedForm();
-  static const TObjectXMLClasses classes{"TForm",      "TTreeView",   "TButton",
-                                         "TPopupMenu", "TMenuItem",   "TActionList",
-                                         "TAction",    "TToolBar",    "TToolButton"};
+  static const TObjectXMLClasses classes{"TForm",       "TTreeView",   "TButton", "TPopupMenu",
+                                         "TMenuItem",   "TActionList", "TAction", "TToolBar",
+                                         "TToolButton", "TSImageList"};
   LoadAllowedComponentFromResource(form_, FormsModule(), kReqTreeFormLayout, classes);
   form_->SetName(kReqTreeFormName);
   if (!Caption.empty()) form_->SetCaption(Caption);
@@ -122,7 +129,15 @@ tReqTreeForm::tReqTreeForm(uint16_t Flags, const std::string& Caption,
     form_->SetPosition(poDesigned);
     form_->SetBounds(above->Left(), above->Top() + kCascadeStep, form_->Width(), form_->Height());
   }
+  SetFormIcon(form_, FindComponentOfClass<TSImageList>(form_, "ImageList1"), "imConstructor");
   tree_ = FindComponentOfClass<TTreeView>(form_, "ReqTree");
+  // A header over the one column of sentences, which only the form sizes:
+  // to its texts once it is shown.
+  QTreeWidget* sentences = tree_->QtTree();
+  sentences->setHeaderLabel(QString());
+  sentences->setHeaderHidden(false);
+  sentences->header()->setSectionResizeMode(QHeaderView::Fixed);
+  InstallEventHandler(form_, kEvFormShow, TComEventHandler::Bind<&tReqTreeForm::hnd_Shown>(this));
   view_ = new tReqTreeLinkHandler(tree_);
   oracle_ = ReqDesignerDbType == rOracle;
   view_->OracleOptions = oracle_;
@@ -241,10 +256,9 @@ void tReqTreeForm::ClickLink(tRequest* Node, int Index, TPoint Point) {
 
 tLoadMode tReqTreeForm::AskLoadMode(tRequest* Current) const {
   if (Current == nullptr || GetReqProperty(Current).FirstChild == nullptr) return tLoadMode::Add;
-  const TModalResult answer =
-      ShowTaskDialog(_SLoadRequestTitle, _SReplaceOrAddRequest, "",
-                     {{"&Заменить", "", mrYes}, {"&Добавить", "", mrNo}, {"&Отменить", "", mrAbort}},
-                     0);
+  const TModalResult answer = ShowTaskDialog(
+      _SLoadRequestTitle, _SReplaceOrAddRequest, "",
+      {{"&Заменить", "", mrYes}, {"&Добавить", "", mrNo}, {"&Отменить", "", mrAbort}}, 0);
   if (answer == mrYes) return tLoadMode::Replace;
   if (answer == mrNo) return tLoadMode::Add;
   return tLoadMode::Cancel;
@@ -384,7 +398,8 @@ void tReqTreeForm::ExportToText() {
   std::function<bool(TTreeNode*)> line = [&](TTreeNode* node) {
     std::string text;
     DrawReq(view_->GetNodeReq(node), oracle, text);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c >= '\x01' && c <= '\x03'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c >= '\x01' && c <= '\x03'; }, ' ');
     if (!target->Import(text, false)) return false;
     for (int i = 0; i < node->Count(); ++i)
       if (!line(node->Item(i))) return false;
@@ -427,6 +442,11 @@ void tReqTreeForm::hnd_LinkClicked(TComEvent& Event) {
   Event.Handled = true;
   ClickLink(view_->GetNodeReq(data->Link->Owner()->Node()), data->Link->Index(),
             TPoint{data->Left, data->Bottom});
+}
+
+void tReqTreeForm::hnd_Shown(TComEvent& Event) {
+  PassEvent(Event);
+  tree_->QtTree()->resizeColumnToContents(0);
 }
 
 void tReqTreeForm::hnd_CloseQuery(TComEvent& Event) {

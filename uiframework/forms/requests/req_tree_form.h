@@ -30,16 +30,17 @@ inline constexpr char kReqTreeFormLayout[] = "{3B099B9A-D145-46AA-9B14-F2E69954A
 inline constexpr char kReqTreeFormName[] = "ReqTreeForm";
 
 // Designer flags the form itself reads (the editor reads the others).
-inline constexpr uint16_t kReqOwnTable = 0x01;   // a loaded request must keep the table
-inline constexpr uint16_t kReqEditCopy = 0x10;   // ExecReqForm edits a copy
-inline constexpr uint16_t kReqNoFiles = 0x80;    // no loading from or saving to files
+inline constexpr uint16_t kReqOwnTable = 0x01;  // a loaded request must keep the table
+inline constexpr uint16_t kReqEditCopy = 0x10;  // ExecReqForm edits a copy
+inline constexpr uint16_t kReqNoFiles = 0x80;   // no loading from or saving to files
 
 inline constexpr char _SLoadRequestTitle[] = "Загрузка запроса";
 inline constexpr char _SReplaceOrAddRequest[] =
     "Заменить существующий запрос загружаемым, или добавить загружаемый запрос к существующему?";
 inline constexpr char _SRequestHasParams[] =
     "Выбранный запрос содержит параметры. Использование запросов с параметрами здесь недопустимо.";
-inline constexpr char _SRequestForOtherTable[] = "Запрос не может быть использован\r\nдля данной таблицы";
+inline constexpr char _SRequestForOtherTable[] =
+    "Запрос не может быть использован\r\nдля данной таблицы";
 inline constexpr char kRequestFileOptions[] = "--ext=\".WRQ\" --filter=\"Запросы|*.WRQ\" --dir=";
 
 enum TReqDesignerDbTypes : uint8_t { rKestar, rOracle };
@@ -114,6 +115,7 @@ class tReqTreeForm : public TSBaseClass {
   void ButtonClick(TObject* Sender);
   void hnd_LinkClicked(TComEvent& Event);
   void hnd_ParamChanging(TComEvent& Event);
+  void hnd_Shown(TComEvent& Event);
   void hnd_CloseQuery(TComEvent& Event);
   void hnd_Update(TComEvent& Event);
   void hnd_Command(TComEvent& Event);

@@ -21,12 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kLimitKinds = 1184;
-constexpr uint32_t kComparisonTexts = 1600;
-constexpr int kComparisonCount = 35;
-constexpr int16_t kFiCount = 1;
-constexpr int16_t kFiName = 3;
-constexpr int16_t kFiTitle = 4;
 constexpr char kNewParamPrefix[] = "ПАР";
 
 void AnswerEditRequest(void*, TComEvent& Event) {
@@ -36,15 +30,14 @@ void AnswerEditRequest(void*, TComEvent& Event) {
   Event.Handled = EditUserRequest(data->Req, data->Mode, TPoint{data->X, data->Y}, editor);
 }
 
-// A parameter name the record does not have yet.
+}  // namespace
+
 std::string FreshParamName(tIARecord* Record) {
   for (int n = 1;; ++n) {
     const std::string name = kNewParamPrefix + std::to_string(n);
     if (Record == nullptr || Record->FieldFromName(name) < 1) return name;
   }
 }
-
-}  // namespace
 
 bool EditUserRequest(tUserReq* Req, int Code, TPoint Point, tReqEditor* Editor) {
   if (Req == nullptr || Editor == nullptr) return false;
@@ -92,7 +85,7 @@ std::vector<tGlobalParam> GlobalParams(tReqEditor& Editor, const TItemSet& Types
 LimitStyle SelectValueKind(TPoint Point, LimitStyle Current, bool Globals) {
   TItemSet kinds = ItemSetOf({lmValue, lmParam});
   if (Globals) kinds.set(lmGParam);
-  const int chosen = SelectAction(Point, kLimitKinds, 6, Current, kinds);
+  const int chosen = SelectAction(Point, kLimitKindTexts, 6, Current, kinds);
   if (chosen < 0) RefuseEdit();
   return static_cast<LimitStyle>(chosen);
 }
@@ -105,8 +98,8 @@ std::string FirstOrNewParam(tReqEditor& Editor, const TItemSet& Types, DataType 
   for (int16_t n = 1; record != nullptr && n <= record->FieldNum(); ++n)
     if (TestTypeRecordField(record, n, Types, 0)) return record->FieldName(n);
   const int before = record != nullptr ? record->FieldNum() : 0;
-  tMemRecord* built = AddParam(mdbapi::SchemaOf(root->GetTable()), record,
-                               FreshParamName(record), "", "", NewType, SizeInfo);
+  tMemRecord* built = AddParam(mdbapi::SchemaOf(root->GetTable()), record, FreshParamName(record),
+                               "", "", NewType, SizeInfo);
   if (built == nullptr || built->FieldNum() <= before) {
     FreeObject(built);
     RefuseEdit();
@@ -131,10 +124,9 @@ tGlobalParam SelectGlobalParam(TPoint Point, const std::vector<tGlobalParam>& Pa
 
 RequestType SelectComparison(TPoint Point, RequestType Current, RequestType First,
                              RequestType Last) {
-  TItemSet shown;
-  for (int op = First; op <= Last; ++op) shown.set(op2st(static_cast<RequestType>(op), false));
-  const int chosen =
-      SelectAction(Point, kComparisonTexts, kComparisonCount, op2st(Current, false), shown);
-  if (chosen < 0) RefuseEdit();
-  return st2op(chosen);
+  TItemSet ops;
+  for (int op = First; op <= Last; ++op) ops.set(op);
+  const RequestType chosen = SelectComparison(Point, Current, ops);
+  if (chosen == slNone) RefuseEdit();
+  return chosen;
 }

@@ -15,6 +15,7 @@
 
 class tDOWRequestHnd;
 class tGrProjRequest;
+class tIARecord;
 class tRecordRequestHnd;
 class tReqEditor;
 class tTechInfoRequestHnd;
@@ -51,6 +52,9 @@ LimitStyle SelectValueKind(TPoint Point, LimitStyle Current, bool Globals);
 // silent abort when cancelled.
 std::string FirstOrNewParam(tReqEditor& Editor, const TItemSet& Types, DataType NewType,
                             uint32_t SizeInfo);
+// A parameter name ("ПАР" and a number) that Record (may be none) does not
+// have yet.
+std::string FreshParamName(tIARecord* Record);
 // The popup of the comparisons First to Last (resources 1600 on).
 RequestType SelectComparison(TPoint Point, RequestType Current, RequestType First,
                              RequestType Last);

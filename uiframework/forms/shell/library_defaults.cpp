@@ -1,12 +1,16 @@
 #include "uiframework/forms/shell/library_defaults.h"
 
+#include <QAbstractScrollArea>
+#include <QWidget>
 #include <string>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
-#include "platform/widgets/dbedits.h"
-#include "platform/widgets/forms.h"
 #include "platform/rtl/text_compare.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/dbedits.h"
+#include "platform/widgets/dbgrids.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -14,6 +18,7 @@
 #include "uiframework/forms/edit_upper_case.h"
 #include "uiframework/forms/input/compound_error_form.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/shell/hint_window.h"
 #include "uiframework/shell/hint_message.h"
 
 namespace {
@@ -83,6 +88,39 @@ void hnd_CompoundGoToOfDBObject(void*, TComEvent& Event) {
   Event.Handled = true;
 }
 
+// Where a hint points: a grid's first data cell of its current row, a
+// form's bottom line, a tab sheet's tab; other controls keep their client
+// rectangle.
+void hnd_HintArea(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_HintArea*>(event.Data);
+  TControl* control = data->Control;
+  if (auto* grid = As<TDBGrid>(control)) {
+    if (grid->Row() < 0) return;
+    TRect cell = grid->CellRect(grid->IndicatorOffset(), grid->Row() + grid->TitleOffset());
+    // The cells are placed in the grid's viewport.
+    auto* area = qobject_cast<QAbstractScrollArea*>(grid->Widget());
+    if (area != nullptr) {
+      const QPoint at = area->viewport()->mapTo(grid->Widget(), QPoint(0, 0));
+      cell =
+          TRect{cell.Left + at.x(), cell.Top + at.y(), cell.Right + at.x(), cell.Bottom + at.y()};
+    }
+    data->Rect = cell;
+  } else if (auto* form = As<TCustomForm>(control)) {
+    const int32_t bottom = form->ClientHeight() - 1;
+    data->Rect = TRect{0, bottom, form->ClientWidth() - 1, bottom};
+  } else if (auto* sheet = As<TTabSheet>(control)) {
+    TPageControl* pages = sheet->PageControl();
+    if (pages == nullptr) return;
+    const TRect tab = pages->TabRect(sheet->PageIndex());
+    const QPoint at = sheet->Widget()->mapFrom(pages->Widget(), QPoint(tab.Left, tab.Top));
+    const int32_t left = at.x(), top = at.y() + 5;
+    data->Rect = TRect{left, top, left + (tab.Right - tab.Left) + 5, top};
+  } else {
+    return;
+  }
+  event.Handled = true;
+}
+
 }  // namespace
 
 void InstallQuietErrorsDefault(bool Install) {
@@ -93,6 +131,7 @@ void InstallFormDefaults(bool Install) {
   SetupAppEventHandler(kEvCompoundGoToAllowed, ProcToEventHandler(&hnd_CompoundGoToOfDBObject),
                        Install);
   SetupAppEventHandler(kEvAppException, ProcToEventHandler(&hnd_HintAtActiveControl), Install);
+  SetupAppEventHandler(kEvHintArea, ProcToEventHandler(&hnd_HintArea), Install);
   SetupAppEventHandler(kEvAppFormClose, ProcToEventHandler(&hnd_FormClosed), Install);
   SetupAppEventHandler(kEvAppFormCloseKey, ProcToEventHandler(&hnd_FormCloseKey), Install);
   SetupAppEventHandler(kEvInputControllerAttached, ProcToEventHandler(&hnd_InputControllerAttached),

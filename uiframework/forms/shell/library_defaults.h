@@ -4,7 +4,9 @@
 //     EHintException counts as handled (asked last, so that a hint can be
 //     shown first);
 //   - an EHintException raised while a control is active is shown as a
-//     hint message at that control;
+//     hint message at that control; a hint at a grid points at the first
+//     data cell of its current row, at a form at its bottom line, at a tab
+//     sheet at its tab;
 //   - a form that is closed is freed when it lives inside another control,
 //     or when it is not modal and nobody chose another close action than
 //     the "hide" a close starts with; a refused close stays refused;
@@ -17,7 +19,8 @@
 
 // The answer to silent errors and hints ("EQQVLLL09").
 void InstallQuietErrorsDefault(bool Install);
-// The hint at the active control, the close action of closed forms
+// The hint at the active control and where hints point ("J5QVKYEP5"), the
+// close action of closed forms
 // ("1TZWJOIGQ"), Enter in memos ("2AGBUCP22"), the login's edit
 // ("860UMJB6K") and going to a compound-key error's record ("51CN2IOBH").
 void InstallFormDefaults(bool Install);

@@ -262,3 +262,17 @@ void ShowPopupMessage(const std::string& Title, const std::string& Text,
 }
 
 void DeleteMessageFromService(const Variant& Id) { GetMessageService()->DeleteMessage(Id); }
+
+namespace {
+
+void hnd_LogMessage(void*, TComEvent& event) {
+  auto* data = static_cast<TEvent_LogMessage*>(event.Data);
+  Variant id;  // the notice is not referred to again
+  ShowPopupMessage(data->Title, data->Text, "", pmt_Information, kLogMessageDisplayTime, id);
+}
+
+}  // namespace
+
+void InstallLogMessageDefault(bool Install) {
+  SetupAppEventHandler(kEvLogMessage, ProcToEventHandler(&hnd_LogMessage), Install);
+}

@@ -106,3 +106,15 @@ void ShowPopupMessage(const std::string& Title, const std::string& Text,
                       const std::string& PopupText, TPopupMessageType MessageType,
                       int32_t DisplayTime, Variant& Id);
 void DeleteMessageFromService(const Variant& Id);
+
+// A message for the user that another part would otherwise only log
+// (application list; data: TEvent_LogMessage; no default). The library's
+// answer (InstallLogMessageDefault) stores it in the main form's service
+// and shows it as information for kLogMessageDisplayTime ms.
+inline constexpr std::string_view kEvLogMessage = "CG6NKCEGT";
+struct TEvent_LogMessage {
+  std::string Title;
+  std::string Text;
+};
+inline constexpr int32_t kLogMessageDisplayTime = 10000;
+void InstallLogMessageDefault(bool Install);

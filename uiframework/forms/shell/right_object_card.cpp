@@ -8,6 +8,7 @@
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/shell/attribute_cards.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
 #include "uiframework/forms/shell/role_card.h"
 #include "uiframework/input/record_control.h"
@@ -50,8 +51,8 @@ std::optional<std::set<int32_t>> AttributesOfRightObject(TCustomConnection* Conn
   if (!GetIConnection(Connection)->GetDBSchemaSpec()->TryGetTableSpecByName("RTATOBSB", table) ||
       !table->TryGetFieldSpecByName(kBindingSubjectField, subjectField))
     return std::nullopt;
-  Owned<TDataSet> bindings(SelectByReqStr(Connection, "RTATOBSB",
-                                          GetSelectStr(kBindingSubjectField, slEqual, Subject)));
+  Owned<TDataSet> bindings(
+      SelectByReqStr(Connection, "RTATOBSB", GetSelectStr(kBindingSubjectField, slEqual, Subject)));
   // Read once, and only when a binding names a section.
   std::optional<std::optional<int32_t>> section;
   std::set<int32_t> attributes;
@@ -77,6 +78,9 @@ TFHRightObject::TFHRightObject(tCommonViewEditForm* Form)
   attributes_->SetConnection(GetConnection());
   TDataSet* values = attributes_->GetDataSet();
   values->AddAttr(kRightsDetailAttr);
+  // A value's card shows this card's right object as its leading record.
+  values->set_Attr(kMasterSourceAttr,
+                   Variant(static_cast<int64_t>(reinterpret_cast<intptr_t>(GetDataSource()))));
   InstallEventHandler(values, kEvAfterInsert,
                       TComEventHandler::Bind<&H::hnd_AttributeAfterInsert>(this));
   InstallEventHandler(values, kEvBeforePost,

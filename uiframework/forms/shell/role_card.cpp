@@ -13,6 +13,7 @@
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/datasets/sort_table.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/shell/authorization_handlers.h"
@@ -150,6 +151,8 @@ TFHRole::TFHRole(tCommonViewEditForm* Form)
     InstallEventHandler(detail, kEvAfterDelete,
                         TComEventHandler::Bind<&H::hnd_DetailChanged>(this));
   }
+  // The sub-role of the greatest weight comes first.
+  SortTable(subroles_->GetDataSet(), {"ВесПодроли", "descend"});
   rightsList_->SetVisible(true);
   InstallEventHandler(GetDataSet(), kEvAfterScroll,
                       TComEventHandler::Bind<&H::hnd_AfterScroll>(this));

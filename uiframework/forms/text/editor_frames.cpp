@@ -14,6 +14,13 @@
 
 namespace {
 constexpr int32_t kBarHeight = 26;
+
+void ShowCaptionsOnly(TControl* Bar) {
+  if (auto* qbar = qobject_cast<QToolBar*>(Bar->Widget())) {
+    qbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    qbar->setMovable(false);
+  }
+}
 }  // namespace
 
 void LoadEditorFrame(TComponent* Frame, const char* Resource, const TObjectXMLClasses& Classes,
@@ -29,10 +36,7 @@ void ArrangeBarsInRows(TWinControl* Dock, int32_t Width) {
   int32_t x = 0, y = 0;
   for (int i = 0; i < Dock->ControlCount(); ++i) {
     TControl* bar = Dock->Controls(i);
-    if (auto* qbar = qobject_cast<QToolBar*>(bar->Widget())) {
-      qbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-      qbar->setMovable(false);
-    }
+    ShowCaptionsOnly(bar);
     // A bar wider than the dock keeps its last buttons behind its arrow.
     const int32_t w = std::min<int32_t>(bar->Widget()->sizeHint().width(), Width);
     if (x > 0 && x + w > Width) {
@@ -43,6 +47,11 @@ void ArrangeBarsInRows(TWinControl* Dock, int32_t Width) {
     x += w;
   }
   Dock->SetHeight(y + kBarHeight);
+}
+
+void PlaceTextBar(TWinControl* Bar, int32_t Left) {
+  ShowCaptionsOnly(Bar);
+  Bar->SetBounds(Left, 0, Bar->Widget()->sizeHint().width(), kBarHeight);
 }
 
 void BindActionKeys(TWinControl* Frame, std::initializer_list<TActionKey> Keys) {

@@ -22,6 +22,10 @@ void LoadEditorFrame(TComponent* Frame, const char* Resource, const TObjectXMLCl
 // dock takes the rows' height.
 void ArrangeBarsInRows(TWinControl* Dock, int32_t Width);
 
+// Bar (a toolbar of text buttons: the frames have no pictures for them) at
+// Left in its dock, as wide as its buttons.
+void PlaceTextBar(TWinControl* Bar, int32_t Left);
+
 struct TActionKey {
   const char* Name;  // an action of the frame
   uint16_t ShortCut;

@@ -31,6 +31,7 @@
 #include "uiframework/forms/text/rtf_tables.h"
 #include "uiframework/forms/text/spell_checker.h"
 #include "uiframework/forms/text/standard_editor.h"
+#include "uiframework/forms/text/table_size_chooser.h"
 #include "uiframework/forms/text/text_commands.h"
 
 TRTFEditorBeepProc RTFEditorBeepProc = [] { QApplication::beep(); };
@@ -52,9 +53,6 @@ const TObjectXMLClasses& FrameClasses() {
                                          "TRichView",       "TTBXPopupMenu"};
   return classes;
 }
-
-// The sizes the table submenu offers at once (columns x rows).
-const std::pair<int, int> kTableSizes[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}};
 
 const int kFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
@@ -159,9 +157,12 @@ TFrame_rvEditor::TFrame_rvEditor(TComponent* AOwner) : TFrame(AOwner) {
                         {"ActionSpellCheck", kF7}});
   As<TMenuItem>(FindComponent("TBXItemMenuClose"))
       ->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::on_Action>(this));
-  for (const auto& [columns, rows] : kTableSizes)
-    As<TMenuItem>(FindComponent(Format("TBXItemTable%dx%d", columns, rows)))
-        ->SetOnClick(TNotifyEvent::Bind<&TFrame_rvEditor::InsertTableOfSize>(this));
+  tableSizes_ =
+      AttachTableSizeChooser(As<TMenuItem>(FindComponent("TBXSubmenuItem_InsertTable"))->QtMenu(),
+                             [this](int Rows, int Columns) {
+                               InsertTable(Edit(), Rows, Columns);
+                               Edit()->setFocus();
+                             });
   // The menu's buttons open their menus at once, as a menu bar does.
   QWidget* menu = As<TControl>(FindComponent("TBXToolbarMenu"))->Widget();
   for (QToolButton* button : menu->findChildren<QToolButton*>())
@@ -401,12 +402,6 @@ void TFrame_rvEditor::ToggleList(QTextListFormat::Style Style) {
       cursor.createList(format);
   }
   cursor.endEditBlock();
-}
-
-void TFrame_rvEditor::InsertTableOfSize(TObject* Sender) {
-  const int32_t size = As<TComponent>(Sender)->Tag();
-  InsertTable(Edit(), size % 100, size / 100);
-  Edit()->setFocus();
 }
 
 void TFrame_rvEditor::NewDocument() {

@@ -21,6 +21,7 @@ class TPopupMenu;
 class TRichView;
 class TSRVSpellChecker;
 class TStatusBar;
+class TTableSizeChooser;
 class TTBXDock;
 class TTBXToolbar;
 class TWinControl;
@@ -44,6 +45,8 @@ class TFrame_rvEditor : public TFrame {
   ~TFrame_rvEditor() override;
 
   TRichView* RichViewEdit() const { return editor_; }
+  // The grid of table sizes in the insert-table submenu.
+  TTableSizeChooser* TableSizeChooser() const { return tableSizes_; }
   QTextEdit* Edit() const;
   TStatusBar* StatusBar() const { return status_; }
   TComboBox* FontNameBox() const { return fontName_; }
@@ -96,7 +99,6 @@ class TFrame_rvEditor : public TFrame {
   // The boxes show the font at the caret.
   void on_RichViewEdit_CurTextStyleChanged();
   void ChangeLooks(TObject* Sender);
-  void InsertTableOfSize(TObject* Sender);
   // The selected paragraphs into a list of the style, or out of it when
   // they are in one of that style already.
   void ToggleList(QTextListFormat::Style Style);
@@ -108,6 +110,7 @@ class TFrame_rvEditor : public TFrame {
   TComboBox* fontSize_ = nullptr;
   TPopupMenu* popup_ = nullptr;
   TSRVSpellChecker* spell_ = nullptr;
+  TTableSizeChooser* tableSizes_ = nullptr;  // in the insert-table submenu
   std::unique_ptr<TEditorSearch> search_;
   std::string fileName_;
   bool updating_ = false;

@@ -12,8 +12,10 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dialogs.h"
 #include "uiframework/forms/form_utils.h"
+#include "uiframework/forms/preview/preview_window.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/text/editor_frames.h"
+#include "uiframework/forms/text/sync_edit.h"
 #include "uiframework/forms/text/syntax_memo.h"
 #include "uiframework/forms/text/text_commands.h"
 
@@ -27,9 +29,12 @@ bool MayCloseChanged(bool Modified, const std::function<bool()>& Save) {
   if (!Modified) return true;
   switch (MessageBox(os::AnsiToOem(std::string(_SFileChanged) + "\r\n" + _SSaveChanges),
                      kMbKindConfirmation | kMbYesNoCancel)) {
-    case kMbResultNo: return true;
-    case kMbResultYes: return Save();
-    default: return false;
+    case kMbResultNo:
+      return true;
+    case kMbResultYes:
+      return Save();
+    default:
+      return false;
   }
 }
 
@@ -76,6 +81,7 @@ TFrame_ecEditor::TFrame_ecEditor(TComponent* AOwner) : TFrame(AOwner) {
   memo_->SetOem(false);
   search_ = std::make_unique<TEditorSearch>(this, memo_, memo_->Edit(), _SEditorTextNotFound,
                                             _SEditorTextNotFound);
+  sync_ = new TSyncEdit(memo_->Edit());  // owned by the editor widget
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* action = As<TAction>(Components(i))) {
       action->SetOnExecute(TNotifyEvent::Bind<&TFrame_ecEditor::on_Action>(this));
@@ -126,7 +132,10 @@ void TFrame_ecEditor::on_Update(TObject* Sender) {
     action->SetEnabled(writable && edit->document()->isRedoAvailable());
   else if (name == "ecActionSearchAgain")
     action->SetEnabled(search_->Started());
-  else if (name == "ecWordWrap")
+  else if (name == "ecSyncEdit") {
+    action->SetEnabled(writable && (sync_->Active() || selected));
+    action->SetChecked(sync_->Active());
+  } else if (name == "ecWordWrap")
     action->SetChecked(edit->lineWrapMode() != QPlainTextEdit::NoWrap);
   else if (name == "ecNonPrinted")
     action->SetChecked(edit->document()->defaultTextOption().flags() &
@@ -168,8 +177,8 @@ void TFrame_ecEditor::on_Action(TObject* Sender) {
                               : QPlainTextEdit::NoWrap);
   } else if (name == "ecNonPrinted") {
     QTextOption option = edit->document()->defaultTextOption();
-    option.setFlags(option.flags() ^ (QTextOption::ShowTabsAndSpaces |
-                                      QTextOption::ShowLineAndParagraphSeparators));
+    option.setFlags(option.flags() ^
+                    (QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators));
     edit->document()->setDefaultTextOption(option);
   } else if (name == "ecActionSearch") {
     search_->ShowFind();
@@ -179,6 +188,13 @@ void TFrame_ecEditor::on_Action(TObject* Sender) {
     search_->ShowReplace();
   } else if (name == "ecActionPrintAction") {
     PrintEditorText(this, edit);
+  } else if (name == "ecSyncEdit") {
+    if (sync_->Active())
+      sync_->Stop();
+    else if (!edit->isReadOnly())
+      sync_->Start();
+  } else if (name == "ecActionPreview") {
+    PreviewText(memo_->OemLines(), fileName_);
   }
   UpdateActions();
 }

@@ -11,6 +11,7 @@
 
 class TAction;
 class TEditorSearch;
+class TSyncEdit;
 class TStatusBar;
 class TSyntaxMemo;
 class TWinControl;
@@ -75,6 +76,7 @@ class TFrame_ecEditor : public TFrame {
   void SortLines(bool Ascending);
   TSyntaxMemo* memo_;
   std::unique_ptr<TEditorSearch> search_;
+  TSyncEdit* sync_ = nullptr;
   TStatusBar* status_;
   TWinControl* dock_;
   std::string fileName_;

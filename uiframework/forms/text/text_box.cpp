@@ -4,12 +4,13 @@
 #include "core/bus/event.h"
 #include "core/idle/idle.h"
 #include "core/sys/message_box.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
-#include "platform/widgets/toolbars.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/fconfig.h"
@@ -23,7 +24,8 @@
 #include "uiframework/forms/shell/deferred_calls.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/simple_dialog.h"
-#include "uiframework/forms/toolbars/action_button.h"
+#include "uiframework/forms/text/editor_frames.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 
@@ -31,18 +33,23 @@ namespace {
 
 constexpr int32_t kDefaultRefreshSeconds = 60;
 constexpr uint16_t kShortCutF2 = 0x71;
-constexpr uint16_t kShortCutShiftF4 = 0x2000 | 0x73;
 
 bool Editing(TDataSet* DataSet) {
-  return DataSet != nullptr &&
-         (DataSet->State() == dsEdit || DataSet->State() == dsInsert || DataSet->State() == dsSetKey);
+  return DataSet != nullptr && (DataSet->State() == dsEdit || DataSet->State() == dsInsert ||
+                                DataSet->State() == dsSetKey);
 }
 
-TMenuItem* ItemOf(TComponent* Owner, TAction* Action, bool Visible = true) {
-  auto* item = new TMenuItem(Owner);
-  item->SetAction(Action);
-  item->SetVisible(Visible);
-  return item;
+// The stored frames: the text frame, the window's rename command and its
+// dialog.
+constexpr char kTextFrame[] = "{5C225169-95B1-4ED1-910C-1F93856CEFB5}";
+constexpr char kRenameToolBar[] = "{EC9D77D8-DCAA-46C9-B5D3-9610949F0166}";
+constexpr char kRenameFrame[] = "{6F6F17E5-D0A2-4E01-A4A7-D9165C0D84A0}";
+
+const TObjectXMLClasses& TextBoxClasses() {
+  static const TObjectXMLClasses classes{
+      "TFrame",   "TSActionList", "TSAction",      "TTBXDock",     "TTBXToolbar",
+      "TTBXItem", "TTBXJoiner",   "TTBXPopupMenu", "TDBEditFrame", "TEdit"};
+  return classes;
 }
 
 }  // namespace
@@ -56,54 +63,27 @@ int32_t TextBoxRefreshPeriod() {
 // ---- the text frame ----------------------------------------------------------
 
 TTextFrame::TTextFrame(TComponent* AOwner, TDataSource* DataSource) : TFrame(AOwner) {
-  SetName("Frame");
-  SetBounds(0, 0, 420, 260);
-  auto* actions = new TActionList(this);
-  actions->SetName("SActionList");
-  popup_ = new TTBXPopupMenu(this);
-  popup_->SetName("TBXPopupMenu");
-  dock_ = new TTBXDock(this);
-  dock_->SetName("TBXDock");
-  dock_->SetParent(this);
-  dock_->SetAlign(alTop);
-  dock_->SetHeight(26);
-  auto* bar = new TToolBar(this);
-  bar->SetName("TBXToolbar1");
-  bar->SetParent(dock_);
-  bar->SetShowCaptions(true);
-  bar->SetBounds(0, 0, 0, 26);
-  struct TLook { const char* Name; const char* Caption; const char* Hint; uint16_t Key; };
-  const TLook looks[] = {{"Action_Save", "Сохранить", "Сохранить изменения", 0x4000 | 'S'},
-                         {"Action_Cancel", "Отменить", "Отменить изменения", 0}};
-  for (const TLook& look : looks) {
-    auto* action = new TAction(this);
-    action->SetName(look.Name);
-    action->SetCaption(look.Caption);
-    action->SetHint(look.Hint);
-    if (look.Key != 0) action->SetShortCut(look.Key);
-    action->SetActionList(actions);
+  LoadEditorFrame(this, kTextFrame, TextBoxClasses(),
+                  {"DBEditFrame", "TBXDock", "TBXPopupMenu", "Action_Save", "Action_Cancel"});
+  editFrame_ = As<TDBEditFrame>(FindComponent("DBEditFrame"));
+  dock_ = As<TTBXDock>(FindComponent("TBXDock"));
+  popup_ = As<TTBXPopupMenu>(FindComponent("TBXPopupMenu"));
+  editFrame_->SetDataSource(DataSource);
+  for (const char* name : {"Action_Save", "Action_Cancel"}) {
+    auto* action = FindComponent(name);
     InstallEventHandler(action, kEvActionExecute,
                         TComEventHandler::Bind<&TTextFrame::hnd_Action_Execute>(this));
     InstallEventHandler(action, kEvActionUpdate,
                         TComEventHandler::Bind<&TTextFrame::hnd_Action_Update>(this));
-    AddActionButton(this, bar, action);
-    popup_->Items()->Add(ItemOf(this, action));
   }
-  FitButtonsToCaptions(bar);
-  // Saving by F2 too, without an item of its own on show.
-  auto* saveF2 = ItemOf(this, As<TAction>(FindComponent("Action_Save")), false);
-  saveF2->SetShortCut(kShortCutF2);
-  popup_->Items()->Add(saveF2);
-  editFrame_ = new TDBEditFrame(this);
-  editFrame_->SetName("DBEditFrame");
-  editFrame_->SetParent(this);
-  editFrame_->SetAlign(alClient);
-  editFrame_->SetDataSource(DataSource);
-  SetPopupMenu(popup_);
+  PlaceTextBar(As<TTBXToolbar>(FindComponent("TBXToolbar1")), 0);
+  // F2 saves too. A hidden menu item would take no key in Qt, so the key
+  // belongs to the frame.
+  BindActionKeys(this, {{"Action_Save", kShortCutF2}});
   InstallEventHandler(editFrame_, kEvEditFrameResetControl,
                       TComEventHandler::Bind<&TTextFrame::hnd_DBEditFrame_ResetControl>(this));
-  moving_ = new TIdleClient(GetIdleManager(this),
-                            TIdleMethod::Bind<&TTextFrame::IdleMoveToolBars>(this));
+  moving_ =
+      new TIdleClient(GetIdleManager(this), TIdleMethod::Bind<&TTextFrame::IdleMoveToolBars>(this));
 }
 
 TTextFrame::~TTextFrame() { FreeObject(moving_); }
@@ -121,8 +101,8 @@ void TTextFrame::hnd_DBEditFrame_ResetControl(TComEvent& event) {
 void TTextFrame::IdleMoveToolBars() {
   moving_->Enabled = false;
   TInputController* controller = editFrame_->Controller();
-  auto* input = controller != nullptr ? dynamic_cast<TDBInputCustomBLOB*>(controller->Control())
-                                      : nullptr;
+  auto* input =
+      controller != nullptr ? dynamic_cast<TDBInputCustomBLOB*>(controller->Control()) : nullptr;
   if (input == nullptr) return;
   // The text fills the window.
   input->SetAlign(alClient);
@@ -143,22 +123,15 @@ void TTextFrame::IdleMoveToolBars() {
   }
   from->SetVisible(false);
   input->AlignControls();  // its view takes the dock's room
-  // The view's menu after Save and Cancel, once.
+  // Save and Cancel lead the view's menu: copies of the frame's items, which
+  // the view's menu frees with it.
   TMenuItem* items = input->PopupMenu()->Items();
-  if (joined_ == 0 && items->Count() > 0) {
-    auto* separator = new TMenuItem(this);
-    separator->SetCaption("-");
-    popup_->Items()->Add(separator);
-    ++joined_;
-  }
-  while (items->Count() > 0) {
-    TMenuItem* item = items->Items(0);
-    items->Remove(item);
-    popup_->Items()->Add(item);
-    ++joined_;
-  }
-  input->SetPopupMenu(popup_);
-  if (TWinControl* view = input->InputControl()) view->SetPopupMenu(popup_);
+  int place = 0;
+  for (int i = 0; i < popup_->Items()->Count(); ++i)
+    items->Insert(place++,
+                  As<TMenuItem>(CloneComponent(popup_->Items()->Items(i), nullptr, nullptr)));
+  auto* separator = new TTBXSeparatorItem(nullptr);
+  items->Insert(place, separator);
 }
 
 void TTextFrame::hnd_Action_Update(TComEvent& event) {
@@ -262,7 +235,8 @@ void TTextForm::FocusText(TObject*) {
   if (frame_ != nullptr && frame_->DBEditFrame()->CanFocus()) frame_->DBEditFrame()->SetFocus();
 }
 
-TTextBoxForm::TTextBoxForm(TComponent* AOwner) : TTextForm(AOwner, static_cast<TTextFrame*>(nullptr)) {
+TTextBoxForm::TTextBoxForm(TComponent* AOwner)
+    : TTextForm(AOwner, static_cast<TTextFrame*>(nullptr)) {
   auto* box = new TTextBox(this);
   box->SetName("TextBox");
   Adopt(box);
@@ -270,22 +244,17 @@ TTextBoxForm::TTextBoxForm(TComponent* AOwner) : TTextForm(AOwner, static_cast<T
                       TComEventHandler::Bind<&TTextBoxForm::hnd_CreateFactory>(this));
   SetOnCloseQuery(TCloseQueryEvent::Bind<&TTextBoxForm::hnd_CloseQuery>(this));
   // Renaming the window, from its own toolbar and the text's menu.
-  auto* rename = new TAction(this);
-  rename->SetName("Action_RenameWindow");
-  rename->SetCaption("Изменить заголовок окна");
-  rename->SetHint("Изменить заголовок окна");
-  rename->SetShortCut(kShortCutShiftF4);
-  rename->SetOnExecute(
-      TNotifyEvent::Bind<&TTextBoxForm::hnd_Action_RenameWindowCaptionExecute>(this));
-  auto* bar = new TToolBar(this);
-  bar->SetName("TBXToolbar");
-  bar->SetParent(box->Dock());
-  bar->SetShowCaptions(true);
+  auto* rename = new TFrame(this);
+  LoadEditorFrame(rename, kRenameToolBar, TextBoxClasses(),
+                  {"Action_RenameWindow", "TBXToolbar", "TBXJoiner"});
+  As<TAction>(rename->FindComponent("Action_RenameWindow"))
+      ->SetOnExecute(
+          TNotifyEvent::Bind<&TTextBoxForm::hnd_Action_RenameWindowCaptionExecute>(this));
   auto* first = As<TControl>(box->FindComponent("TBXToolbar1"));
-  bar->SetBounds(first->Left() + first->Width() + 4, 0, 0, 26);
-  AddActionButton(this, bar, rename);
-  FitButtonsToCaptions(bar);
-  box->PopupMenu()->Items()->Add(ItemOf(this, rename));
+  auto* bar = As<TTBXToolbar>(rename->FindComponent("TBXToolbar"));
+  bar->SetParent(box->Dock());
+  PlaceTextBar(bar, first->Left() + first->Width() + 4);
+  As<TTBXJoiner>(rename->FindComponent("TBXJoiner"))->SetTarget(box->PopupMenu());
 }
 
 void TTextBoxForm::SetConnection(TCustomConnection* Value) {
@@ -306,11 +275,11 @@ void TTextBoxForm::hnd_CloseQuery(TObject*, bool& CanClose) {
 }
 
 void TTextBoxForm::hnd_Action_RenameWindowCaptionExecute(TObject*) {
-  auto* edit = new TEdit(nullptr);
-  edit->SetName("Edit");
-  edit->SetBounds(0, 0, 320, 24);
+  auto* frame = new TFrame(nullptr);
+  LoadEditorFrame(frame, kRenameFrame, TextBoxClasses(), {"Edit"});
+  auto* edit = As<TEdit>(frame->FindComponent("Edit"));
   edit->SetText(Caption());
-  Owned<TCustomForm> dialog(BuildSimpleDialogWithFrame(edit, _SNewWindowCaption));
+  Owned<TCustomForm> dialog(BuildSimpleDialogWithFrame(frame, _SNewWindowCaption));
   if (dialog->ShowModal() == mrOk) SetCaption(edit->Text());
 }
 

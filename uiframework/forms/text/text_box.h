@@ -2,7 +2,8 @@
 // current record beside the work, edited and saved there, and refreshed at
 // idle time while the user is elsewhere. The field is shown by an edit
 // frame (whose document frame builds the text view); the window takes the
-// view's toolbars into its own dock and its menu after Save and Cancel.
+// view's toolbars into its own dock and leads the view's menu with Save and
+// Cancel.
 #pragma once
 
 #include <string>
@@ -37,8 +38,8 @@ class TTextFrame : public TFrame {
   TDataSource* GetDataSource() const;
   std::string GetFieldName() const;
   void SetFieldName(const std::string& Value);
-  // Moves the toolbars of the field's view into the dock and joins its
-  // menu after Save and Cancel (at idle time after the view changed).
+  // Moves the toolbars of the field's view into the dock and puts Save and
+  // Cancel at the top of its menu (at idle time after the view changed).
   void IdleMoveToolBars();
 
  private:
@@ -49,7 +50,6 @@ class TTextFrame : public TFrame {
   TTBXDock* dock_;
   TTBXPopupMenu* popup_;
   TIdleClient* moving_;  // owned
-  int joined_ = 0;       // menu items taken from the view
 };
 
 class TTextBox : public TTextFrame {

@@ -13,12 +13,12 @@
 #include "descriptions/db_const.h"
 #include "descriptions/schema/kst_file.h"
 #include "platform/classes/memory_dataset.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/modal_script.h"
-#include "tests/support/registry_table_schema.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/app_services.h"
@@ -36,13 +36,15 @@
 
 namespace {
 
-// The demo description with the registry table LAYOUTS added, as a
-// database root of the test's folder (the demo resource stays as it is).
+// The demo description, which keeps its layouts in the registry table
+// LAYOUTS, or the same without that table, as a database root of the
+// test's folder (the demo resource stays as it is).
 std::string DemoWithLayouts(const TempDir& dir, bool Layouts) {
+  if (Layouts) return DemoRoot(dir);
   const std::string folder = dir.path() + "/db";
   std::filesystem::create_directories(folder);
   Owned<TSchemaDef> d(DemoSchema(folder));
-  if (Layouts) DescribeRegistryTable(d.get(), "LAYOUTS", "Представления");
+  d->RemoveSubSchema(d->FindSubSchemaAddr(kLayoutsTable));
   SchemaDefWrite(folder + "/HOTEL.KST", d.get());
   return dir.path();
 }
@@ -220,13 +222,23 @@ class KsPresentationsWithoutLayouts : public KsPresentations {
   KsPresentationsWithoutLayouts() : KsPresentations(false) {}
 };
 
-TEST_F(KsPresentationsWithoutLayouts, TheDemoDatabaseAloneOffersNoChoice) {
+TEST_F(KsPresentationsWithoutLayouts, NoChoiceIsOfferedAndSavingADesktopFails) {
   TEvent_CreateChoicePresentationForm create{db_.Connection(), nullptr};
   SendEvent(GetAppEventList(), kEvCreateChoicePresentationForm, &create);
   EXPECT_EQ(create.Form, nullptr) << "no LAYOUTS, nothing to choose from";
   ModalScript script({[](TCustomForm* f) { f->SetModalResult(mrCancel); }});
   LoadAsPresentation();
   EXPECT_EQ(script.Done(), 0u);
+
+  Owned<TPresentationEdit> editor = MakeOwned<TPresentationEdit>(nullptr, db_.Connection());
+  editor->LoadFromFactory(GuestsDesktop().release());
+  editor->PresentationNameEdit()->SetText("Утро");
+  try {
+    editor->Save();
+    ADD_FAILURE() << "nothing could be stored";
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(), Format(_SPresentationNotStored, "Утро", "GUESTS"));
+  }
 }
 
 }  // namespace

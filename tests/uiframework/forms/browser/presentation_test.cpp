@@ -15,6 +15,7 @@
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/window_shot.h"
@@ -94,6 +95,15 @@ class Presentations : public BrowserTest {
     editor->LoadFromFactory(TwoWindows(focused).release());
     return editor;
   }
+  // The message of the error Save raises; empty when it saved.
+  static std::string SaveError(TPresentationEdit* editor) {
+    try {
+      editor->Save();
+    } catch (const EError& e) {
+      return e.Message();
+    }
+    return "";
+  }
   // The stored desktop of table/name, read back.
   Owned<TDesktopFactory> Stored(const std::string& key) {
     const std::string& bytes = store.layouts.at(key);
@@ -140,12 +150,7 @@ TEST_F(Presentations, TheEditorStoresTheDesktopUnderTheFocusedWindowsTable) {
   QCoreApplication::processEvents();
   ASSERT_EQ(editor->TableName(), "REGCARDS");
 
-  try {
-    editor->Save();
-    ADD_FAILURE() << "an empty name is refused";
-  } catch (const EError& e) {
-    EXPECT_EQ(e.Message(), _SEmptyPresentationName);
-  }
+  EXPECT_EQ(SaveError(editor.get()), _SEmptyPresentationName);
   EXPECT_TRUE(store.saved.empty());
 
   editor->PresentationNameEdit()->SetText("Утро");
@@ -178,6 +183,59 @@ TEST_F(Presentations, AFocusedWindowThatWasRemovedStillStoresTheDesktop) {
   editor->Save();
   ASSERT_EQ(store.saved, std::vector<std::string>{"REGCARDS/Вечер"}) << "the table set last";
   EXPECT_EQ(Stored("REGCARDS/Вечер")->ComponentCount(), 1);
+}
+
+// OK on the editor counts as saved only when the store gives the desktop
+// back; otherwise the user is told and the editor stays open. Without a
+// table nothing is offered to the store at all.
+TEST_F(Presentations, ADesktopTheStoreDidNotKeepIsReportedAndTheEditorStaysOpen) {
+  {
+    Owned<TPresentationEdit> untabled = Editor("");  // no window gave its table yet
+    untabled->PresentationNameEdit()->SetText("REGCARDS");
+    EXPECT_EQ(SaveError(untabled.get()), _SPresentationWithoutTable);
+    EXPECT_TRUE(store.saved.empty());
+  }
+  struct TCase {
+    const char* what;
+    bool answering;  // a store answers the layout events at all
+    bool drop;       // it passes over what it is given
+    bool older;      // a presentation of that name is stored already
+    bool stored;
+  } cases[] = {
+      {"nobody stores", false, false, false, false},
+      {"the store passes over it", true, true, false, false},
+      {"an older one of that name stays", true, true, true, false},
+      {"the store keeps it", true, false, true, true},
+  };
+  const std::string notStored = Format(_SPresentationNotStored, "Утро", "REGCARDS");
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    store.layouts.clear();
+    store.saved.clear();
+    if (k.older) store.layouts["REGCARDS/Утро"] = Bytes(TwoWindows("StationsWindow").get());
+    store.drop = k.drop;
+    if (!k.answering) store.Setup(false);
+    Owned<TPresentationEdit> editor = Editor("CardsWindow");
+    std::string error;
+    TModalResult afterClick = mrNone;
+    ModalScript script({[&](TCustomForm* form) {
+      editor->PresentationNameEdit()->SetText("Утро");
+      try {
+        editor->OkButton()->Click();  // the user's way: Save raises through it
+      } catch (const EError& e) {
+        error = e.Message();
+      }
+      afterClick = form->ModalResult();
+      if (afterClick == mrNone) form->SetModalResult(mrCancel);
+    }});
+    const TModalResult result = editor->ShowModal();
+    if (!k.answering) store.Setup(true);
+    EXPECT_EQ(script.Done(), 1u);
+    EXPECT_EQ(error, k.stored ? "" : notStored);
+    EXPECT_EQ(afterClick, k.stored ? mrOk : mrNone) << "the editor stays open";
+    EXPECT_EQ(result, k.stored ? mrOk : mrCancel);
+  }
+  store.drop = false;
 }
 
 TEST_F(Presentations, AStoredPresentationReopensItsDockedWindowsFixed) {

@@ -20,6 +20,7 @@
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/views.h"
+#include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/error_text.h"
 #include "tests/support/mouse_input.h"
 #include "tests/support/window_shot.h"
@@ -503,6 +504,28 @@ TEST_F(FieldListsTest, NodePicturesFollowTheListsOfBothReferences) {
   tree_.SetImages(nullptr);
 }
 
+TEST_F(FieldListsTest, SeveralSubSchemasAreBoundToTheirOwnNodesInASortedTree) {
+  ASSERT_TRUE(Viewer()->Sorted());
+  tree_.BeginUpdate();
+  tree_.SubSchemas()->Add(db_.Table("STAFF"));  // "Сотрудники" sorts after "Гости"
+  tree_.SubSchemas()->Add(guests_);
+  tree_.EndUpdate();
+  ASSERT_TRUE(tree_.SubSchemasVisible());
+  EXPECT_EQ(Viewer()->GetItem(0)->TableSpec()->GetName(), "GUESTS");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(tree_.SubSchemas()->GetNode(i), nullptr) << i;
+    EXPECT_EQ(tree_.SubSchemas()->GetNode(i)->TableSpec()->GetName(),
+              tree_.SubSchemas()->GetSubSchema(i)->GetName());
+  }
+  // A key is looked up below its own table's node.
+  ComPtr<ITableSpec> staff = db_.Table("STAFF");
+  tree_.SelectFieldNode(Key({"CHIEF", "STAFF", "NAME"}), staff.get());
+  tNodeAdapter* selected = Viewer()->GetSelected();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(tree_.HashByNode(selected), Key({"CHIEF", "STAFF", "NAME"}));
+  EXPECT_EQ(selected->GetParent()->GetParent()->GetParent()->TableSpec()->GetName(), "STAFF");
+}
+
 TEST_F(FieldListsTest, SelectingAKeyFollowsItsReferencesAndTheSelfReference) {
   ShowTable("GUESTS");
   tree_.SelectFieldNode(Key({"HOME_TID", "TOWNS", "TOWN_NAME"}));
@@ -580,6 +603,26 @@ TEST_F(FieldListsTest, TheSubSchemaListHoldsInterfacesAndTableNodesOnly) {
   EXPECT_EQ(list.GetNode(0), nullptr);
   RemoveEventHandler(&list, kEvMergesSubSchemasChanged,
                      TComEventHandler::Bind<&Counter::Changed>(&counter));
+}
+
+TEST_F(FieldListsTest, AFormStreamBindsTheListsAndTheTreeByName) {
+  Owned<TCustomForm> form(LoadForm(*FormStream(
+      "object Settings: TForm\r\n"
+      "  object ImageList: TSImageList\r\n  end\r\n"
+      "  object JvListView_GridFields: TListView\r\n    ReadOnly = True\r\n  end\r\n"
+      "  object VisualFields: tFieldVisualiser\r\n"
+      "    ListView = JvListView_GridFields\r\n    Images = ImageList\r\n  end\r\n"
+      "  object MergesTree: tMergesTreeStructVisualiser\r\n    Images = ImageList\r\n  end\r\n"
+      "end\r\n")));
+  auto* list = As<tFieldVisualiser>(form->FindComponent("VisualFields"));
+  auto* tree = As<tMergesTreeStructVisualiser>(form->FindComponent("MergesTree"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(list->ListView(), form->FindComponent("JvListView_GridFields"));
+  EXPECT_TRUE(list->ListView()->ReadOnly());
+  EXPECT_EQ(list->ListView()->SmallImages(), form->FindComponent("ImageList"));
+  EXPECT_EQ(tree->Images(), form->FindComponent("ImageList"));
+  EXPECT_NE(tree->ImageIndexes(), nullptr);
 }
 
 TEST_F(FieldListsTest, TheListsAndTheTreeRenderWithTheirPictures) {

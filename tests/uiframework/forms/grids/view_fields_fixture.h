@@ -15,7 +15,7 @@
 
 #include "descriptions/schema/schema_intf.h"
 #include "tests/dblayer/tables/engine_db.h"
-#include "tests/support/db_test_connection.h"
+#include "tests/uiframework/forms/requests/field_viewer_fixture.h"
 
 namespace viewfieldstest {
 
@@ -50,16 +50,13 @@ inline TSchemaDef* ViewFieldsSchema(const std::string& folder) {
   return d;
 }
 
-// The database and an open connection on it.
-struct ViewFieldsDb {
-  ViewFieldsDb() { connection.Open(); }
+// The database, an open connection on it, and its tables' specs.
+struct ViewFieldsDb : viewertest::SchemaDb<&ViewFieldsSchema> {
   ComPtr<ITableSpec> Table(const std::string& name) {
     ComPtr<ITableSpec> table;
     connection.GetDBSchemaSpec()->TryGetTableSpecByName(name, table);
     return table;
   }
-  dbtest::EngineDb db{&ViewFieldsSchema};
-  TDBTestConnection connection{db.db};
 };
 
 }  // namespace viewfieldstest

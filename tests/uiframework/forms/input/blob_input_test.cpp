@@ -25,11 +25,12 @@
 #include "platform/os/codepage.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/pictures.h"
+#include "platform/widgets/tb_items.h"
 #include "platform/widgets/toolbars.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/dialog_answer.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/sane_config.h"
-#include "tests/support/dialog_answer.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/forms/forms_install.h"
@@ -37,6 +38,7 @@
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/scan_utils.h"
 #include "uiframework/forms/preview/open_file.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/shell/temp_file_deleter.h"
 
@@ -123,8 +125,7 @@ void Shot(TCustomForm* Form, const std::string& Name) {
 // scan (or close without scanning).
 std::function<void(TCustomForm*)> ScanStep(bool Scan, int Source = -1) {
   return [Scan, Source](TCustomForm* form) {
-    if (Source >= 0)
-      As<TComboBox>(form->FindComponent("ComboBox_Source"))->SetItemIndex(Source);
+    if (Source >= 0) As<TComboBox>(form->FindComponent("ComboBox_Source"))->SetItemIndex(Source);
     Shot(form, "scan_window.png");
     if (Scan) As<TButton>(form->FindComponent("Button_Scan"))->Click();
     if (form->ModalResult() == 0) As<TButton>(form->FindComponent("Button_Close"))->Click();
@@ -328,10 +329,10 @@ TEST_F(BLOBInputTest, AFileTypeARefuserSaysNoToIsNotLoaded) {
   EXPECT_EQ(files_->FieldByName("ИмяФайла")->AsString(), "photo.png");
   EXPECT_EQ(files_->FieldByName("Расширение")->AsString(), "PNG");
   files_->Cancel();
-  InstallEventHandler(input, kEvDBInputBLOBCheckFileType,
-                      ProcToEventHandler([](void*, TComEvent& event) {
-                        static_cast<TEvent_DBInputBLOB_CheckFileType*>(event.Data)->Accepted = false;
-                      }));
+  InstallEventHandler(
+      input, kEvDBInputBLOBCheckFileType, ProcToEventHandler([](void*, TComEvent& event) {
+        static_cast<TEvent_DBInputBLOB_CheckFileType*>(event.Data)->Accepted = false;
+      }));
   Answer<QFileDialog>([&](QFileDialog* d) {
     d->selectFile(QString::fromStdString(dir / "photo.png"));
     static_cast<QDialog*>(d)->accept();
@@ -392,7 +393,11 @@ TEST_F(BLOBInputTest, OnlyDocumentsThatCannotRunAreOpenedOutside) {
       {"run.sh", "sh", "echo hi\n"},
       {"start", "desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n"},
       {"счёт.pdf", "pdf", "#!/bin/sh\nrm -rf ~\n"},
-      {"elf", "pdf", std::string("\x7f" "ELF\x02\x01\x01\x00", 8) + std::string(64, '\0')},
+      {"elf", "pdf",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\x00",
+                   8) +
+           std::string(64, '\0')},
       {"обход", "pdf;sh", "%PDF-1.4\n"},
   };
   for (const Case& c : refused)
@@ -424,19 +429,18 @@ TEST_F(BLOBInputTest, OnlyDocumentsThatCannotRunAreOpenedOutside) {
   EXPECT_EQ(SafeDocumentExtension("a/b"), "");
 }
 
-// A view's toolbar with one command.
-class TCutToolBar : public TAbstractToolBar {
+// A view's toolbar with one command, from the RTF bar's stored frame.
+class TOneCommandBar : public TAbstractToolBar {
  public:
-  TCutToolBar(TDBInputCustomBLOB* Input, TControl* View) : TAbstractToolBar(Input, View) {
-    SetName("ToolBarForTest");
-    Build();
+  TOneCommandBar(TDBInputCustomBLOB* Input, TControl* View) : TAbstractToolBar(Input, View) {
+    Build("{E2585488-43DA-4616-A29F-06E609BB534A}");
   }
   int executed = 0;
 
  protected:
-  std::string GetKnownActions() override { return "\rCut\r"; }
+  std::string GetKnownActions() override { return "\rEditRTF\r"; }
   void DoActionExecute(TCustomAction* Action) override {
-    if (Action->Name() == "Action_Cut") ++executed;
+    if (Action->Name() == "Action_EditRTF") ++executed;
   }
 };
 
@@ -446,17 +450,18 @@ TEST_F(BLOBInputTest, AViewsToolbarJoinsTheFrameAndGoesWithTheView) {
   Settle(input);
   TWinControl* view = input->InputControl();
   ASSERT_NE(view, nullptr);
-  auto* bar = new TCutToolBar(input, view);
+  auto* bar = new TOneCommandBar(input, view);
   EXPECT_EQ(bar->ToolBar()->Parent(), input->Dock());
   EXPECT_GT(bar->ToolBar()->Left(), As<TControl>(input->FindComponent("TBXToolbar2"))->Left());
-  auto* item = As<TMenuItem>(bar->FindComponent("TBXItem_Cut"));
-  ASSERT_NE(item, nullptr);
+  TMenuItem* item = nullptr;
+  ASSERT_TRUE(FindTbxItemByName(input->PopupMenu()->Items(), "TBXItem_EditRTF", item));
   EXPECT_EQ(item->Parent(), input->PopupMenu()->Items());
-  As<TAction>(bar->FindComponent("Action_Cut"))->Execute();
+  item->Click();
   EXPECT_EQ(bar->executed, 1);
-  EXPECT_EQ(input->FindComponent("ToolBarForTest"), bar);
-  input->SetInputControl(nullptr);  // the view goes, and its toolbar with it
-  EXPECT_EQ(input->FindComponent("ToolBarForTest"), nullptr);
+  EXPECT_EQ(input->FindComponent("ToolBarForRTF"), bar);  // named as its stored root
+  input->SetInputControl(nullptr);                        // the view goes, and its toolbar with it
+  EXPECT_EQ(input->FindComponent("ToolBarForRTF"), nullptr);
+  EXPECT_FALSE(FindTbxItemByName(input->PopupMenu()->Items(), "TBXItem_EditRTF", item));
 }
 
 // ---- scanning -------------------------------------------------------------------
@@ -484,10 +489,13 @@ TEST_F(BLOBInputTest, AFeederDeliversEveryPageToTheCallback) {
   int pages = 0;
   ModalScript script({ScanStep(true, 1)});
   Owned<TBitmap> bitmap;
-  TwainCaptureDefault(nullptr, [&](TBitmap* page) {
-    ++pages;
-    EXPECT_EQ(page->Width(), 157);
-  }, false, bitmap);
+  TwainCaptureDefault(
+      nullptr,
+      [&](TBitmap* page) {
+        ++pages;
+        EXPECT_EQ(page->Width(), 157);
+      },
+      false, bitmap);
   EXPECT_EQ(pages, 10);  // the test feeder holds ten sheets
   EXPECT_EQ(bitmap, nullptr);
 }
@@ -530,11 +538,12 @@ TEST_F(BLOBInputTest, AScannedPageIsStoredAsAJpegOfTheConfiguredQuality) {
   TDBInputCustomBLOB* input = Input(source_.get(), "Скан");
   input->Parent()->SetBounds(0, 50, 780, 360);
   QImage scanned;
-  InstallEventHandler(input, kEvDBInputBLOBLoadBitmap,
-                      ProcToEventHandler(&scanned, [](void* out, TComEvent& event) {
-                        *static_cast<QImage*>(out) =
-                            static_cast<TEvent_DBInputBLOB_LoadBitmap*>(event.Data)->Bitmap->Image();
-                      }));
+  InstallEventHandler(
+      input, kEvDBInputBLOBLoadBitmap,
+      ProcToEventHandler(&scanned, [](void* out, TComEvent& event) {
+        *static_cast<QImage*>(out) =
+            static_cast<TEvent_DBInputBLOB_LoadBitmap*>(event.Data)->Bitmap->Image();
+      }));
   ModalScript script({ScanStep(true)});
   ASSERT_TRUE(input->DoScan());
   const std::string stored = ds_->FieldByName("Скан")->AsString();

@@ -4,6 +4,7 @@
 #include "uiframework/forms/input/document_views.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <QApplication>
@@ -12,23 +13,33 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QScrollBar>
-#include <sys/stat.h>
-
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
+#include "core/sys/message_box.h"
+#include "lib/rtf/rtf_reader.h"
+#include "lib/rtf/rtf_writer.h"
 #include "platform/classes/memory_dataset.h"
+#include "platform/os/codepage.h"
+#include "platform/os/dynlib.h"
 #include "platform/widgets/dialogs.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
+#include "platform/widgets/tb_spin_item.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/office_files.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/app_services.h"
@@ -40,26 +51,16 @@
 #include "uiframework/forms/input/text_memo.h"
 #include "uiframework/forms/input/text_toolbar.h"
 #include "uiframework/forms/input/text_views.h"
+#include "uiframework/forms/library_start.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_text.h"
-#include "uiframework/shell/temp_file_deleter.h"
-#include "lib/rtf/rtf_reader.h"
-#include "lib/rtf/rtf_writer.h"
-#include "core/sys/message_box.h"
-#include <QTextCursor>
-#include <QTextEdit>
-#include "platform/widgets/menus.h"
-#include "uiframework/forms/text/rtf_editor.h"
-#include "uiframework/forms/text/text_commands.h"
-#include "platform/os/codepage.h"
-#include "tests/support/shown_messages.h"
-#include "tests/support/modal_script.h"
-#include "uiframework/forms/text/text_box.h"
-#include "uiframework/forms/library_start.h"
-#include "uiframework/input/idle_vcl.h"
 #include "uiframework/forms/text/hunspell_speller.h"
+#include "uiframework/forms/text/rtf_editor.h"
 #include "uiframework/forms/text/spell_checker.h"
-#include "platform/os/dynlib.h"
+#include "uiframework/forms/text/text_box.h"
+#include "uiframework/forms/text/text_commands.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/shell/temp_file_deleter.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST_F(DocumentViewsTest, PageControlsShowOnlyForAPictureOfSeveralPages) {
   EXPECT_TRUE(bar->PageSpin()->Visible());
   EXPECT_EQ(bar->PageLabel()->Caption(), "Страница");
   EXPECT_EQ(bar->PageCountLabel()->Caption(), " из 3");
-  EXPECT_EQ(bar->PageSpin()->Max(), 3);
+  EXPECT_EQ(bar->PageSpin()->MaxValue(), 3);
   EXPECT_EQ(bar->PageSpin()->Value(), 1);
   EXPECT_FALSE(Action(bar, "Action_PrevPage")->Enabled());
   EXPECT_TRUE(Action(bar, "Action_NextPage")->Enabled());

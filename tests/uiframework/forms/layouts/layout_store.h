@@ -25,6 +25,7 @@ struct Store {
   std::vector<std::string> asked, saved;
   bool raise = false;
   bool refuse = false;
+  bool drop = false;  // a store that passes over the layouts it is given
 
   void Get(TComEvent& event) {
     auto* data = static_cast<tEvent_GetTableLayout*>(event.Data);
@@ -50,6 +51,7 @@ struct Store {
   void Save(TComEvent& event) {
     auto* data = static_cast<tEvent_GetTableLayout*>(event.Data);
     const std::string key = data->TableName + "/" + data->Kind;
+    if (drop) return;
     saved.push_back(key);
     layouts[key] = Bytes(data->Layout);
   }

@@ -53,12 +53,14 @@ inline TSchemaDef* ViewerSchema(const std::string& folder) {
   return d;
 }
 
-// The database and an open connection on it.
-struct ViewerDb {
-  ViewerDb() { connection.Open(); }
-  dbtest::EngineDb db{&ViewerSchema};
+// The database of the schema Make gives and an open connection on it.
+template <TSchemaDef* (*Make)(const std::string&)>
+struct SchemaDb {
+  SchemaDb() { connection.Open(); }
+  dbtest::EngineDb db{Make};
   TDBTestConnection connection{db.db};
 };
+using ViewerDb = SchemaDb<&ViewerSchema>;
 
 // Saves the widget's picture into `folder` and, when KALO_PNG_DIR is set,
 // copies it there.

@@ -5,24 +5,24 @@
 #include <functional>
 #include <string>
 
+#include "core/sys/message_box.h"
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
-#include "dblayer/requests/req_props.h"
 #include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_props.h"
 #include "dblayer/requests/rs_list.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/imglist.h"
 #include "platform/widgets/views.h"
 #include "tests/dblayer/requests/request_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
-#include "descriptions/components/component_utils.h"
-#include "core/sys/message_box.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/shown_messages.h"
-#include "tests/uiframework/requests/join_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
+#include "tests/uiframework/requests/join_fixture.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ class JoinEditorTest : public WidgetsTest {
     root.reset(NewRootReq(db.Guests(), rqAnd));
     tReqLimit* sub = NewReqLimit(db.Guests(), nullptr, rqAnd);
     sub->Insert(new tLimitReq(0, slEqual, gAge, nullptr, nullptr, nullptr));
-    cond = static_cast<tLimitReq*>(NewRequest(root.get(), slEntryInList, nullptr, gAge, nullptr, nullptr));
+    cond = static_cast<tLimitReq*>(
+        NewRequest(root.get(), slEntryInList, nullptr, gAge, nullptr, nullptr));
     cond->SetReqLim(sub);
     auto* join = new tRSCollection(db.Guests(), sub);
     tRSItem* rooms = jointest::Link(join, join->Item(0), db.Guests(), gRoom, db.Rooms(), rRoom);
@@ -59,7 +60,8 @@ TEST_F(JoinEditorTest, TreeFollowsTheJoinAndTheActionsTheSelection) {
   EXPECT_TRUE(top->Expanded());
   EXPECT_EQ(top->ImageIndex(), kImRequest);  // the sub-request has a condition
   ASSERT_NE(editor.Tree()->Images(), nullptr);
-  EXPECT_EQ(editor.Tree()->Images()->Count(), 2) << "the table and request pictures";
+  EXPECT_EQ(editor.Tree()->Images()->Count(), 3) << "the table and request pictures, the icon";
+  EXPECT_FALSE(editor.Form()->Widget()->windowIcon().isNull()) << "imConstructor";
   ASSERT_EQ(top->Count(), 1);
   EXPECT_EQ(top->Item(0)->ImageIndex(), kImTableWindow);
   EXPECT_EQ(top->Item(0)->Count(), 1);
@@ -143,8 +145,8 @@ std::function<void(TCustomForm*)> Designer(bool Delete, TModalResult Result,
 
 TEST_F(JoinEditorTest, TheRootsRequestIsTheSubRequestEditedInPlaceAndCancelPutsItBack) {
   TempDir dir;
-  ModalScript script({Designer(true, mrCancel, "nested_designer.png", dir.path()),
-                      Designer(true, mrOk)});
+  ModalScript script(
+      {Designer(true, mrCancel, "nested_designer.png", dir.path()), Designer(true, mrOk)});
   tJoinEditorForm editor(nullptr, {}, nullptr, 0x6F, cond);
   editor.Action("actRequest")->Execute();
   ASSERT_NE(cond->ReqLimit(), nullptr);

@@ -2,19 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/bus/bus.h"
 #include "dblayer/records/mem_record.h"
-#include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/limit_req.h"
-#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/req_props.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/requests/user_req.h"
-#include "core/bus/bus.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/lists.h"
@@ -34,12 +36,12 @@
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
 #include "tests/uiframework/forms/requests/popup_answer.h"
 #include "tests/uiframework/requests/request_sentences.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/requests/req_editor.h"
 #include "uiframework/forms/requests/req_tree_view.h"
-#include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/reports/export_master.h"
 #include "uiframework/reports/export_targets.h"
-#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_storage.h"
 #include "uiframework/shell/desk_menu_storage.h"
@@ -52,7 +54,8 @@ using namespace dbtest;
 // Clicks the button of the dialog on screen whose caption is Caption.
 void ClickButton(TCustomForm* Form, const std::string& Caption) {
   for (int i = 0; i < Form->ComponentCount(); ++i)
-    if (auto* b = dynamic_cast<TButton*>(Form->Components(i)); b != nullptr && b->Caption() == Caption) {
+    if (auto* b = dynamic_cast<TButton*>(Form->Components(i));
+        b != nullptr && b->Caption() == Caption) {
       b->Click();
       return;
     }
@@ -116,25 +119,37 @@ TEST_F(ReqTreeFormTest, ADesignerOpenedFromADesignerCascadesLowerAndShowsTheTwoL
   Owned<tRootReq> root(TwoLevels());
   int32_t top = 0, left = 0, innerTop = 0, innerLeft = 0;
   std::string innerName;
+  int fitted = 0, refitted = -1;
   ModalScript script({[&](TCustomForm* outer) {
-                        top = outer->Top();
-                        left = outer->Left();
-                        EXPECT_EQ(outer->ClientWidth(), 600);
-                        EXPECT_EQ(outer->ClientHeight(), 300);
-                        EXPECT_TRUE(viewertest::SavePng(outer->Widget(), dir.path(), "designer.png"));
-                        tReqTreeForm inner(0, "", &connection);
-                        innerTop = inner.Form()->Top();
-                        innerLeft = inner.Form()->Left();
-                        innerName = inner.Form()->Name();
-                        outer->SetModalResult(mrOk);
-                      }});
+    top = outer->Top();
+    left = outer->Left();
+    EXPECT_EQ(outer->ClientWidth(), 600);
+    EXPECT_EQ(outer->ClientHeight(), 300);
+    QTreeWidget* shown = FindComponentOfClass<TTreeView>(outer, "ReqTree")->QtTree();
+    fitted = shown->columnWidth(0);
+    shown->resizeColumnToContents(0);
+    refitted = shown->columnWidth(0);
+    EXPECT_TRUE(viewertest::SavePng(outer->Widget(), dir.path(), "designer.png"));
+    tReqTreeForm inner(0, "", &connection);
+    innerTop = inner.Form()->Top();
+    innerLeft = inner.Form()->Left();
+    innerName = inner.Form()->Name();
+    outer->SetModalResult(mrOk);
+  }});
   tReqTreeForm form(0, "", &connection);
   form.AddRoot("UserRequest", root.get(), false);
   EXPECT_EQ(form.Tree()->Items()->Count(), 5);
   EXPECT_EQ(form.Form()->Caption(), "Редактор запросов");
   EXPECT_NE(form.Tree()->Items()->GetFirstNode()->Text().find("Ограничение"), std::string::npos);
+  // Its icon, its header, and the column that only the form sizes.
+  EXPECT_FALSE(form.Form()->Widget()->windowIcon().isNull()) << "imConstructor";
+  QTreeWidget* sentences = form.Tree()->QtTree();
+  EXPECT_FALSE(sentences->isHeaderHidden());
+  EXPECT_EQ(sentences->header()->sectionResizeMode(0), QHeaderView::Fixed);
+  EXPECT_EQ(form.Action("actHelp")->HelpContext(), 7);
   EXPECT_TRUE(form.Execute());
   EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(fitted, refitted) << "fitted to the sentences once shown";
   EXPECT_EQ(innerName, "ReqTreeForm");
   EXPECT_EQ(innerTop, top + 25);
   EXPECT_EQ(innerLeft, left);
@@ -144,8 +159,14 @@ TEST_F(ReqTreeFormTest, AUserAboveLevelZeroCannotSaveToTheStorage) {
   static int stored;
   stored = 0;
   struct Storage : TSBaseClass {
-    void hnd_Available(TComEvent& e) { *static_cast<bool*>(e.Data) = true; e.Handled = true; }
-    void hnd_Save(TComEvent& e) { ++stored; e.Handled = true; }
+    void hnd_Available(TComEvent& e) {
+      *static_cast<bool*>(e.Data) = true;
+      e.Handled = true;
+    }
+    void hnd_Save(TComEvent& e) {
+      ++stored;
+      e.Handled = true;
+    }
   } storage;
   InstallAppEventHandler(kEvDeskMenuStorageAvailable,
                          TComEventHandler::Bind<&Storage::hnd_Available>(&storage));
@@ -230,7 +251,8 @@ TEST_F(ReqTreeFormTest, LoadedRequestsForAnotherTableOrWithParametersAreRefused)
     // ROOMS' condition does not reach GUESTS: what is left is an empty
     // request, after the warning.
     ASSERT_FALSE(messages.texts.empty());
-    EXPECT_EQ(messages.texts.back(), "Запрос не может быть полностью использован для данной таблицы");
+    EXPECT_EQ(messages.texts.back(),
+              "Запрос не может быть полностью использован для данной таблицы");
     EXPECT_EQ(GetReqProperty(form.Root(0)).FirstChild, nullptr);
   }
   Owned<tRootReq> withParams(TwoLevels());
@@ -402,7 +424,8 @@ TEST_F(ReqTreeFormTest, SavingOverAFileLeavesTheOldOrTheNewWhenKilledBetweenTheS
   EXPECT_GT(killed, 2);
 }
 
-TEST_F(ReqTreeFormTest, NodeCommandsMoveAndCopyInnerNodesAndACancelledParameterCleanupKeepsTheFormOpen) {
+TEST_F(ReqTreeFormTest,
+       NodeCommandsMoveAndCopyInnerNodesAndACancelledParameterCleanupKeepsTheFormOpen) {
   Owned<tRootReq> root(TwoLevels());
   tRequest* first = root->Items()[0];
   tRequest* list = root->Items()[1];

@@ -28,6 +28,7 @@
 #include "dblayer/requests/user_req.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
+#include "platform/classes/dataset.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/grids.h"
@@ -39,17 +40,33 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/requests/field_viewer_fixture.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/requests/diff_dialog.h"
 #include "uiframework/forms/requests/field_viewer.h"
 #include "uiframework/forms/requests/fields_pair_dlg.h"
 #include "uiframework/forms/requests/req_editor.h"
+#include "uiframework/requests/dataset_limits.h"
 #include "uiframework/requests/record_req_edits.h"
 
 namespace {
 
 using namespace dbtest;
+
+// The request tables and VISITS: ВИЗИТ (long, main, unique), the dates
+// ДАТА1 and ДАТА2 and the times ВРЕМЯ1 and ВРЕМЯ2.
+TSchemaDef* WithVisits(const std::string& folder) {
+  TSchemaDef* d = MakeRequestSchema(folder);
+  const auto field = FieldAdder(d);
+  TSubSchema* visits = AddTable(d, "VISITS", "Визиты", kSubKindEngine);
+  Use(visits, field("ВИЗИТ", indLongInt, 11), kSfMain | kSfUnique);
+  for (const char* name : {"ДАТА1", "ДАТА2"}) Use(visits, field(name, indDate, 10), kSfData);
+  for (const char* name : {"ВРЕМЯ1", "ВРЕМЯ2"}) Use(visits, field(name, indTime, 8), kSfData);
+  visits->PutModeOpen(7);
+  return d;
+}
+enum VisitField : int16_t { vVisit = 1, vDate1, vDate2, vTime1, vTime2 };
 
 // Once the popup list is up: records its lines and picks the line Pick
 // (none: Escape).
@@ -121,14 +138,17 @@ class UserReqEditorsTest : public WidgetsTest {
     ReSetRequest(root.get());
     return node;
   }
-  // A one-step path to field N of GUESTS.
-  PTransferInfo Field(int16_t N) {
+  // A one-step path to field N of GUESTS (or of Table).
+  PTransferInfo Field(int16_t N, TObject* Table = nullptr) {
     PTransferInfo path = NewTransInfo(1);
-    path->Items[0] = {db.Guests(), -1, N};
+    path->Items[0] = {Table != nullptr ? Table : db.Guests(), -1, N};
     return path;
   }
+  static int16_t FieldOf(const tTransferInfo* Path) {
+    return Path != nullptr && !Path->Items.empty() ? Path->Items.back().DstField : -1;
+  }
 
-  RequestDb db;
+  RequestDb db{&WithVisits};
   TDBSelectConnection connection{db.e.db};
   Owned<tRootReq> root;
   tReqEditor editor{nullptr, 0x6F};
@@ -192,7 +212,8 @@ TEST_F(UserReqEditorsTest, TechnicalInformationTakesItsDatesMeaningAndItsLimitsK
   AnswerPopup(&lines, "параметр запроса");
   ModalScript script({[](TCustomForm* dialog) { dialog->SetModalResult(mrOk); }});
   editor.EditItem(node, 128 + 5, TPoint{10, 10});
-  EXPECT_EQ(lines, (std::vector<std::string>{"значение", "относительное значение", "параметр запроса"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"значение", "относительное значение", "параметр запроса"}));
   ASSERT_NE(root->ParamRec(), nullptr);
   EXPECT_EQ(root->ParamRec()->FieldType(1) & 0x7F, indDate);
   ASSERT_NE(h->LowDate, nullptr);
@@ -205,7 +226,110 @@ TEST_F(UserReqEditorsTest, TechnicalInformationTakesItsDatesMeaningAndItsLimitsK
   EXPECT_EQ(h->LowTime->Style(), lmValue);
 }
 
-TEST_F(UserReqEditorsTest, ANumberComparisonWhoseFirstOperandBecomesTextMovesTheSecondToTheFirstTextField) {
+TEST_F(UserReqEditorsTest, TechnicalInformationTakesAMomentFromAMasterDataset) {
+  Owned<TDataSet> guestSet{OpenTable(&connection, "GUESTS")};
+  Owned<TDataSource> guests = MakeOwned<TDataSource>();
+  guests->SetDataSet(guestSet.get());
+  editor.SetLinkSources({guests.get()});
+  tUserReq* node = Node(kTechInfoKindId);
+  tTechInfoRequestHnd* h = GetTechInfoRequest(node);
+  std::vector<std::string> lines;
+  AnswerPopup(&lines, "поле из связи");
+  editor.EditItem(node, 128 + 5, TPoint{10, 10});
+  EXPECT_EQ(lines, (std::vector<std::string>{"значение", "относительное значение",
+                                             "параметр запроса", "поле из связи"}));
+  auto* master = dynamic_cast<tDataSetValueLimit*>(h->LowDate);
+  ASSERT_NE(master, nullptr) << "the date of the guests' current record, kept through the reset";
+  EXPECT_EQ(master->MasterDataSource(), guests.get());
+  EXPECT_EQ(master->MasterFieldName(), "ПРИБ");
+  // A master's limit takes three codes: its field, then its source.
+  lines.clear();
+  AnswerPopup(&lines, "ПРИБ");
+  editor.EditItem(node, 128 + 6, TPoint{10, 10});
+  EXPECT_EQ(lines, std::vector<std::string>{"ПРИБ"}) << "the date fields of the master";
+  lines.clear();
+  AnswerPopup(&lines, "Гости");
+  editor.EditItem(node, 128 + 7, TPoint{10, 10});
+  EXPECT_EQ(lines, std::vector<std::string>{"Гости"}) << "the masters with a date";
+  EXPECT_EQ(h->LowDate, master);
+  // The low time's kind comes after them; GUESTS has no time to offer.
+  lines.clear();
+  AnswerPopup(&lines, "");
+  EXPECT_THROW(editor.EditItem(node, 128 + 8, TPoint{10, 10}), EAbort);
+  EXPECT_EQ(lines, (std::vector<std::string>{"значение", "параметр запроса"}));
+}
+
+TEST_F(UserReqEditorsTest, TheDateTimeModeMovesTheOperandsAndTheCodes) {
+  TObject* visits = db.Descr("VISITS");
+  root.reset(NewRootReq(visits, rqAnd));
+  editor.SetRootRequest(root.get());
+  tUserReq* node = Node(kRecordKindId);
+  tRecordRequestHnd* h = GetRecRequest(node);
+  h->SetOperand(1, Field(vDate1, visits));
+  h->SetOperand(2, Field(vDate2, visits));
+  h->CheckCompareType();
+  ASSERT_EQ(h->CompareType, tcDate);
+  h->Operation = tRecordRequestHnd::opLt;
+  h->DifferenceType = tRecordRequestHnd::dtEqual;
+  h->vDays = 3;
+  std::vector<std::string> lines;
+  AnswerPopup(&lines, "дата-время");
+  editor.EditItem(node, 128 + 3, TPoint{10, 10});
+  EXPECT_EQ(lines, (std::vector<std::string>{"поле", "дата-время"}));
+  ASSERT_EQ(h->CompareType, tcDateTime);
+  EXPECT_EQ(FieldOf(h->Operand(1)), vDate1) << "dates stay";
+  EXPECT_EQ(FieldOf(h->Operand(2)), vDate2);
+  EXPECT_EQ(FieldOf(h->Operand(3)), vTime1) << "the first time field";
+  EXPECT_EQ(FieldOf(h->Operand(4)), vTime1);
+  EXPECT_EQ(h->DifferenceType, tRecordRequestHnd::dtNone);
+  EXPECT_EQ(h->vDays, 0);
+
+  // Operands 3 and 4 take two codes: the comparison is 6, the difference
+  // kind 9, its values 10 (with a time row).
+  const struct {
+    int code;
+    const char* pick;
+  } steps[] = {{6, "больше"}, {9, "не менее чем..."}};
+  for (const auto& step : steps) {
+    lines.clear();
+    AnswerPopup(&lines, step.pick);
+    editor.EditItem(node, 128 + step.code, TPoint{10, 10});
+  }
+  EXPECT_EQ(h->Operation, tRecordRequestHnd::opGt);
+  EXPECT_EQ(lines, (std::vector<std::string>{"на произвольное значение", "на значение/параметры",
+                                             "не менее чем...", "не более чем..."}));
+  EXPECT_EQ(h->DifferenceType, tRecordRequestHnd::dtAtLeast);
+  ModalScript script({[&](TCustomForm* dialog) {
+    auto* time = FindComponentOfClass<TEdit>(dialog, "edTime");
+    EXPECT_TRUE(time->Visible()) << "the time row of the date-time mode";
+    time->SetText("01:30:00");
+    EXPECT_TRUE(viewertest::SavePng(dialog->Widget(), dir.path(), "diff_dialog_datetime.png"));
+    dialog->SetModalResult(mrOk);
+  }});
+  editor.EditItem(node, 128 + 10, TPoint{10, 10});
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(h->vTime, 5400);
+
+  // Back to fields: two dates again.
+  lines.clear();
+  AnswerPopup(&lines, "поле");
+  editor.EditItem(node, 128 + 3, TPoint{10, 10});
+  EXPECT_EQ(h->CompareType, tcDate);
+
+  // From time mode the times move to operands 3 and 4.
+  h->SetOperand(1, Field(vTime2, visits));
+  h->SetOperand(2, Field(vTime1, visits));
+  h->CheckCompareType();
+  ASSERT_EQ(h->CompareType, tcTime);
+  SetDateTimeMode(*h, true);
+  EXPECT_EQ(FieldOf(h->Operand(3)), vTime2);
+  EXPECT_EQ(FieldOf(h->Operand(4)), vTime1);
+  EXPECT_EQ(FieldOf(h->Operand(1)), vDate1) << "the first date field";
+  EXPECT_EQ(FieldOf(h->Operand(2)), vDate1);
+}
+
+TEST_F(UserReqEditorsTest,
+       ANumberComparisonWhoseFirstOperandBecomesTextMovesTheSecondToTheFirstTextField) {
   tUserReq* node = Node(kRecordKindId);
   tRecordRequestHnd* h = GetRecRequest(node);
   ASSERT_NE(h, nullptr);
@@ -295,7 +419,8 @@ TEST_F(UserReqEditorsTest, TheDifferenceDialogRefusesAllZerosWithoutAParameter) 
   ModalScript script({[&](TCustomForm* dialog) {
                         EXPECT_EQ(dialog->Caption(), "Больше не менее чем на");
                         timeShown = FindComponentOfClass<TEdit>(dialog, "edTime")->Visible();
-                        EXPECT_TRUE(viewertest::SavePng(dialog->Widget(), dir.path(), "diff_dialog.png"));
+                        EXPECT_TRUE(
+                            viewertest::SavePng(dialog->Widget(), dir.path(), "diff_dialog.png"));
                         dialog->SetModalResult(mrOk);
                       },
                       [&](TCustomForm* dialog) {
@@ -348,7 +473,8 @@ TEST_F(UserReqEditorsTest, TheFieldPairsDialogRefusesASecondGroupOfAnotherSize) 
   ModalScript script({[&](TCustomForm* dialog) {
                         hint = FindComponentOfClass<TStringGrid>(dialog, "gdFields")->Hint();
                         FindComponentOfClass<TAction>(dialog, "actAdd")->Execute();
-                        EXPECT_TRUE(viewertest::SavePng(dialog->Widget(), dir.path(), "fields_pair.png"));
+                        EXPECT_TRUE(
+                            viewertest::SavePng(dialog->Widget(), dir.path(), "fields_pair.png"));
                         dialog->SetModalResult(mrOk);
                       },
                       [](TCustomForm* picker) {
@@ -356,7 +482,9 @@ TEST_F(UserReqEditorsTest, TheFieldPairsDialogRefusesASecondGroupOfAnotherSize) 
                         MarkAndAccept(picker, {"НОМЕР", "ВОЗР"});
                       },
                       [](TCustomForm* picker) { MarkAndAccept(picker, {"НОМЕР"}); },
-                      [](TCustomForm* picker) { MarkAndAccept(picker, {"НОМЕР", "ЭТАЖ"}); }});
+                      [](TCustomForm* picker) {
+                        MarkAndAccept(picker, {"НОМЕР", "ЭТАЖ"});
+                      }});
   tFieldsPairDlg dialog(&connection, *h);
   EXPECT_TRUE(dialog.ShowForm());
   EXPECT_EQ(script.Done(), 4u);

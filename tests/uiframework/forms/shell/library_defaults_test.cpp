@@ -1,6 +1,8 @@
 // The framework library's own answers of the visual layer, as its start
-// installs them: hint errors are no errors, closed windows that are not
-// modal are freed, and Enter in a memo of a modal card makes a line.
+// installs them: hint errors are no errors, hints point at a grid's row, a
+// form's bottom and a sheet's tab, closed windows that are not modal are
+// freed, Enter in a memo of a modal card makes a line, and data-aware
+// controls and their forms tell whether they hold data.
 #include "uiframework/forms/shell/library_defaults.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +15,24 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/dbctrls.h"
 #include "platform/widgets/dbedits.h"
+#include "platform/widgets/dbgrids.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/array_dataset.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/deadline.h"
 #include "tests/support/object_tables.h"
+#include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/db_objects.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/input/compound_error_form.h"
 #include "uiframework/forms/library_start.h"
+#include "uiframework/forms/shell/hint_window.h"
 #include "uiframework/shell/hint_message.h"
 
 namespace {
@@ -100,6 +108,80 @@ TEST_F(LibraryDefaults, HintsAreShownAtTheActiveControlAndNeverAsErrors) {
   Raise(EError("Запись заблокирована"));
   EXPECT_EQ(shown, std::vector<std::string>{"Запись заблокирована"});
   EXPECT_EQ(hints.size(), 1u);
+}
+
+TEST_F(LibraryDefaults, AHintPointsAtAGridsRowAFormsBottomAndASheetsTab) {
+  TForm form;
+  form.SetBounds(0, 0, 400, 300);
+  auto* pages = new TPageControl(&form);
+  pages->SetParent(&form);
+  pages->SetBounds(0, 0, 400, 150);
+  auto* sheet = new TTabSheet(&form);
+  sheet->SetPageControl(pages);
+  sheet->SetCaption("Первая");
+  TArrayDataSet rows;
+  rows.FieldDefs()->Add("A", ftString, 20);
+  for (const char* a : {"x", "y", "z"}) rows.AddRow({Variant(a)});
+  rows.Open();
+  TDataSource source;
+  source.SetDataSet(&rows);
+  auto* grid = new TDBGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 150, 400, 150);
+  grid->SetDataSource(&source);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  form.Show();
+  rows.Next();
+  Application()->ProcessMessages();
+  auto area = [](TControl* control) {
+    TEvent_HintArea data{control, TRect{0, 0, control->ClientWidth(), control->ClientHeight()}};
+    SendEvent(GetAppEventList(), kEvHintArea, &data);
+    return data.Rect;
+  };
+  const TRect bottom = area(&form);
+  EXPECT_EQ(bottom.Top, form.ClientHeight() - 1);
+  EXPECT_EQ(bottom.Bottom, bottom.Top);
+  EXPECT_EQ(bottom.Right, form.ClientWidth() - 1);
+  // The second row's first data cell, moved by where the cells lie in the
+  // grid.
+  ASSERT_EQ(grid->Row(), 1);
+  const TRect cell = area(grid);
+  const TRect second = grid->CellRect(grid->IndicatorOffset(), 1 + grid->TitleOffset());
+  EXPECT_EQ(cell.Top - second.Top, cell.Left - second.Left) << "one frame around the cells";
+  EXPECT_GE(cell.Top, second.Top);
+  EXPECT_EQ(cell.Bottom - cell.Top, second.Bottom - second.Top);
+  const TRect tab = area(sheet);
+  const TRect tabOfPages = pages->TabRect(0);
+  EXPECT_EQ(tab.Top, tab.Bottom);
+  EXPECT_EQ(tab.Right - tab.Left, tabOfPages.Right - tabOfPages.Left + 5);
+  // Other controls keep their client rectangle.
+  const TRect own = area(edit);
+  EXPECT_EQ(own.Right, edit->ClientWidth());
+  EXPECT_EQ(own.Bottom, edit->ClientHeight());
+}
+
+TEST_F(LibraryDefaults, DataAwareControlsAndTheirFormsTellWhetherTheyHoldData) {
+  TArrayDataSet rows;
+  rows.FieldDefs()->Add("A", ftString, 20);
+  rows.FieldDefs()->Add("B", ftString, 20);
+  rows.AddRow({Variant("x"), Variant::MakeNull()});
+  rows.Open();
+  TDataSource source;
+  source.SetDataSet(&rows);
+  TForm form;
+  TForm empty;
+  auto* filled = new TDBEdit(&form);
+  filled->SetDataSource(&source);
+  filled->SetDataField("A");
+  auto* blank = new TDBEdit(&empty);
+  blank->SetDataSource(&source);
+  blank->SetDataField("B");
+  new TEdit(&empty);  // no data link: left to others, so no data
+  EXPECT_TRUE(IsDataExists(filled));
+  EXPECT_FALSE(IsDataExists(blank));
+  EXPECT_TRUE(IsDataExists(&form));
+  EXPECT_FALSE(IsDataExists(&empty));
 }
 
 TEST_F(LibraryDefaults, AClosedWindowIsFreedUnlessModalKeptOrRefused) {

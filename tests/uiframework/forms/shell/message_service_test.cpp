@@ -120,6 +120,22 @@ TEST_F(MessageServiceTest, AlertShowsTheNoticeAndReportsAClick) {
   EXPECT_EQ(clicks_.ids.size(), 1u) << "a Null identifier sends nothing";
 }
 
+// A message other parts hand over instead of logging it is stored and shown
+// as information.
+TEST_F(MessageServiceTest, AMessageForTheLogIsStoredAndShown) {
+  TMessageService* service = Service();
+  InstallLogMessageDefault(true);
+  TEvent_LogMessage message{"Архив журнала", "Журнал перенесён в архив"};
+  SendEvent(GetAppEventList(), kEvLogMessage, &message);
+  InstallLogMessageDefault(false);
+  EXPECT_EQ(service->Store()->Count(), 1);
+  TMessageAlert* alert = service->LatestAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->Header(), "Архив журнала");
+  EXPECT_EQ(alert->Body(), "Журнал перенесён в архив");
+  EXPECT_EQ(alert->MessageType(), pmt_Information);
+}
+
 TEST_F(MessageServiceTest, AlertGoesAfterItsDisplayTime) {
   os::ManualClock clock;
   os::ScopedClock scoped(&clock);

@@ -5,43 +5,48 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QImage>
-#include <QMimeData>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
-#include <QFileDialog>
-#include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 
 #include "core/sys/message_box.h"
-#include "platform/classes/actions.h"
-#include "platform/classes/memory_stream.h"
-#include "platform/widgets/comctrls.h"
-#include "platform/widgets/dialogs.h"
-#include "platform/widgets/qt_text.h"
-#include "platform/widgets/stdctrls.h"
-#include "tests/uiframework/forms/text/forms_library_fixture.h"
-#include "tests/support/dialog_answer.h"
-#include "tests/support/modal_script.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/window_shot.h"
-#include "uiframework/forms/forms_install.h"
-#include "uiframework/forms/library_start.h"
 #include "lib/rtf/rtf_reader.h"
 #include "lib/rtf/rtf_writer.h"
+#include "platform/classes/actions.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/os/dynlib.h"
+#include "platform/widgets/comctrls.h"
+#include "platform/widgets/dialogs.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/qt_text.h"
 #include "platform/widgets/rich_view.h"
+#include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
+#include "tests/support/dialog_answer.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/mouse_input.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
+#include "tests/uiframework/forms/text/forms_library_fixture.h"
+#include "uiframework/forms/forms_install.h"
+#include "uiframework/forms/library_start.h"
+#include "uiframework/forms/preview/preview_control.h"
+#include "uiframework/forms/preview/preview_doc_form.h"
+#include "uiframework/forms/preview/preview_window.h"
 #include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/forms/text/hunspell_speller.h"
 #include "uiframework/forms/text/rtf_editor.h"
@@ -50,6 +55,7 @@
 #include "uiframework/forms/text/standard_editor.h"
 #include "uiframework/forms/text/standard_viewer.h"
 #include "uiframework/forms/text/syntax_memo.h"
+#include "uiframework/forms/text/table_size_chooser.h"
 
 namespace {
 
@@ -117,11 +123,64 @@ TEST_F(StandardWindowsTest, ASaveThatFailsKeepsTheWindowAndTheText) {
   form->Close();
   EXPECT_TRUE(form->Visible());
   ASSERT_EQ(answers.texts.size(), 2u);
-  EXPECT_NE(answers.texts[1].find("Не удаётся сохранить файл: " + dir_ / "folder"), std::string::npos);
+  EXPECT_NE(answers.texts[1].find("Не удаётся сохранить файл: " + dir_ / "folder"),
+            std::string::npos);
   EXPECT_EQ(FromQString(form->Editor()->SyntaxMemo()->Edit()->toPlainText()), "Важное");
   // No keeps nothing and lets it go.
   Answers no({kMbResultNo});
   EXPECT_TRUE(form->Editor()->AskCloseFile());
+}
+
+// Synchronous editing over a selected block: a word typed into one of its
+// occurrences changes the others there, in one undo step; outside the
+// block and after the mode ends the text is edited as usual.
+TEST_F(StandardWindowsTest, SynchronousEditingChangesEveryOccurrenceInTheBlock) {
+  TFrame_ecEditor editor(nullptr);
+  QPlainTextEdit* edit = editor.SyntaxMemo()->Edit();
+  auto* sync = As<TAction>(editor.FindComponent("ecSyncEdit"));
+  edit->setPlainText(ToQString("гость и гость\nгость"));
+  sync->Update();
+  EXPECT_FALSE(sync->Enabled());  // nothing selected
+  QTextCursor block(edit->document());
+  block.setPosition(13, QTextCursor::KeepAnchor);  // the first line
+  edit->setTextCursor(block);
+  sync->Execute();
+  sync->Update();
+  EXPECT_TRUE(sync->Checked());
+  // The caret stands at the first occurrence; typing there changes both.
+  edit->insertPlainText(ToQString("Наш "));
+  EXPECT_EQ(FromQString(edit->toPlainText()), "Наш гость и гость\nгость");  // a space ends it
+  sync->Update();
+  EXPECT_FALSE(sync->Checked());
+  edit->undo();
+  edit->setTextCursor(block);
+  sync->Execute();
+  QTextCursor caret = edit->textCursor();
+  caret.setPosition(5);  // the end of the first "гость"
+  edit->setTextCursor(caret);
+  edit->insertPlainText(ToQString("ю"));
+  EXPECT_EQ(FromQString(edit->toPlainText()), "гостью и гостью\nгость");
+  edit->undo();
+  EXPECT_EQ(FromQString(edit->toPlainText()), "гость и гость\nгость");
+  sync->Execute();  // off
+  sync->Update();
+  EXPECT_FALSE(sync->Checked());
+}
+
+// The print preview of the text editor shows the text's pages, Cyrillic
+// included, in a preview window of its own.
+TEST_F(StandardWindowsTest, TheEditorPreviewsItsTextPageByPage) {
+  TFrame_ecEditor editor(nullptr);
+  editor.SyntaxMemo()->Edit()->setPlainText(ToQString("Первая страница\fВторая страница"));
+  const int forms = Screen()->FormCount();
+  As<TAction>(editor.FindComponent("ecActionPreview"))->Execute();
+  ASSERT_EQ(Screen()->FormCount(), forms + 1);
+  TPreviewWindow* window = nullptr;
+  for (int i = 0; i < Screen()->FormCount() && window == nullptr; ++i)
+    window = As<TPreviewWindow>(Screen()->Forms(i));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Frame->JvPreviewDoc1->GetPageCount(), 2);
+  FreeObject(window);
 }
 
 // The editing commands of the text editor's bars: indenting and sorting
@@ -181,10 +240,13 @@ TEST_F(StandardWindowsTest, TheFindTextDialogProposesForwardsOverTheWholeFileAnd
 }
 
 TEST(ViewerSizeText, WholeUnitsOfTheSize) {
-  const std::pair<int64_t, const char*> cases[] = {
-      {0, "0 б"},          {1023, "1023 б"},          {1024, "1 кб"},
-      {1536, "1 кб"},      {(1 << 20) - 1, "1023 кб"}, {1 << 20, "1 Мб"},
-      {int64_t{3} << 30, "3 Гб"}};
+  const std::pair<int64_t, const char*> cases[] = {{0, "0 б"},
+                                                   {1023, "1023 б"},
+                                                   {1024, "1 кб"},
+                                                   {1536, "1 кб"},
+                                                   {(1 << 20) - 1, "1023 кб"},
+                                                   {1 << 20, "1 Мб"},
+                                                   {int64_t{3} << 30, "3 Гб"}};
   for (const auto& [size, text] : cases) EXPECT_EQ(ViewerFileSizeText(size), text) << size;
   EXPECT_EQ(ViewerFileTimeText(0), "");
 }
@@ -231,7 +293,10 @@ TEST_F(StandardWindowsTest, TheViewerShowsTheFileAndSearchesOnlyOnceAsked) {
   EXPECT_EQ(viewer->Viewer()->textCursor().blockNumber(), 1);
   // A binary file shows as a dump; a missing one is not opened.
   const std::string binary = dir_ / "data.bin";
-  std::ofstream(binary, std::ios::binary) << std::string("\x01\x02" "AB", 4);
+  std::ofstream(binary, std::ios::binary) << std::string(
+      "\x01\x02"
+      "AB",
+      4);
   ASSERT_TRUE(form.OpenFileAt(binary, 0));
   EXPECT_EQ(viewer->StatusBar()->PanelText(2), "HEX");
   EXPECT_TRUE(FromQString(viewer->Viewer()->toPlainText()).rfind("00000000  01 02 41 42", 0) == 0);
@@ -252,11 +317,15 @@ TEST_F(StandardWindowsTest, TheViewerMenuCopiesSelectsAndSwitchesTheCodePage) {
   TPopupMenu* menu = viewer->PopupMenu();
   menu->OnPopup()(menu);
   std::vector<std::string> captions;
-  for (int i = 0; i < menu->Items()->Count(); ++i) captions.push_back(menu->Items()->Items(i)->Caption());
+  for (int i = 0; i < menu->Items()->Count(); ++i)
+    captions.push_back(menu->Items()->Items(i)->Caption());
   const std::vector<std::string> expected = {
-      "&Копировать", "Копировать &дамп", "Копировать &ссылку", "-", "Выделить ст&року",
-      "Выделить &всё", "-", "&Меню кодировок...", "-", "Открыть", "Увеличить", "Уменьшить",
-      "Копировать", "Найти...", "Найти выше", "Найти ниже", "Перенос по словам"};
+      "&Копировать", "Копировать &дамп",   "Копировать &ссылку",
+      "-",           "Выделить ст&року",   "Выделить &всё",
+      "-",           "&Меню кодировок...", "-",
+      "Открыть",     "Увеличить",          "Уменьшить",
+      "Копировать",  "Найти...",           "Найти выше",
+      "Найти ниже",  "Перенос по словам"};
   EXPECT_EQ(captions, expected);
   auto item = [&](const char* Name) { return As<TMenuItem>(viewer->FindComponent(Name)); };
   EXPECT_FALSE(item("TBXItemCopy")->Enabled());
@@ -290,10 +359,15 @@ TEST_F(StandardWindowsTest, TheViewerMenuCopiesSelectsAndSwitchesTheCodePage) {
   WindowShot(&form, "standard_viewer_dump.png");
   // A stream: as text although it holds a control byte, or as a dump.
   TMemoryStream stream;
-  stream.Write("AB\x01" "C", 4);
+  stream.Write(
+      "AB\x01"
+      "C",
+      4);
   stream.Seek(0, soBeginning);
   form.OpenStream(&stream, vmodeText, false);
-  EXPECT_EQ(FromQString(viewer->Viewer()->toPlainText()), "AB\x01" "C");
+  EXPECT_EQ(FromQString(viewer->Viewer()->toPlainText()),
+            "AB\x01"
+            "C");
   stream.Seek(0, soBeginning);
   form.OpenStream(&stream, vmodeDetect, false);
   EXPECT_EQ(viewer->StatusBar()->PanelText(2), "HEX");
@@ -358,11 +432,22 @@ TEST_F(RTFEditorTest, TheWindowEditsTablesAndSavesItsDocumentOnlyWhenAllowed) {
   // A 3 x 2 table from the table submenu, its middle cell centred
   // vertically, borders off and on again; a row added, the last column
   // taken away.
-  auto* sizes = As<TMenuItem>(editor->FindComponent("TBXSubmenuItem_InsertTable"));
+  TTableSizeChooser* sizes = editor->TableSizeChooser();
   ASSERT_NE(sizes, nullptr);
-  TMenuItem* threeByThree = sizes->Find("3 x 3");
-  ASSERT_NE(threeByThree, nullptr);
-  threeByThree->Click();
+  // The grid opens with its menu and grows from its last column.
+  auto* sizesMenu = qobject_cast<QMenu*>(sizes->parentWidget());
+  ASSERT_NE(sizesMenu, nullptr);
+  sizesMenu->popup(QPoint(0, 0));
+  const int shown = sizes->ShownColumns();
+  SendMouse(sizes, QEvent::MouseMove, TTableSizeChooser::CellRect(shown, 1).center(), Qt::NoButton);
+  EXPECT_EQ(sizes->ShownColumns(), shown + 1);
+  EXPECT_EQ(sizes->Columns(), shown);
+  SendMouse(sizes, QEvent::MouseMove, TTableSizeChooser::CellRect(3, 3).center(), Qt::NoButton);
+  EXPECT_EQ(sizes->Columns(), 3);
+  EXPECT_EQ(sizes->Rows(), 3);
+  WindowShot(sizesMenu, "rtf_table_sizes.png");
+  SendMouse(sizes, QEvent::MouseButtonRelease, TTableSizeChooser::CellRect(3, 3).center());
+  EXPECT_FALSE(sizesMenu->isVisible());
   QTextTable* table = edit->textCursor().currentTable();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->rows(), 3);
@@ -535,14 +620,16 @@ TEST_F(RTFEditorTest, APasteTakesTheRichTextWithoutItsPictures) {
   TFrame_rvEditor editor(nullptr);
   QTextEdit* edit = editor.Edit();
   auto* withPicture = new QMimeData;  // the clipboard's from now on
-  withPicture->setHtml(ToQString("<p><b>Номер</b><img src=\"data:image/png;base64,iVBORw0KGgo=\"> 12</p>"));
+  withPicture->setHtml(
+      ToQString("<p><b>Номер</b><img src=\"data:image/png;base64,iVBORw0KGgo=\"> 12</p>"));
   withPicture->setText(ToQString("Номер 12"));
   QApplication::clipboard()->setMimeData(withPicture);
   editor.ActionNamed("rvActionPaste")->Execute();
   EXPECT_EQ(FromQString(edit->toPlainText()), "Номер 12");
   EXPECT_EQ(FormatAt(edit, 2).fontWeight(), QFont::Bold);
   for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
-    for (auto it = b.begin(); !it.atEnd(); ++it) EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      EXPECT_FALSE(it.fragment().charFormat().isImageFormat());
   auto* picture = new QMimeData;
   picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
   QApplication::clipboard()->setMimeData(picture);
@@ -590,7 +677,8 @@ TEST_F(RTFEditorTest, SpellingIsOffWithoutDictionariesAndOffersWordsWithThem) {
   std::string error;
   if (os::LoadLibraryByName(kHunspellLibrary, &error) == nullptr)
     GTEST_SKIP() << "the Hunspell library is not installed";
-  std::ofstream(dir_ / "test.aff") << os::Cp1251ToUtf8("SET UTF-8\nTRY оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфёъ\n");
+  std::ofstream(dir_ / "test.aff")
+      << os::Cp1251ToUtf8("SET UTF-8\nTRY оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфёъ\n");
   std::ofstream(dir_ / "test.dic") << os::Cp1251ToUtf8("2\nгостиница\nномер\n");
   SpellDictionaryFolders = {dir_.path()};
   THunspellSpeller::Reload();

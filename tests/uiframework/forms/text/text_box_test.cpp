@@ -12,17 +12,20 @@
 
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/toolbars.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
-#include "tests/uiframework/forms/text/forms_library_fixture.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/requery_dataset.h"
 #include "tests/support/window_shot.h"
+#include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/table_data_source.h"
@@ -30,8 +33,9 @@
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/text_memo.h"
-#include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/library_start.h"
+#include "uiframework/forms/shell/docking_desktop.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -100,12 +104,11 @@ TEST_F(TextBoxTest, TheViewsToolbarsAndMenuJoinTheBoxAndTypedTextIsKept) {
   TDBInputMemo* memo = MemoOf(frame);
   ASSERT_NE(memo, nullptr);
   // The text toolbar stands in the box's dock now.
-  auto* bar = As<TAbstractToolBar>(
-      dynamic_cast<TDBInputCustomBLOB*>(frame->DBEditFrame()->Controller()->Control())
-          ->FindComponent("ToolBarForText"));
+  auto* input = dynamic_cast<TDBInputCustomBLOB*>(frame->DBEditFrame()->Controller()->Control());
+  auto* bar = As<TAbstractToolBar>(input->FindComponent("ToolBarForText"));
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->ToolBar()->Parent(), frame->Dock());
-  TMenuItem* items = frame->PopupMenu()->Items();
+  TMenuItem* items = input->PopupMenu()->Items();
   ASSERT_GT(items->Count(), 4);
   EXPECT_EQ(items->Items(0)->Caption(), "Сохранить");
   EXPECT_EQ(items->Items(1)->Caption(), "Отменить");
@@ -135,10 +138,35 @@ TEST_F(TextBoxTest, TabTypesATabInATextBox) {
   memo->Editor()->DoEnter();
   EXPECT_TRUE(memo->Editor()->WantTabs());
   PressTab(memo->Editor());
-  EXPECT_NE(FromQString(static_cast<QPlainTextEdit*>(memo->Editor()->Widget())->toPlainText())
-                .find('\t'),
-            std::string::npos);
+  EXPECT_NE(
+      FromQString(static_cast<QPlainTextEdit*>(memo->Editor()->Widget())->toPlainText()).find('\t'),
+      std::string::npos);
   WindowShot(&form, "text_box.png");
+}
+
+// The window's own command renames it through the stored dialog; the
+// command stands in the box's bar and in its menu, after Save and Cancel.
+TEST_F(TextBoxTest, TheRenameCommandGivesTheWindowTheTypedCaption) {
+  TTextBoxForm form(nullptr);
+  form.SetCaption("Заметки");
+  auto* rename = As<TAction>(TryFindComponentByName(&form, "Action_RenameWindow", true));
+  ASSERT_NE(rename, nullptr);
+  EXPECT_EQ(rename->ShortCut(), 0x2000 | 0x73);  // Shift+F4
+  TMenuItem* item = nullptr;
+  ASSERT_TRUE(
+      FindTbxItemByName(form.GetTextFrame()->PopupMenu()->Items(), "TBXItem_RenameWindow", item));
+  EXPECT_GT(item->Parent()->IndexOf(item), 1);
+  ModalScript script({[](TCustomForm* dialog) {
+    TEdit* edit = nullptr;
+    for (int i = 0; i < dialog->ComponentCount() && edit == nullptr; ++i)
+      edit = As<TEdit>(TryFindComponentByName(dialog->Components(i), "Edit", true));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Text(), "Заметки");
+    edit->SetText("Поздний выезд");
+    dialog->SetModalResult(mrOk);
+  }});
+  rename->Execute();
+  EXPECT_EQ(form.Caption(), "Поздний выезд");
 }
 
 // Where a control stands in its form.
@@ -165,11 +193,16 @@ TEST_F(TextBoxTest, TheTextFollowsTheWindowAndTheToolbarsStandApart) {
     // Every bar shows its buttons whole, and no two bars share a pixel.
     std::vector<QRect> placed;
     for (int i = 0; i < dock->ControlCount(); ++i) {
-      auto* bar = dynamic_cast<TToolBar*>(dock->Controls(i));
-      if (bar == nullptr || !bar->Visible()) continue;
-      const QRect r = PlaceInForm(bar);
-      for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << bar->Name();
+      TControl* any = dock->Controls(i);
+      if (!any->Visible()) continue;
+      const QRect r = PlaceInForm(any);
+      for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << any->Name();
       placed.push_back(r);
+      auto* bar = dynamic_cast<TToolBar*>(any);
+      if (bar == nullptr) {  // a stored bar: all its buttons in view
+        EXPECT_LE(any->Widget()->sizeHint().width(), r.width()) << any->Name();
+        continue;
+      }
       for (int b = 0; b < bar->ButtonCount(); ++b) {
         TToolButton* button = bar->Buttons(b);
         if (!button->Visible()) continue;
@@ -180,7 +213,8 @@ TEST_F(TextBoxTest, TheTextFollowsTheWindowAndTheToolbarsStandApart) {
             << bar->Name() << " " << button->Caption();
       }
     }
-    EXPECT_GE(placed.size(), 3u);
+    // The view's two, Save and Cancel, the rename bar and the text bar.
+    EXPECT_EQ(placed.size(), 5u);
     WindowShot(&form, "text_box_" + std::to_string(w) + ".png");
   }
 }
@@ -202,7 +236,8 @@ TEST_F(TextBoxTest, TheIdleRefreshWaitsWhileTheCaretIsInTheText) {
   form.SetFieldName("Заметки");
   form.Show();
   Settle(form.GetTextFrame());
-  auto* text = dynamic_cast<TWinControl*>(form.GetTextFrame()->DBEditFrame()->Controller()->Control());
+  auto* text =
+      dynamic_cast<TWinControl*>(form.GetTextFrame()->DBEditFrame()->Controller()->Control());
   ASSERT_NE(text, nullptr);
   other->SetFocus();
   QApplication::processEvents();
