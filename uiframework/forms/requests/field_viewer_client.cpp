@@ -69,6 +69,11 @@ void tFieldViewerClient::SetImages(TImageList* Value) {
   if (viewer_ != nullptr) viewer_->SetImages(images_);
 }
 
+void tFieldViewerClient::Loaded() {
+  TComponent::Loaded();
+  indexes_ = NamedImageIndexes(images_);
+}
+
 void tFieldViewerClient::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;

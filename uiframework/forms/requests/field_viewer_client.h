@@ -57,6 +57,9 @@ class tFieldViewerClient : public TComponent {
   // A tree is bound and shows the tables as its top-level nodes.
   bool RootsVisible() const;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A stored image list fills itself only once it is loaded: the indexes
+  // are looked up again then.
+  void Loaded() override;
 
  private:
   void Hook(bool On);

@@ -245,6 +245,24 @@ TEST_F(ChangeViewDialog, DraggingBetweenTheListsAndFromTheTree) {
   EXPECT_EQ(info->SortInfo()->Items().at(0)->Field(), "NIGHTS");
 }
 
+// The dialog's image list is read with the form and fills itself only once
+// loaded: the tree's and the lists' pictures must still be found by name.
+TEST_F(ChangeViewDialog, TheStoredFormsPicturesReachTheTreeAndTheColumns) {
+  Owned<TGridInfo> info = Info({"NIGHTS"});
+  Run(*info, true, [&](tChangeViewDBGrid& d) {
+    const tImageIndexes* indexes = d.MergesTree()->ImageIndexes();
+    ASSERT_NE(indexes, nullptr);
+    d.MergesTree()->SelectFieldNode(Key("NIGHTS"));
+    tNodeAdapter* column = d.MergesTree()->FieldViewer()->GetSelected();
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->GetImageIndex(), indexes->GetIndexByImage(im_Checked));
+    EXPECT_GE(indexes->GetIndexByImage(im_Checked), 0);
+    // The alignment marks are the lists' state pictures.
+    EXPECT_EQ(d.ColumnsList()->ListView()->StateImages(), d.MergesTree()->Images());
+    EXPECT_EQ(d.SortList()->ListView()->StateImages(), d.MergesTree()->Images());
+  });
+}
+
 TEST_F(ChangeViewDialog, ToggledTreeFieldsComeAndGoOnce) {
   Owned<TGridInfo> info = Info({"NIGHTS"});
   EXPECT_TRUE(Run(*info, true, [&](tChangeViewDBGrid& d) {
