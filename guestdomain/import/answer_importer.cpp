@@ -145,7 +145,15 @@ namespace {
 void RunImportDefault(void*, TComEvent& Event) {
   auto& data = *static_cast<TImportAnswersData*>(Event.Data);
   Contract(data.ImporterClass != nullptr, "Не задан класс импорта ответов");
-  const std::string logName = AddBackSlash(StartDirectory) + kImportAnswersLogName;
+  RunShowingImportLog(kImportAnswersLogName, [&] {
+    data.ImporterClass(data.Connection, kImportAnswersLogName, "MAIL", "SAVE", "ERROR")->Execute();
+  });
+}
+
+}  // namespace
+
+void RunShowingImportLog(const std::string& LogName, const std::function<void()>& Import) {
+  const std::string logName = AddBackSlash(StartDirectory) + LogName;
   const int64_t position = CalcEndFile(logName);
   struct ShowLog {
     const std::string& name;
@@ -154,12 +162,8 @@ void RunImportDefault(void*, TComEvent& Event) {
       if (global_OpenImportLogOnPosition != nullptr) global_OpenImportLogOnPosition(name, position);
     }
   } show{logName, position};
-  Owned<TBaseAnswerImporter> importer =
-      data.ImporterClass(data.Connection, kImportAnswersLogName, "MAIL", "SAVE", "ERROR");
-  importer->Execute();
+  Import();
 }
-
-}  // namespace
 
 void RunImportAnswers(TObject* Connection, TAnswerImporterClass ImporterClass) {
   TImportAnswersData data{Connection, ImporterClass};
