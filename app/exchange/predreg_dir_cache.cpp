@@ -37,18 +37,24 @@ bool IsHidden(TDataSet& Rows) {
 
 }  // namespace
 
+bool FieldEqualsCondition(TDataSet& Shape, const std::string& Field, const std::string& Value,
+                          std::string& Condition) {
+  if (!IsIntegerType(Shape.FieldByName(Field)->DataType())) {
+    Condition = GetSelectStr(Field, slEqual, Value);
+    return true;
+  }
+  int64_t number = 0;
+  if (!TryStrToInt64(Value, number) || number < INT32_MIN || number > INT32_MAX) return false;
+  Condition = GetSelectStr(Field, slEqual, static_cast<int32_t>(number));
+  return true;
+}
+
 TDataSet* SelectByCode(TCustomConnection* Connection, const std::string& Table,
                        const std::string& Field, const std::string& Code) {
   std::string condition;
   {
     Owned<TDataSet> shape(OpenEmptyTable(Connection, Table));
-    if (IsIntegerType(shape->FieldByName(Field)->DataType())) {
-      int64_t number = 0;
-      if (!TryStrToInt64(Code, number) || number < INT32_MIN || number > INT32_MAX) return nullptr;
-      condition = GetSelectStr(Field, slEqual, static_cast<int32_t>(number));
-    } else {
-      condition = GetSelectStr(Field, slEqual, Code);
-    }
+    if (!FieldEqualsCondition(*shape, Field, Code, condition)) return nullptr;
   }
   return SelectByReqStr(Connection, Table, condition);
 }

@@ -26,6 +26,11 @@ inline constexpr char kHousePartTable[] = "S_HOUSEPART";
 // a value of an integer field.
 TDataSet* SelectByCode(TCustomConnection* Connection, const std::string& Table,
                        const std::string& Field, const std::string& Code);
+// The request text of the condition that Field of Shape's table equals
+// Value, built for the field's own type; false when Value cannot be a value
+// of an integer field.
+bool FieldEqualsCondition(TDataSet& Shape, const std::string& Field, const std::string& Value,
+                          std::string& Condition);
 
 class TDataBaseDirCache : public TSBaseClass {
   KALO_CLASS(TDataBaseDirCache, TSBaseClass)

@@ -57,25 +57,9 @@ bool IsUserDictionary(const std::string& Table) {
   return false;
 }
 
-// Trimmed, without characters below code 32, in upper case unless KeepCase.
-std::string Cleaned(const std::string& Text, bool KeepCase = false) {
-  std::string result;
-  for (char c : TrimSp(Text))
-    if (static_cast<unsigned char>(c) >= 32) result += c;
-  result = TrimSp(result);
-  return KeepCase ? result : os::UpperCase1251(result);
-}
-
 std::string Attr(const TXmlNode& Node, const std::string& Name, bool Required,
                  bool KeepCase = false) {
-  const std::string value = Cleaned(Node.Attribute(Name), KeepCase);
-  if (Required && value.empty()) {
-    throw EImportXMLEmptyAttribute(
-        Format("Принимаемый файл имеет некорректную структуру: отсутствует обязательный атрибут "
-               "\"%s\" элемента \"%s\"",
-               Name.c_str(), Node.Name().c_str()));
-  }
-  return value;
+  return ReadImportAttribute(Node, Name, Required, KeepCase);
 }
 
 TXmlNode Element(const TXmlNode& Parent, const std::string& Name, bool Required) {
@@ -108,7 +92,7 @@ bool DateAttr(const TXmlNode& Node, const std::string& Name, bool Required, TDat
 // The cleaned text of the element's first child, "" when it has none.
 std::string FirstChildText(const TXmlNode& Node) {
   const TXmlNode first = Node.IsNull() ? TXmlNode() : Node.FirstChild();
-  return first.IsNull() ? std::string() : Cleaned(first.Text());
+  return first.IsNull() ? std::string() : CleanedImportText(first.Text());
 }
 
 void SetText(TDataSet& Row, const char* Field, const std::string& Value) {
@@ -131,6 +115,26 @@ int64_t DayOf(TField* Field, int64_t Empty) {
 }
 
 }  // namespace
+
+std::string CleanedImportText(const std::string& Text, bool KeepCase) {
+  std::string result;
+  for (char c : TrimSp(Text))
+    if (static_cast<unsigned char>(c) >= 32) result += c;
+  result = TrimSp(result);
+  return KeepCase ? result : os::UpperCase1251(result);
+}
+
+std::string ReadImportAttribute(const TXmlNode& Node, const std::string& Name, bool Required,
+                                bool KeepCase) {
+  const std::string value = CleanedImportText(Node.Attribute(Name), KeepCase);
+  if (Required && value.empty()) {
+    throw EImportXMLEmptyAttribute(
+        Format("Принимаемый файл имеет некорректную структуру: отсутствует обязательный атрибут "
+               "\"%s\" элемента \"%s\"",
+               Name.c_str(), Node.Name().c_str()));
+  }
+  return value;
+}
 
 bool IsPredRegFileName(const std::string& FileName) {
   const std::string name = ExtractFileName(FileName);
@@ -302,29 +306,32 @@ int32_t TPredRegXMLImporter::ImportRegistration(const TXmlNode& Registration) {
   authoritySubdivisionField_.clear();
   partial_ = false;
   int32_t key = 0;
-  InAnswerTransaction(DB(), {"PREDREG", "PR_FILE"}, [&] {
-    Owned<TDataSet> row(OpenEmptyTable(DB(), "PREDREG"));
-    predReg_ = row.get();
-    struct Reset {
-      TDataSet*& row;
-      ~Reset() { row = nullptr; }
-    } reset{predReg_};
-    row->Append();
-    ReadPerson(Registration);
-    ReadDocuments(Registration);
-    try {
-      ReadLiveAddress(Registration);
-    } catch (const std::exception& e) {
-      LogPrintLine(Format("TPredRegImporter.LiveAddress: %s", e.what()));
-      AcceptPartly(Format("Файл принят частично: %s", Cleaned(e.what(), true).c_str()));
-    }
-    row->FieldByName("КодРежВвод")->SetAsInteger(2);
-    row->Post();
-    key = row->FieldByName("КодПредРег")->AsInteger();
-    ImportScans(Registration, key);
-    ++accepted_;
-    if (partial_) ++partly_;
-  });
+  // The addresses a live address makes are written in this transaction too.
+  InAnswerTransaction(
+      DB(), {"PREDREG", "PR_FILE", "ADDRESS", "MDF_ADDR", "A_N_FIAS", "ADDR_REG"}, [&] {
+        Owned<TDataSet> row(OpenEmptyTable(DB(), "PREDREG"));
+        predReg_ = row.get();
+        struct Reset {
+          TDataSet*& row;
+          ~Reset() { row = nullptr; }
+        } reset{predReg_};
+        row->Append();
+        ReadPerson(Registration);
+        ReadDocuments(Registration);
+        try {
+          ReadLiveAddress(Registration);
+        } catch (const std::exception& e) {
+          LogPrintLine(Format("TPredRegImporter.LiveAddress: %s", e.what()));
+          AcceptPartly(
+              Format("Файл принят частично: %s", CleanedImportText(e.what(), true).c_str()));
+        }
+        row->FieldByName("КодРежВвод")->SetAsInteger(2);
+        row->Post();
+        key = row->FieldByName("КодПредРег")->AsInteger();
+        ImportScans(Registration, key);
+        ++accepted_;
+        if (partial_) ++partly_;
+      });
   return key;
 }
 

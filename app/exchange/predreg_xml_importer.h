@@ -29,6 +29,14 @@ class TXmlNode;
 inline constexpr char kPredRegLogName[] = "IMP_FROM_ORG.TXT";
 inline constexpr char kWrongPredRegFileName[] = "Неправильный формат имени принимаемого файла";
 
+// Text as the import reads values: trimmed, without characters below code
+// 32 and, unless KeepCase, in upper case.
+std::string CleanedImportText(const std::string& Text, bool KeepCase = false);
+// The cleaned attribute Name of Node; Required raises
+// EImportXMLEmptyAttribute when it is missing or empty after cleaning.
+std::string ReadImportAttribute(const TXmlNode& Node, const std::string& Name, bool Required,
+                                bool KeepCase = false);
+
 // True for a name with the extension ".xml" (any case) that contains
 // "FrOrg" and 12 decimal digits (any case) anywhere.
 bool IsPredRegFileName(const std::string& FileName);

@@ -5,7 +5,7 @@
 // The demo database lacks the import's protocol ("PROT_IMP", "IMP_ER",
 // "IMP_REG"), the scans of pre-registrations ("PR_FILE"), the dictionaries
 // of sex, relation, purpose and checkpoint ("S_SEX", "TYPE_SV", "S_PURPOS",
-// "S_KPP"), a user dictionary ("EXT_STAT"), some fields of "PREDREG" (sex
+// "S_KPP"), two user dictionaries ("EXT_STAT", "EXT_TPMD"), some fields of "PREDREG" (sex
 // and the documents), the subdivision code and start of "S_FMS" and the
 // name of "TP_MD_HS"; they are added here as the import uses them.
 #pragma once
@@ -41,9 +41,11 @@ inline void DescribeTables(TSchemaDef* d) {
   for (const char* date : {"ДатаРегист", "ДатаУбытия", "Выдан ДУЛ", "Выдан ДПП", "ПДатаРеш",
                            "МДатаВъезд", "МСрокПреб", "Дата с"})
     ksttest::demo::EnsureField(d, date, date, indDate, 10, kVisCenter);
+  // Addresses before the pre-registrations, whose fields of the same names
+  // (the address key, region, street) then keep the address's types.
   ksttest::AddPersonDemoTables(d);
-  ksttest::AddWorkspaceDemoTables(d);
   ksttest::AddAddressDemoTables(d);
+  ksttest::AddWorkspaceDemoTables(d);
   AddColumns(d, d->FindSubSchemaAddr("PREDREG"),
              {{"КодПола", "Пол", indByte, 3, kLink},
               {"Серия ДУЛ", "Серия", indASCII, 10, kData},
@@ -58,6 +60,11 @@ inline void DescribeTables(TSchemaDef* d) {
   AddDemoTable(d, "EXT_STAT", "Государства для внешних программ",
                {{"КодГос-ва", "Государство", indLongInt, 11, kLink},
                 {"Гос-во", "Код государства", indASCII, 60, kData}});
+  AddDemoTable(d, "EXT_TPMD", "Типы модификаторов дома для внешних программ",
+               {{"КодВнТпМд", "Код", indLongInt, 11, kAutoKey},
+                {"ТипМодфДом", "Тип модификатора", indLongInt, 11, kLink},
+                {"Название", "Название", indASCII, 30, kData},
+                {"Поле", "Поле адреса", indASCII, 30, kData}});
   AddDemoTable(d, "TYPE_SV", "Типы связи",
                {{"ТипСвязи", "Тип связи", indByte, 3, kAutoKey},
                 {"НазвСвязи", "Название", indASCII, 30, kData}});
@@ -124,7 +131,8 @@ class PredRegImportTest : public ::testing::Test {
     testsupport::AddRow(C(), "S_SEX", {{"КодПола", 1}, {"Пол", "М"}});
     testsupport::AddRow(C(), "S_STATE", {{"КодГос-ва", 172}, {"Гос-во", "РОССИЯ"}});
     testsupport::AddRow(C(), "S_STATE", {{"КодГос-ва", 40}, {"Гос-во", "АВСТРИЯ"}});
-    testsupport::AddRow(C(), "ADDRESS", {{"КодАдреса", 1}, {"ТипАдреса", 1}});
+    // The hotel's address; "ADDRESS" itself stays empty, its keys are the
+    // import's to give.
     testsupport::AddRow(C(), "ADDR_REG", {{"КодАдрРег", 1}, {"КодАдреса", 1}, {"КодАктуал", 2}});
     testsupport::AddRow(C(), "S_DOCUM", {{"КодВидДок", 10}, {"ВидДокум", "ПАСПОРТ"}});
   }
