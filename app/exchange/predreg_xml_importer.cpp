@@ -619,8 +619,7 @@ void TPredRegXMLImporter::WriteProtocol(int32_t PredRegKey, const std::string& E
 }
 
 void TPredRegXMLImporter::WriteToLog() {
-  Log->Open();
-  try {
+  WriteLogWith([&] {
     Log->Write(" ");
     Log->TimeStamp(StartTime);
     Log->WriteHeader("ПРОТОКОЛ ПРИЁМА ДАННЫХ ИЗ ИНЫХ ПРОГРАММ");
@@ -656,14 +655,7 @@ void TPredRegXMLImporter::WriteToLog() {
                           GetWordForm(partly_, "Принята", "Принято", "Принято").c_str(),
                           count(partly_).c_str()));
     }
-  } catch (...) {
-    try {
-      Log->Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  Log->Close();
+  });
 }
 
 void ImportPredRegFromXML(TCustomConnection* Connection) {

@@ -116,8 +116,7 @@ void TBaseAnswerImporter::ProcessAnswer(const TXMLAnswerReader& Reader) {
 }
 
 void TBaseAnswerImporter::WriteToLog() {
-  Log->Open();
-  try {
+  WriteLogWith([&] {
     Log->Write(" ");
     Log->TimeStamp(StartTime);
     Log->WriteHeader("ПРОТОКОЛ ПРИЁМА ОТВЕТА ИЗ ППО \"ТЕРРИТОРИЯ\"");
@@ -130,14 +129,7 @@ void TBaseAnswerImporter::WriteToLog() {
         "Примечание:\r\nВ случае неуспешной загрузки необходимо исправить ошибки, указанные в "
         "протоколе.\r\nЕсли не удаётся исправить ошибки самостоятельно - обратитесь к "
         "разработчику.");
-  } catch (...) {
-    try {
-      Log->Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  Log->Close();
+  });
 }
 
 namespace {

@@ -81,11 +81,16 @@ TEST_F(PredRegImportTest, RejectedFilesGoToErrorWithTheirTexts) {
       {"FrOrg000000000005.xml", PredRegXml("<migrationCard number=\"1\"/>")},
       {"FrOrg00000000006.xml", PredRegXml()},
       {"FrOrg000000000007.xml", "<root><registration"},
-      {"FrOrg000000000008.xml", "<root><registration/></root>"}};
+      {"FrOrg000000000008.xml", "<root><registration/></root>"},
+      // An outside file may not make the reader open another one.
+      {"FrOrg000000000009.xml",
+       "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><root><registration "
+       "room=\"&x;\"><person/></registration></root>"},
+      {"FrOrg000000000010.xml", std::string("\0\xFF\xFE<\x01", 5)}};
   for (const auto& [name, text] : cases) Incoming(name, text);
   Run();
   EXPECT_TRUE(Column("PREDREG", "Фамилия").empty());
-  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings(7, "2"));
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings(9, "2"));
   const Strings expected = {
       "Файл не принят. В подэлементе \"citizenship\" элемента \"person\" не найдено значение "
       "\"ЗЕМЛЯ\" в справочнике \"S_STATE\" (Государства)",
@@ -96,6 +101,8 @@ TEST_F(PredRegImportTest, RejectedFilesGoToErrorWithTheirTexts) {
       "Файл не принят. Принимаемый файл имеет некорректную структуру: отсутствует обязательный "
       "подэлемент \"purpose\" элемента \"migrationCard\"",
       "Неправильный формат имени принимаемого файла",
+      "Ошибка чтения принимаемого файла",
+      "Ошибка чтения принимаемого файла",
       "Ошибка чтения принимаемого файла",
       "Ошибка чтения принимаемого файла"};
   const Strings texts = Sorted("IMP_ER", "ТекстОшиб");
