@@ -26,13 +26,6 @@ void AttachToCard(TComEvent& Event) {
 
 const bool kRegistered = (RegisterEventSlot("TFHGraphicFormatChecker", &AttachToCard), true);
 
-std::string WithJpgExtension(const std::string& Name) {
-  const size_t slash = Name.find_last_of("/\\");
-  const size_t dot = Name.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? Name.substr(0, dot) : Name) + ".JPG";
-}
-
 }  // namespace
 
 TFHGraphicFormatChecker::TFHGraphicFormatChecker(tCommonViewEditForm* Form)

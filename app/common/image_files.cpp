@@ -121,3 +121,10 @@ void RecompressScanToJpeg(TStream& Source, TStream& Target) {
   Target.SetSize(static_cast<int64_t>(jpeg.size()));
   Target.SetPosition(0);
 }
+
+std::string WithJpgExtension(const std::string& Name) {
+  const size_t slash = Name.find_last_of("/\\");
+  const size_t dot = Name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? Name.substr(0, dot) : Name) + ".JPG";
+}

@@ -40,3 +40,6 @@ bool IsConvertibleImageFile(const std::string& FileName);
 // unknown picture raises (EJpegFormatError, or EError of the bitmap reader)
 // and leaves Target untouched.
 void RecompressScanToJpeg(TStream& Source, TStream& Target);
+// Name with its extension replaced by (or, without one, followed by) ".JPG":
+// the name of a scan re-encoded as JPEG.
+std::string WithJpgExtension(const std::string& Name);

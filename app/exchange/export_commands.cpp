@@ -2,7 +2,9 @@
 
 #include "app/common/registrations.h"
 #include "app/exchange/kalo_exporters.h"
+#include "app/exchange/predreg_xml_importer.h"
 #include "app/workspace/kalo_config.h"
+#include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/exceptions/exceptions.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -59,9 +61,11 @@ void RegisterExportCommandSlots() {
                       [] { RunExportToTerritory(ApplicationConnection()); });
   RegisterCommandSlot(kExportHotelToTerritorySlot,
                       [] { ExportHotelToTerritory(ApplicationConnection()); });
+  RegisterCommandSlot(kImportPredRegSlot, [] { ImportPredRegFromXML(ApplicationConnection()); });
 }
 
 void UnregisterExportCommandSlots() {
   UnregisterCommandSlot(kRunExportToTerritorySlot);
   UnregisterCommandSlot(kExportHotelToTerritorySlot);
+  UnregisterCommandSlot(kImportPredRegSlot);
 }

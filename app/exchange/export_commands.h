@@ -21,12 +21,13 @@ void ExportRegistrationsToTerritory(TMeridDB_Connection* Connection,
 // registration.
 void ExportHotelToTerritory(TMeridDB_Connection* Connection);
 
-// The command slots under which the tool bar and the menus find the two
-// commands ("RunExportToTerritory", "ExportHotelToTerritory"), each run on
+// The command slots under which the tool bar and the menus find the
+// exchange commands ("RunExportToTerritory", "ExportHotelToTerritory" and
+// the pre-registration import "ImportPredRegFromXML"), each run on
 // the application's database connection; the program's start registers them
 // (with SetupExportPythonPackage), so a test of the tool bar alone sees none.
 inline constexpr char kRunExportToTerritorySlot[] = "RunExportToTerritory";
 inline constexpr char kExportHotelToTerritorySlot[] = "ExportHotelToTerritory";
 void RegisterExportCommandSlots();
-// Takes the two slots away again (at the program's end).
+// Takes the slots away again (at the program's end).
 void UnregisterExportCommandSlots();

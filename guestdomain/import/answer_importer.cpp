@@ -116,8 +116,7 @@ void TBaseAnswerImporter::ProcessAnswer(const TXMLAnswerReader& Reader) {
 }
 
 void TBaseAnswerImporter::WriteToLog() {
-  Log->Open();
-  try {
+  WriteLogWith([&] {
     Log->Write(" ");
     Log->TimeStamp(StartTime);
     Log->WriteHeader("ПРОТОКОЛ ПРИЁМА ОТВЕТА ИЗ ППО \"ТЕРРИТОРИЯ\"");
@@ -130,14 +129,7 @@ void TBaseAnswerImporter::WriteToLog() {
         "Примечание:\r\nВ случае неуспешной загрузки необходимо исправить ошибки, указанные в "
         "протоколе.\r\nЕсли не удаётся исправить ошибки самостоятельно - обратитесь к "
         "разработчику.");
-  } catch (...) {
-    try {
-      Log->Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  Log->Close();
+  });
 }
 
 namespace {
@@ -145,7 +137,15 @@ namespace {
 void RunImportDefault(void*, TComEvent& Event) {
   auto& data = *static_cast<TImportAnswersData*>(Event.Data);
   Contract(data.ImporterClass != nullptr, "Не задан класс импорта ответов");
-  const std::string logName = AddBackSlash(StartDirectory) + kImportAnswersLogName;
+  RunShowingImportLog(kImportAnswersLogName, [&] {
+    data.ImporterClass(data.Connection, kImportAnswersLogName, "MAIL", "SAVE", "ERROR")->Execute();
+  });
+}
+
+}  // namespace
+
+void RunShowingImportLog(const std::string& LogName, const std::function<void()>& Import) {
+  const std::string logName = AddBackSlash(StartDirectory) + LogName;
   const int64_t position = CalcEndFile(logName);
   struct ShowLog {
     const std::string& name;
@@ -154,12 +154,8 @@ void RunImportDefault(void*, TComEvent& Event) {
       if (global_OpenImportLogOnPosition != nullptr) global_OpenImportLogOnPosition(name, position);
     }
   } show{logName, position};
-  Owned<TBaseAnswerImporter> importer =
-      data.ImporterClass(data.Connection, kImportAnswersLogName, "MAIL", "SAVE", "ERROR");
-  importer->Execute();
+  Import();
 }
-
-}  // namespace
 
 void RunImportAnswers(TObject* Connection, TAnswerImporterClass ImporterClass) {
   TImportAnswersData data{Connection, ImporterClass};

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +126,11 @@ void RunImportAnswers(TObject* Connection, TAnswerImporterClass ImporterClass);
 // itself here; nil shows nothing.
 using TOpenLogOnPositionHook = void (*)(const std::string& FileName, int64_t Position);
 extern TOpenLogOnPositionHook global_OpenImportLogOnPosition;
+
+// Runs Import and then, also when it raised, shows the log LogName (a file
+// of the start directory) from where it ended before, so that the user sees
+// the part this run wrote.
+void RunShowingImportLog(const std::string& LogName, const std::function<void()>& Import);
 
 // False when equal; when the first is 7 characters long, also false when it
 // is the other's last 7 characters; true otherwise.

@@ -57,3 +57,17 @@ void TBaseXMLImporter::WriteFileSourceErrors() {
   for (const std::string& message : FileSource->Messages()) Log->WriteItem(message);
   if (!FileSource->Messages().empty()) Log->Write(" ");
 }
+
+void TBaseXMLImporter::WriteLogWith(const std::function<void()>& Body) {
+  Log->Open();
+  try {
+    Body();
+  } catch (...) {
+    try {
+      Log->Close();
+    } catch (...) {
+    }
+    throw;
+  }
+  Log->Close();
+}

@@ -3,6 +3,7 @@
 // verdict, and always ends by writing its protocol, also when a step raised.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/bus/sbase_class.h"
@@ -28,6 +29,9 @@ class TBaseXMLImporter : public TSBaseClass {
   // Each message of the file source as a log item, then a blank line when
   // there was one. The log must be open.
   void WriteFileSourceErrors();
+  // Opens the log, runs Body and closes the log, also when Body raised;
+  // then a failure to close is dropped, Body's error being the one to tell.
+  void WriteLogWith(const std::function<void()>& Body);
 
   TObject* Connection = nullptr;  // not owned
   std::string Title;

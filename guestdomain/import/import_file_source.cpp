@@ -245,12 +245,17 @@ void TImportFileSource::DoExtractAllFilesToImport(TSevenZipInArchive& Archive) {
   }
 }
 
-std::string TImportFileSource::WriteTempFile(const std::string& Name, const std::string& Data) {
+std::string TImportFileSource::WriteTempFile(const std::string& Name, const std::string& Data,
+                                             const std::string& SubFolder) {
   if (!IsBareFileName(Name)) throw EError(Format("Недопустимое имя файла \"%s\".", Name.c_str()));
-  const std::string target = TempDir + Name;
-  // The name is bare, so the target's folder is the temporary folder itself;
+  Contract(SubFolder.empty() ||
+           (SubFolder.back() == '/' && IsBareFileName(SubFolder.substr(0, SubFolder.size() - 1))));
+  const std::string folder = TempDir + SubFolder;
+  if (!SubFolder.empty()) SCreateDirE(folder);
+  const std::string target = folder + Name;
+  // The names are bare, so the target's folder is the one asked for;
   // checked again here because the write below must never land elsewhere.
-  Contract(ExtractFilePath(target) == TempDir);
+  Contract(ExtractFilePath(target) == folder);
   // The temporary folder is emptied before and after each batch, so its
   // files need no sync: a crash loses nothing that the archive does not hold.
   std::unique_ptr<os::File> file;

@@ -133,9 +133,12 @@ class TImportFileSource : public TSBaseClass {
 
   bool CheckClearTemp();
   void StepProgress();
-  // Writes Data as Folder + Name when the name is a bare file name whose
-  // path stays inside the temporary folder; raises otherwise.
-  std::string WriteTempFile(const std::string& Name, const std::string& Data);
+  // Writes Data as the temporary folder + SubFolder + Name when the name is
+  // a bare file name whose path stays inside that folder; raises otherwise.
+  // SubFolder is empty or a bare folder name with a trailing delimiter,
+  // created when missing.
+  std::string WriteTempFile(const std::string& Name, const std::string& Data,
+                            const std::string& SubFolder = std::string());
   TArchiveForImport& CurrentArchive();
 
   tProgress* Progress = nullptr;

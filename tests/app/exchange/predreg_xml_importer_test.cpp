@@ -1,0 +1,256 @@
+#include "app/exchange/predreg_xml_importer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/exchange/predreg_import_fixture.h"
+#include "tests/guestdomain/import/mail_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using predregtest::PredRegImportTest;
+using predregtest::PredRegXml;
+using predregtest::TinyPng;
+using Strings = std::vector<std::string>;
+
+constexpr char kName[] = "FrOrg000000000001.xml";
+
+// The one sub-folder of Folder (the run's time stamp or an archive's name).
+std::string OnlySubFolder(const std::string& Folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Folder))
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  return names.size() == 1 ? names[0] : "<" + std::to_string(names.size()) + " folders>";
+}
+
+bool Contains(const std::string& Text, const std::string& Part) {
+  return Text.find(Part) != std::string::npos;
+}
+
+TEST(PredRegFileName, PatternAnywhereWithXmlExtension) {
+  const std::pair<const char*, bool> cases[] = {
+      {"FrOrg000000000001.xml", true},         {"/in/frorg000000000001.XML", true},
+      {"Copy of FrOrg000000000001.xml", true}, {"FrOrg00000000001.xml", false},
+      {"FrOrg000000000001.txt", false},        {"FrOrg000000000001", false}};
+  for (const auto& [name, taken] : cases) EXPECT_EQ(IsPredRegFileName(name), taken) << name;
+}
+
+TEST_F(PredRegImportTest, LooseFileIsAcceptedWithItsProtocolAndSaved) {
+  Incoming(kName, PredRegXml());
+  Run();
+  EXPECT_EQ(Column("PREDREG", "Фамилия"), Strings{"ИВАНОВ"});
+  EXPECT_EQ(Column("PREDREG", "Имя"), Strings{"ИВАН"});
+  EXPECT_EQ(Column("PREDREG", "Комната"), Strings{"12A"});
+  EXPECT_EQ(Column("PREDREG", "КодГос-ва"), Strings{"172"});
+  EXPECT_EQ(Column("PREDREG", "КодПола"), Strings{"1"});
+  EXPECT_EQ(Column("PREDREG", "Адрес М/П"), Strings{"1"});
+  EXPECT_EQ(Column("PREDREG", "КодРежВвод"), Strings{"2"});
+  // The registration address in use became actual again.
+  EXPECT_EQ(Column("ADDR_REG", "КодАктуал"), Strings{"1"});
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings{"1"});
+  EXPECT_EQ(Column("PROT_IMP", "XML-файл"), Strings{kName});
+  EXPECT_EQ(Column("PROT_IMP", "ZIP-архив"), Strings{""});
+  EXPECT_EQ(Column("IMP_ER", "ТекстОшиб"), Strings{});
+  EXPECT_EQ(Column("IMP_REG", "КодПредРег"), Column("PREDREG", "КодПредРег"));
+  const std::string stamp = OnlySubFolder(dir_ / "SAVE");
+  EXPECT_EQ(stamp.size(), 15u) << stamp;
+  EXPECT_TRUE(Exists("SAVE/" + stamp + "/" + kName));
+  EXPECT_FALSE(Exists(std::string("IMPORT/") + kName));
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(log, "ПРОТОКОЛ ПРИЁМА ДАННЫХ ИЗ ИНЫХ ПРОГРАММ")) << log;
+  EXPECT_TRUE(Contains(log, "Успешно принята 1 регистрация.")) << log;
+
+  // The same file once more was loaded before: refused without a protocol.
+  Incoming(kName, PredRegXml());
+  Run();
+  EXPECT_EQ(Column("PREDREG", "Фамилия").size(), 1u);
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings{"1"});
+  EXPECT_TRUE(Contains(Log(), "Файл не принят, так как он был загружен ранее"));
+}
+
+TEST_F(PredRegImportTest, RejectedFilesGoToErrorWithTheirTexts) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"FrOrg000000000002.xml", PredRegXml("", "ЗЕМЛЯ")},
+      {"FrOrg000000000003.xml", PredRegXml("", "")},
+      {"FrOrg000000000004.xml", PredRegXml("", "РОССИЯ", "2019-13-01")},
+      {"FrOrg000000000005.xml", PredRegXml("<migrationCard number=\"1\"/>")},
+      {"FrOrg00000000006.xml", PredRegXml()},
+      {"FrOrg000000000007.xml", "<root><registration"},
+      {"FrOrg000000000008.xml", "<root><registration/></root>"},
+      // An outside file may not make the reader open another one.
+      {"FrOrg000000000009.xml",
+       "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><root><registration "
+       "room=\"&x;\"><person/></registration></root>"},
+      {"FrOrg000000000010.xml", std::string("\0\xFF\xFE<\x01", 5)}};
+  for (const auto& [name, text] : cases) Incoming(name, text);
+  Run();
+  EXPECT_TRUE(Column("PREDREG", "Фамилия").empty());
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings(9, "2"));
+  const Strings expected = {
+      "Файл не принят. В подэлементе \"citizenship\" элемента \"person\" не найдено значение "
+      "\"ЗЕМЛЯ\" в справочнике \"S_STATE\" (Государства)",
+      "Файл не принят. В подэлементе \"citizenship\" элемента \"person\" не найдено значение "
+      "\"\" в справочнике \"S_STATE\" (Государства)",
+      "Файл не принят. Неверное значение даты \"2019-13-01\" в атрибуте \"dateIn\" элемента "
+      "\"registration\"",
+      "Файл не принят. Принимаемый файл имеет некорректную структуру: отсутствует обязательный "
+      "подэлемент \"purpose\" элемента \"migrationCard\"",
+      "Неправильный формат имени принимаемого файла",
+      "Ошибка чтения принимаемого файла",
+      "Ошибка чтения принимаемого файла",
+      "Ошибка чтения принимаемого файла",
+      "Ошибка чтения принимаемого файла"};
+  const Strings texts = Sorted("IMP_ER", "ТекстОшиб");
+  Strings sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(texts, sorted);
+  const std::string stamp = OnlySubFolder(dir_ / "ERROR");
+  for (const auto& [name, text] : cases) EXPECT_TRUE(Exists("ERROR/" + stamp + "/" + name)) << name;
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(log, "Ошибки приёма:")) << log;
+  EXPECT_TRUE(Contains(log, "Успешно принято 0 регистраций.")) << log;
+}
+
+TEST_F(PredRegImportTest, WrongDictionaryAndUserDictionaryHint) {
+  Incoming("FrOrg000000000001.xml", PredRegXml("", "РОССИЯ\" type2=\""));
+  Incoming("FrOrg000000000002.xml",
+           PredRegXml("<documentRelation><document number=\"1\"><type type=\"S_STATE\" "
+                      "dictvalue=\"ПАСПОРТ\"/></document></documentRelation>"));
+  std::string user = PredRegXml();
+  user.replace(user.find("type=\"S_STATE\""), 14, "type=\"ext_stat\"");
+  Incoming("FrOrg000000000003.xml", user);
+  Run();
+  const Strings texts = Sorted("IMP_ER", "ТекстОшиб");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1],
+            "Файл не принят. В принимаемом файле указано неправильное имя справочника в "
+            "подэлементе \"type\" элемента \"document\". Ожидалось \"S_DOCUM\" (Виды документов), "
+            "\"EXT_DOC\", обнаружено \"S_STATE\"");
+  EXPECT_EQ(texts[0],
+            "Файл не принят. В подэлементе \"citizenship\" элемента \"person\" не найдено "
+            "значение \"РОССИЯ\" в справочнике \"EXT_STAT\" (Государства для внешних программ). "
+            "Возможно, пользовательские справочники для внешних программ заполнены некорректно");
+}
+
+TEST_F(PredRegImportTest, ZipWithScansKeepsUnusedScanInError) {
+  const std::string scans =
+      "<embeddings><scanneddocument filename=\"a.png\"><doctype type=\"S_DOCUM\" "
+      "dictvalue=\"ПАСПОРТ\"/></scanneddocument><scanneddocument filename=\"missing.png\"><doctype "
+      "type=\"S_DOCUM\" dictvalue=\"ПАСПОРТ\"/></scanneddocument></embeddings>";
+  Incoming("in.zip", mailfixture::Zip({{kName, PredRegXml(scans)},
+                                       {"images/", ""},
+                                       {"images/a.png", TinyPng()},
+                                       {"images/b.png", TinyPng()},
+                                       {"images/../../evil.png", TinyPng()},
+                                       {"/abs.png", TinyPng()}}));
+  Run();
+  EXPECT_EQ(Column("PR_FILE", "ИмяФайла"), Strings{"a.png"});
+  EXPECT_EQ(Column("PR_FILE", "КодВидДок"), Strings{"10"});
+  EXPECT_EQ(Column("PR_FILE", "КодПредРег"), Column("PREDREG", "КодПредРег"));
+  EXPECT_EQ(Column("PROT_IMP", "ZIP-архив"), Strings{"in.zip"});
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings{"1"});
+  // Mixed: the archive in both folders, its parts sorted below its name.
+  EXPECT_TRUE(Exists("SAVE/in.zip"));
+  EXPECT_TRUE(Exists("ERROR/in.zip"));
+  EXPECT_TRUE(Exists(std::string("SAVE/in/") + kName));
+  EXPECT_TRUE(Exists("SAVE/in/images/a.png"));
+  EXPECT_TRUE(Exists("ERROR/in/images/b.png"));
+  EXPECT_FALSE(Exists("evil.png"));
+  EXPECT_FALSE(Exists("TEMP/evil.png"));
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(ErrorTexts(), "отсутствует файл \"missing.png\"")) << log;
+  EXPECT_TRUE(Contains(log, "Принята частично 1 регистрация.")) << log;
+  EXPECT_TRUE(Contains(log, "Успешно принято 0 регистраций.")) << log;
+  EXPECT_TRUE(Contains(log, "обнаружен ошибочный элемент \"images/../../evil.png\"")) << log;
+  EXPECT_TRUE(Contains(log, "обнаружен ошибочный элемент \"/abs.png\"")) << log;
+}
+
+TEST_F(PredRegImportTest, LooseScansAndTheSecondUseOfAScan) {
+  const std::string scan =
+      "<embeddings><scanneddocument filename=\"a.png\"><doctype type=\"S_DOCUM\" "
+      "dictvalue=\"ПАСПОРТ\"/></scanneddocument></embeddings>";
+  Incoming("FrOrg000000000001.xml", PredRegXml(scan));
+  Incoming("FrOrg000000000002.xml", PredRegXml(scan));
+  Incoming("images/a.png", TinyPng());
+  Run();
+  EXPECT_EQ(Column("PREDREG", "Фамилия").size(), 2u);
+  EXPECT_EQ(Column("PR_FILE", "ИмяФайла"), Strings{"a.png"});
+  const std::string stamp = OnlySubFolder(dir_ / "SAVE");
+  EXPECT_TRUE(Exists("SAVE/" + stamp + "/images/a.png"));
+  EXPECT_FALSE(Exists("IMPORT/images"));
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(ErrorTexts(), "уже был принят в другой регистрации")) << log;
+  EXPECT_TRUE(Contains(log, "Успешно принята 1 регистрация.")) << log;
+}
+
+TEST_F(PredRegImportTest, ScansWithoutTheirFolderAcceptPartly) {
+  Incoming(kName, PredRegXml("<embeddings><scanneddocument filename=\"a.png\"/></embeddings>"));
+  Run();
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings{"1"});
+  EXPECT_TRUE(Contains(ErrorTexts(), "отсутствует подкаталог \"images\"")) << Log();
+  EXPECT_TRUE(Contains(Log(), "Принята частично 1 регистрация.")) << Log();
+}
+
+TEST_F(PredRegImportTest, DamagedScanRejectsTheWholeFile) {
+  Incoming(kName, PredRegXml("<embeddings><scanneddocument filename=\"a.jpg\"><doctype "
+                             "type=\"S_DOCUM\" dictvalue=\"ПАСПОРТ\"/></scanneddocument>"
+                             "</embeddings>"));
+  // Known by its first bytes, but no picture follows.
+  Incoming("images/a.jpg", "\xFF\xD8\xFF\xE0 cut short");
+  Run();
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings{"2"});
+  EXPECT_EQ(Column("IMP_ER", "ТекстОшиб"), Strings{"Ошибка чтения принимаемого файла"});
+  EXPECT_TRUE(Column("PREDREG", "Фамилия").empty());
+  EXPECT_TRUE(Column("PR_FILE", "ИмяФайла").empty());
+  const std::string stamp = OnlySubFolder(dir_ / "ERROR");
+  EXPECT_TRUE(Exists("ERROR/" + stamp + "/" + kName));
+  EXPECT_TRUE(Exists("ERROR/" + stamp + "/images/a.jpg"));
+}
+
+TEST_F(PredRegImportTest, NothingToImportMovesLooseScansToError) {
+  Incoming("images/x.png", TinyPng());
+  Run();
+  const std::string stamp = OnlySubFolder(dir_ / "ERROR");
+  EXPECT_TRUE(Exists("ERROR/" + stamp + "/images/x.png"));
+  EXPECT_FALSE(Exists("IMPORT/images"));
+  EXPECT_TRUE(Column("PROT_IMP", "КодЗагруз").empty());
+}
+
+TEST_F(PredRegImportTest, EmptyRunLogsOnlyThatThereIsNothing) {
+  Run();
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(log, "ПРОТОКОЛ ПРИЁМА ДАННЫХ ИЗ ИНЫХ ПРОГРАММ")) << log;
+  EXPECT_TRUE(Contains(log, "Нет данных для импорта.")) << log;
+  EXPECT_FALSE(Contains(log, "Успешно")) << log;
+}
+
+TEST_F(PredRegImportTest, IssuingAuthorityBySubdivisionAndDate) {
+  // Two bodies share the code; the first ended before the document's date.
+  testsupport::AddRow(
+      C(), "S_FMS",
+      {{"КодОргФМС", 1}, {"КодПодрФМС", "770-001"}, {"Дата по", testsupport::Day(2020, 1, 1)}});
+  testsupport::AddRow(C(), "S_FMS", {{"КодОргФМС", 2}, {"КодПодрФМС", "770-001"}});
+  const auto document = [](const std::string& Issued, const std::string& Code) {
+    return "<documentRelation><document number=\"1\"" + Issued +
+           "><type type=\"S_DOCUM\" dictvalue=\"ПАСПОРТ\"/><authorityOrgan type=\"S_FMS\" "
+           "dictvalue=\"" +
+           Code + "\"/></document><relation type=\"TYPE_SV\" dictvalue=\"1\"/></documentRelation>";
+  };
+  testsupport::AddRow(C(), "TYPE_SV", {{"ТипСвязи", 1}, {"НазвСвязи", "1"}});
+  Incoming("FrOrg000000000001.xml", PredRegXml(document(" issued=\"2024-05-05\"", "770-001")));
+  Incoming("FrOrg000000000002.xml", PredRegXml(document("", "770-001")));
+  Run();
+  EXPECT_EQ(Sorted("PREDREG", "КодОргФМС"), (Strings{"", "2"}));
+  EXPECT_EQ(Column("PREDREG", "ЛПрКодПодр"), (Strings{"770-001", "770-001"}));
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), (Strings{"1", "1"}));
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(ErrorTexts(), "не удалось однозначно определить орган выдачи")) << log;
+  EXPECT_TRUE(Contains(log, "Принята частично 1 регистрация.")) << log;
+}
+
+}  // namespace
