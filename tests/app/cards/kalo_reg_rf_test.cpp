@@ -18,6 +18,7 @@
 #include "app/workspace/workspace_slots.h"
 #include "core/idle/idle.h"
 #include "dbui/auth/key_with_id.h"
+#include "platform/widgets/dbctrls.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/cards/card_slot.h"
 #include "tests/app/cards/new_record_validation.h"
@@ -87,6 +88,8 @@ class KaloRegRFCard : public GuestCardTest {
     GuestCardTest::SetUp();
     const TDateTime today = std::floor(Now());
     AddRow(Connection(), "ADDR_REG", {{"КодАдрРег", 1}, {"КодАдреса", 72}, {"КодАктуал", 1}});
+    AddRow(Connection(), "ADDRESS", {{"КодАдреса", 72}, {"ТипАдреса", 1}});
+    AddRow(Connection(), "PERS_RF", {{"КодЛицаРФ", 4}});
     AddRow(Connection(), "COMPANY", {{"КодОрганиз", 41}, {"КодАктЗап", 2}});
     AddRow(Connection(), "DOCUMENT",
            {{"КодДокум", 10}, {"КодВидДок", 3}, {"СрокДейств", today - 1}});
@@ -121,10 +124,26 @@ class KaloRegRFCard : public GuestCardTest {
   void Open(TRowCommand Command) {
     card_ = OpenCard("REG_RF", kRegRFLayout, Command);
     ASSERT_TRUE(AttachCardBySlot("CardHandlers_REG_RF", card_, Command));
+    // The date validator as the wiring gives it to every controller of the table.
+    TEvent_RecordController controller;
+    controller.Controller = GetRecordController(card_.record.get());
+    TComEvent event;
+    event.Data = &controller;
+    ASSERT_TRUE(CallEventSlot("TRegistryRFDateValidator", event));
   }
   TField* F(const char* Name) { return card_.Field(Name); }
   TDBEditFrame* Frame(const char* Field) {
     return FindEditFrameByFieldName(card_.form.get(), Field, card_.record.get());
+  }
+  // Clicks the card's save button; the refusal's text, empty when saved.
+  std::string SaveMessage() {
+    ShownMessages shown;
+    try {
+      card_.form->Button->Click();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return shown.texts.empty() ? std::string() : shown.texts.front();
   }
   // The card's active control is the field's input or lies inside it.
   bool HasFocusIn(const char* Field) {
@@ -168,6 +187,29 @@ TEST_F(KaloRegRFCard, ANewRegistrationIsTypedInWithTheHotelsAddressAndFocusOnThe
   auto* choice = As<TDBObjectChoice>(Frame("КодАдреса")->GetControl());
   ASSERT_NE(choice, nullptr);
   EXPECT_GE(choice->RequestList()->IndexOf(kResidenceAddressRequest), 0);
+}
+
+TEST_F(KaloRegRFCard, ACitizenIsRegisteredThroughTheCardsControls) {
+  Open(ROW_INSERT);
+  card_.form->Show();
+  QCoreApplication::processEvents();
+  auto* room = As<TDBEdit>(Frame("Комната")->GetControl());
+  ASSERT_NE(room, nullptr);
+  room->SetText("7");
+  room->DataLink()->Modified();
+  room->DataLink()->UpdateRecord();
+  EXPECT_EQ(F("Комната")->AsString(), "7");
+  F("КодЛицаРФ")->SetAsInteger(4);
+  // A departure before the registration is refused on saving and nothing is stored.
+  F("ДатаВыбыт")->SetAsDateTime(std::floor(Now()) - 1);
+  EXPECT_EQ(SaveMessage(), "Дата выбытия не должна быть меньше даты регистрации.");
+  EXPECT_EQ(Count("REG_RF", "КодЛицаРФ", 4), 0);
+  F("ДатаВыбыт")->Clear();
+  EXPECT_EQ(SaveMessage(), "");
+  ASSERT_EQ(Count("REG_RF", "КодЛицаРФ", 4), 1);
+  EXPECT_EQ(Stored("REG_RF", 2, "Комната").ToString(), "7");
+  EXPECT_EQ(Stored("REG_RF", 2, "N регистр").ToInt64(), 6);
+  EXPECT_EQ(Stored("REG_RF", 2, "АдрРегистр").ToInt64(), 72);
 }
 
 TEST_F(KaloRegRFCard, TwoActualHotelAddressesLeaveTheAddressEmptyAndFocused) {
