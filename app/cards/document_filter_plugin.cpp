@@ -1,12 +1,17 @@
 #include "app/cards/document_filter_plugin.h"
 
 #include "core/bus/bus.h"
+#include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
+#include "platform/classes/fields.h"
 #include "platform/classes/lists.h"
 #include "platform/widgets/controls.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/key_lookups.h"
 #include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/datasets/request_params.h"
+#include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/controls/sactions.h"
 
 namespace {
@@ -71,4 +76,15 @@ void TDocumentFilterPluginCreator::hnd_Prepare(TComEvent& Event) {
       static_cast<TEvent_TableBrowser_Prepare*>(Event.Data)->Connector;
   if (connector->Browser != browser_) return;
   new TDocumentFilterPlugin(connector, requestName_);
+}
+
+void OfferDocumentsByRequest(TTableBrowser* Browser, TDataSet* Card, const char* RequestId,
+                             const TRequestParamFields& Params) {
+  Owned<tRootReq> request(LoadRequestFromRes(ConnectionOfDataSet(Card), "DOCUMENT", RequestId));
+  for (const auto& [param, name] : Params) {
+    TField* field = Card->FieldByName(name);
+    if (!field->IsNull()) SetReqParam(request.get(), param, field->AsInteger());
+  }
+  AddDataSetRequest(Browser->GetDataSet(), RequestId, request.release());
+  new TDocumentFilterPluginCreator(Browser, RequestId);
 }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "uiframework/forms/browser/table_browser.h"
 
 class TSAction;
 class TControl;
+class TDataSet;
 
 // The stored frame with the action and its button.
 inline constexpr char kDocumentFilterFrame[] = "{4DC7EABB-4617-438A-A686-E9D498AF7FDC}";
@@ -47,3 +50,12 @@ class TDocumentFilterPluginCreator : public TSBaseClass {
   TTableBrowser* browser_;
   std::string requestName_;
 };
+
+// A request's integer parameter and the card's field that gives its value.
+using TRequestParamFields = std::vector<std::pair<std::string, std::string>>;
+
+// The stored request RequestId over DOCUMENT (loaded on Card's connection),
+// each parameter set from its field of Card unless that is empty, added to
+// Browser's dataset under RequestId, and the button that lifts it attached.
+void OfferDocumentsByRequest(TTableBrowser* Browser, TDataSet* Card, const char* RequestId,
+                             const TRequestParamFields& Params);

@@ -39,15 +39,6 @@ TFHHostSideDocumentFilter::TFHHostSideDocumentFilter(tCommonViewEditForm* Form,
 void TFHHostSideDocumentFilter::hnd_PrepareChoice(TComEvent& Event) {
   PassEvent(Event);
   auto* data = static_cast<TEvent_DBObjectChoice_PrepareChoiceBrowser*>(Event.Data);
-  Owned<tRootReq> request(
-      LoadRequestFromRes(GetConnection(), "DOCUMENT", kHostSideDocumentsRequest));
-  // Parameter of the request, field of the card.
-  const std::pair<const char*, std::string> params[] = {{"КодПрСтор", "КодПрСтор"},
-                                                        {"КодДокум", documentField_}};
-  for (const auto& [param, name] : params) {
-    TField* field = GetDataSet()->FieldByName(name);
-    if (!field->IsNull()) SetReqParam(request.get(), param, field->AsInteger());
-  }
-  AddDataSetRequest(data->Browser->GetDataSet(), kHostSideDocumentsRequest, request.release());
-  new TDocumentFilterPluginCreator(data->Browser, kHostSideDocumentsRequest);
+  OfferDocumentsByRequest(data->Browser, GetDataSet(), kHostSideDocumentsRequest,
+                          {{"КодПрСтор", "КодПрСтор"}, {"КодДокум", documentField_}});
 }

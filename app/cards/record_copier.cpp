@@ -173,9 +173,11 @@ void TFHRegistryCopierBase::CheckCopy() {
   Contract(CanCopy(), "Копирование записи в режиме просмотра недоступно");
 }
 
+void TFHRegistryCopierBase::UpdateButton() { Button()->SetEnabled(CanCopy()); }
+
 void TFHRegistryCopierBase::hnd_PrepareRecord(TComEvent& Event) {
   PassEvent(Event);
-  Button()->SetEnabled(CanCopy());
+  UpdateButton();
 }
 
 bool TFHRegistryCopierBase::IsOrganizationObsolete() {

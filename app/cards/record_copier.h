@@ -36,8 +36,9 @@ class TFHRecordCopierBase : public TCommonViewEditFormHandler {
   // dataset of the card's table with GetCopiedValues, force-posted while it
   // carries kNoDuplicateControlAttr, its details copied (CopyDetails), and the
   // card moved onto it in pre-posted mode. Any failure rolls the whole copy
-  // back and passes on; the card stays on the old record.
-  void Execute();
+  // back and passes on; the card stays on the old record. A copier that
+  // asks first overrides it and calls this one.
+  virtual void Execute();
 
   TControl* Button() const { return button_; }
   const std::string& KeyFieldName() const { return keyFieldName_; }
@@ -95,6 +96,9 @@ class TFHRegistryCopierBase : public TFHRecordCopierBase {
  public:
   TFHRegistryCopierBase(tCommonViewEditForm* Form, std::string KeyFieldName, TControl* Button);
 
+  // Enables the button by CanCopy. A card calls it once its copier is
+  // made, as the constructor cannot ask a descendant's CanCopy.
+  void UpdateButton();
   // "КодОрганиз" is set and no actual COMPANY row ("КодАктЗап" 1) has it.
   bool IsOrganizationObsolete();
   // "АдрРегистр" is set and no actual ADDR_REG row ("КодАктуал" 1) has it

@@ -17,9 +17,11 @@ TFHExecuteRegistrationReport::TFHExecuteRegistrationReport(tCommonViewEditForm* 
 
 bool TFHExecuteRegistrationReport::CanExecute() { return !GetRecordController()->ViewOnly(); }
 
+void TFHExecuteRegistrationReport::UpdateButton() { Button()->SetEnabled(CanExecute()); }
+
 void TFHExecuteRegistrationReport::hnd_PrepareRecord(TComEvent& Event) {
   PassEvent(Event);
-  Button()->SetEnabled(CanExecute());
+  UpdateButton();
 }
 
 void TFHExecuteRegistrationReport::Execute() {

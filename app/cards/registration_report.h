@@ -14,6 +14,9 @@ class TFHExecuteRegistrationReport : public TFHExecuteReportByTemplate {
   // The base run while the card's dataset carries kCommandPostAttr (a post started
   // by a card command).
   void Execute() override;
+  // Enables the button by CanExecute. A card calls it once its report
+  // handler is made, as the constructor cannot ask a descendant's CanExecute.
+  void UpdateButton();
 
  protected:
   // The card is not view-only.

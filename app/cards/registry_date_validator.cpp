@@ -73,12 +73,15 @@ const std::vector<TRegistryDateRule>& RegistryDateRules() {
   return rules;
 }
 
+void CheckRegistryDateRules(const std::vector<TRegistryDateRule>& Rules, TField* Field) {
+  if (Field->IsNull()) return;
+  for (const TRegistryDateRule& rule : Rules) {
+    if (rule.Field == Field->FieldName()) Check(rule, Field);
+  }
+}
+
 void TKaloRegistryDateValidator::DoValidateField(TField* Field, bool Interactive,
                                                  bool WholeRecord) {
-  if (!Field->IsNull()) {
-    for (const TRegistryDateRule& rule : RegistryDateRules()) {
-      if (rule.Field == Field->FieldName()) Check(rule, Field);
-    }
-  }
+  CheckRegistryDateRules(RegistryDateRules(), Field);
   TFieldValidator::DoValidateField(Field, Interactive, WholeRecord);
 }

@@ -30,6 +30,9 @@ struct TRegistryDateRule {
 };
 // The rules in checking order.
 const std::vector<TRegistryDateRule>& RegistryDateRules();
+// Runs the rules of Field's name in their order on a non-empty Field; the
+// first failure raises the validation abort.
+void CheckRegistryDateRules(const std::vector<TRegistryDateRule>& Rules, TField* Field);
 
 class TKaloRegistryDateValidator : public TFieldValidator {
   KALO_CLASS(TKaloRegistryDateValidator, TFieldValidator)

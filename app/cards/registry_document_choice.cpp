@@ -33,16 +33,8 @@ void TFHRegistryIdentityDocumentChoice::hnd_PrepareChoice(TComEvent& Event) {
   PassEvent(Event);
   auto* data = static_cast<TEvent_DBObjectChoice_PrepareChoiceBrowser*>(Event.Data);
   TDataSet* card = GetDataSet();
-  Owned<tRootReq> request(LoadRequestFromRes(GetConnection(), "DOCUMENT", kPersonDocumentsRequest));
-  // Parameter of the request, field of the card.
-  const std::pair<const char*, const char*> params[] = {{"КодЛица", "КодЛица"},
-                                                        {"КодДокум", "ДокумИГ"}};
-  for (const auto& [param, name] : params) {
-    TField* field = card->FieldByName(name);
-    if (!field->IsNull()) SetReqParam(request.get(), param, field->AsInteger());
-  }
-  AddDataSetRequest(data->Browser->GetDataSet(), kPersonDocumentsRequest, request.release());
-  new TDocumentFilterPluginCreator(data->Browser, kPersonDocumentsRequest);
+  OfferDocumentsByRequest(data->Browser, card, kPersonDocumentsRequest,
+                          {{"КодЛица", "КодЛица"}, {"КодДокум", "ДокумИГ"}});
   TField* person = card->FieldByName("КодЛица");
   const bool stateless =
       !person->IsNull() &&

@@ -30,14 +30,21 @@ int32_t ConfiguredKey(const char* Name) {
 
 }  // namespace
 
-void PresetRegistrationAddress(TDataSet* DataSet) {
-  TLinkedRows actual(ConnectionOfDataSet(DataSet), "ADDR_REG", "КодАктуал", kActual);
-  int64_t address = 0;
+int ActualHotelAddressCount(TCustomConnection* Connection, int32_t& Address) {
+  TLinkedRows actual(Connection, "ADDR_REG", "КодАктуал", kActual);
   int count = 0;
-  while (actual.Next() && ++count == 1) address = actual.Int("КодАдреса");
+  while (actual.Next()) {
+    if (++count == 1) Address = static_cast<int32_t>(actual.Int("КодАдреса"));
+  }
+  return count;
+}
+
+void PresetRegistrationAddress(TDataSet* DataSet) {
+  int32_t address = 0;
+  const int count = ActualHotelAddressCount(ConnectionOfDataSet(DataSet), address);
   TField* field = DataSet->FieldByName("АдрРегистр");
   if (count == 1) {
-    field->SetAsInteger(static_cast<int32_t>(address));
+    field->SetAsInteger(address);
   } else {
     field->Clear();
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class TCustomConnection;
 class TDataSet;
 
 inline constexpr char _SRegistrationDatePreset[] = "Дата регистрации предустановлена в текущую";
@@ -14,6 +15,9 @@ inline constexpr char _SRegistrationDatePreset[] = "Дата регистрац�
 // document's fields.
 extern const std::vector<std::string> RegistryDuplicateClearedFields;
 
+// How many "ADDR_REG" rows are actual ("КодАктуал" 1); Address gets the
+// "КодАдреса" of the first.
+int ActualHotelAddressCount(TCustomConnection* Connection, int32_t& Address);
 // "АдрРегистр" := "КодАдреса" of the only actual ("КодАктуал" 1) "ADDR_REG"
 // row; emptied when there is none or more than one. DataSet must be in a
 // writing state.

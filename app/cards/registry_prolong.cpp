@@ -46,6 +46,16 @@ std::string DescribeObsoleteData(const TProlongFlags& F) {
   return list;
 }
 
+void WarnObsoleteData(const TProlongFlags& Flags, bool DocumentGiven) {
+  if (Flags.IdentityMissing && DocumentGiven) {
+    MessageBox(os::AnsiToOem(_SIdentityDocumentMissing), kMbKindWarning | kMbOk);
+  }
+  const std::string list = DescribeObsoleteData(Flags);
+  if (!list.empty()) {
+    MessageBox(os::AnsiToOem(Format(_SObsoleteData, list.c_str())), kMbKindWarning | kMbOk);
+  }
+}
+
 TFHProlong::TFHProlong(tCommonViewEditForm* Form, TControl* Button)
     : TFHRegistryCopierBase(Form, "КодРегистр", Button) {}
 
@@ -67,9 +77,6 @@ void TFHProlong::Review() {
   flags_.IdentityExpired = IsDocumentExpired("ДокумИГ", flags_.IdentityMissing);
   uint8_t type = 0;
   identityType_ = TryGetDocumentType(connection, IntOf(data, "ДокумИГ"), type) ? type : 0;
-  if (flags_.IdentityMissing && !data->FieldByName("ДокумИГ")->IsNull()) {
-    MessageBox(os::AnsiToOem(_SIdentityDocumentMissing), kMbKindWarning | kMbOk);
-  }
   TField* validity = data->FieldByName("СрокДейств");
   flags_.ResidenceExpired =
       !validity->IsNull() && std::floor(validity->AsDateTime()) < std::floor(Now());
@@ -82,10 +89,7 @@ void TFHProlong::Review() {
     while (!actual && rows.Next()) actual = rows.Int("КодАктЗап") == 1;
     flags_.HostSideObsolete = !actual;
   }
-  const std::string list = DescribeObsoleteData(flags_);
-  if (!list.empty()) {
-    MessageBox(os::AnsiToOem(Format(_SObsoleteData, list.c_str())), kMbKindWarning | kMbOk);
-  }
+  WarnObsoleteData(flags_, !data->FieldByName("ДокумИГ")->IsNull());
 }
 
 TFieldValues TFHProlong::GetCopiedValues() {

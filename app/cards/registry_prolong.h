@@ -27,6 +27,10 @@ struct TProlongFlags {
 // The warning's list for the flags, joined by ",\r\n"; empty when nothing
 // counts (a missing identity document has its own message).
 std::string DescribeObsoleteData(const TProlongFlags& Flags);
+// Shows what a prolongation leaves behind: _SIdentityDocumentMissing when
+// the identity document is missing although DocumentGiven, then
+// _SObsoleteData with the list when anything counts.
+void WarnObsoleteData(const TProlongFlags& Flags, bool DocumentGiven);
 
 class TFHProlong : public TFHRegistryCopierBase {
   KALO_CLASS(TFHProlong, TFHRegistryCopierBase)
