@@ -151,6 +151,39 @@ def request_tree():
     return rows
 
 
+BLUE = (0, 64, 192)
+
+
+def undo_arrow():
+    """Undo: a stroke bent back to the left, its head pointing left."""
+    rows = canvas(16)
+    for y in range(16):
+        for x in range(16):
+            d = ((x - 8) ** 2 + (y - 9) ** 2) ** 0.5
+            if 3.5 <= d <= 5.2 and (y >= 9 or x >= 8):
+                rows[y][x] = BLUE
+    for dy in range(-3, 4):  # the head, at the upper stroke's left end
+        for dx in range(0, 4 - abs(dy)):
+            rows[4 + dy][4 + dx] = BLUE
+    return rows
+
+
+def window_caption():
+    """Renaming a window: a window whose title bar holds a text caret."""
+    rows = canvas(16)
+    for y in range(2, 14):
+        for x in range(1, 15):
+            edge = x in (1, 14) or y in (2, 13)
+            rows[y][x] = BLACK if edge else (BLUE if y < 6 else WHITE)
+    for y in range(3, 6):
+        rows[y][4] = WHITE
+    for x in (3, 5):
+        rows[3][x] = rows[5][x] = WHITE
+    for x in range(6, 12):
+        rows[4][x] = WHITE
+    return rows
+
+
 def write(kind, name, data):
     folder = os.path.join(ROOT, kind)
     os.makedirs(folder, exist_ok=True)
@@ -168,3 +201,5 @@ write("#2", "im_buttonminus", bmp(tree_box("-")))
 write("#2", "im_buttonBOX", bmp(tree_leaf()))
 write("#2", "im_dot", bmp(tree_dot()))
 write("RCDATA", "imConstructor", png(request_tree()))
+write("RCDATA", "im_Undo", png(undo_arrow()))
+write("RCDATA", "im_Rename", png(window_caption()))

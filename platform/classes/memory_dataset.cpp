@@ -302,7 +302,8 @@ char* TInMemoryDataSet::FieldPtr(TRecordBuffer Buffer, int defIndex) const {
 }
 
 std::optional<std::string>* TInMemoryDataSet::BlobSlot(const TField* Field) {
-  TRecordBuffer b = GetActiveRecordBuffer();
+  // The old value of an edited record is the stored row's.
+  TRecordBuffer b = State() == dsOldValue ? ActiveBuffer() : GetActiveRecordBuffer();
   int def = Field->FieldNo() - 1;
   if (b == nullptr || def < 0 || def >= static_cast<int>(blobIndex_.size()) ||
       blobIndex_[def] < 0) {

@@ -60,7 +60,9 @@ void TDBMemo::SetReadOnly(bool Value) {
   ShowField();
 }
 
-void TDBMemo::DataChange(TObject*) { ShowField(); }
+void TDBMemo::DataChange(TObject*) {
+  if (!enteringEdit_) ShowField();
+}
 
 void TDBMemo::ShowField() {
   TField* field = link_->Field();
@@ -77,16 +79,16 @@ void TDBMemo::UserEdited() {
   if (showing_) return;
   std::string typed = Text();
   if (typed == shownText_) return;
-  if (!link_->Edit()) {
+  // Going into edit tells of the record again; showing it would replace
+  // the typed text and its undo steps with the stored one.
+  enteringEdit_ = true;
+  const bool editing = link_->Edit();
+  enteringEdit_ = false;
+  if (!editing) {
     ShowField();
     return;
   }
-  if (Text() != typed) {  // going into edit showed the field again
-    showing_ = true;
-    SetText(typed);
-    showing_ = false;
-  }
-  shownText_ = Text();
+  shownText_ = typed;
   link_->Modified();
 }
 

@@ -56,7 +56,8 @@ class TDBMemo : public TMemo, public TFieldLinkOwner {
   void ShowField();
 
   bool showing_ = false;
-  std::string shownText_;  // the text as last shown or typed
+  bool enteringEdit_ = false;  // the first change puts the dataset into edit
+  std::string shownText_;      // the text as last shown or typed
 };
 
 // A fixed list: Items are what the user sees, Values what the field

@@ -124,12 +124,18 @@ void TMenuItem::SetEnabled(bool Value) {
   qaction_->setEnabled(Value);
 }
 
+namespace {
+TCustomAction* LinkedAction(TBasicAction* Action) { return As<TCustomAction>(Action); }
+}  // namespace
+
 void TMenuItem::SetVisible(bool Value) {
+  if (TCustomAction* a = LinkedAction(action_)) ownVisible_ = Value != a->Visible();
   visible_ = Value;
   qaction_->setVisible(Value);
 }
 
 void TMenuItem::SetShortCut(TShortCut Value) {
+  if (TCustomAction* a = LinkedAction(action_)) ownShortCut_ = Value != a->ShortCut();
   shortCut_ = Value;
   qaction_->setShortcut(KeySequenceOf(Value));
 }
@@ -140,13 +146,16 @@ void TMenuItem::SetHint(const std::string& Value) {
 }
 
 void TMenuItem::SetImageIndex(int32_t Value) {
+  if (TCustomAction* a = LinkedAction(action_)) ownImageIndex_ = Value != a->ImageIndex();
   imageIndex_ = Value;
   ImagesChanged();
 }
 
 void TMenuItem::ImagesChanged() {
-  TMenu* menu = GetParentMenu();
-  TImageList* images = menu != nullptr ? menu->Images() : nullptr;
+  const TMenuItem* root = this;
+  while (root->parent_ != nullptr) root = root->parent_;
+  auto* tree = dynamic_cast<ITBItems*>(root->holder_);
+  TImageList* images = tree != nullptr ? tree->GetImages() : nullptr;
   qaction_->setIcon(images != nullptr ? images->Icon(imageIndex_) : QIcon());
   for (TMenuItem* item : items_) item->ImagesChanged();
 }
@@ -158,8 +167,16 @@ void TMenuItem::SetAction(TBasicAction* Value) {
                        TComEventHandler::Bind<&TMenuItem::hnd_ActionChange>(this));
     action_->RemoveFreeNotification(this);
   }
+  const bool relinked = action_ != nullptr;
   action_ = Value;
   if (action_ == nullptr) return;
+  // Values the item held before it met its first action (read with it) are
+  // its own where they differ from the action's; a later action gives all.
+  if (TCustomAction* a = LinkedAction(action_)) {
+    ownVisible_ = !relinked && !visible_ && a->Visible();
+    ownShortCut_ = !relinked && shortCut_ != 0 && shortCut_ != a->ShortCut();
+    ownImageIndex_ = !relinked && imageIndex_ >= 0 && imageIndex_ != a->ImageIndex();
+  }
   action_->FreeNotification(this);
   InstallEventHandler(action_, kEvActionChange,
                       TComEventHandler::Bind<&TMenuItem::hnd_ActionChange>(this));
@@ -174,10 +191,10 @@ void TMenuItem::ActionChanged() {
   SetCaption(a->Caption());
   SetChecked(a->Checked());
   SetEnabled(a->Enabled());
-  SetVisible(a->Visible());
+  if (!ownVisible_) SetVisible(a->Visible());
   SetHint(a->Hint());
-  SetShortCut(a->ShortCut());
-  SetImageIndex(a->ImageIndex());
+  if (!ownShortCut_) SetShortCut(a->ShortCut());
+  if (!ownImageIndex_) SetImageIndex(a->ImageIndex());
 }
 
 void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {

@@ -30,6 +30,8 @@ class ITBItems {
   virtual ~ITBItems() = default;
   // The root item of the tree; nil when there is none.
   virtual TMenuItem* GetItems() = 0;
+  // The pictures of the tree's items (by their ImageIndex); nil: none.
+  virtual TImageList* GetImages() { return nullptr; }
 };
 
 class TMenuItem : public TComponent {
@@ -80,7 +82,10 @@ class TMenuItem : public TComponent {
   int32_t ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int32_t Value);
   // An action gives the item its caption, state, shortcut and picture and
-  // keeps them current; the item follows it until the action is freed.
+  // keeps them current; the item follows it until the action is freed. A
+  // visibility, shortcut or picture that the item holds apart from the
+  // action's (read with the item, or set while linked) stays the item's own:
+  // a hidden item that only gives its action a second key stays hidden.
   TBasicAction* Action() const { return action_; }
   void SetAction(TBasicAction* Value);
   TNotifyEvent OnClick() const { return onClick_; }
@@ -125,6 +130,8 @@ class TMenuItem : public TComponent {
   QWidget* bar_ = nullptr;  // a main menu's bar or a toolbar, on its root item
   std::string caption_, hint_;
   bool checked_ = false, enabled_ = true, visible_ = true, autoCheck_ = false, radioItem_ = false;
+  // Values the item keeps whatever its action says.
+  bool ownVisible_ = false, ownShortCut_ = false, ownImageIndex_ = false;
   uint8_t groupIndex_ = 0;
   TShortCut shortCut_ = 0;
   int32_t imageIndex_ = -1;
@@ -141,6 +148,7 @@ class TMenu : public TComponent, public ITBItems {
   // The root item: the menu's items are its items.
   TMenuItem* Items() const { return items_; }
   TMenuItem* GetItems() override { return items_; }
+  TImageList* GetImages() override { return images_; }
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* Value);
 

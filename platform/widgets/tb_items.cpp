@@ -12,6 +12,7 @@
 #include <QWidgetAction>
 
 #include "platform/widgets/forms.h"
+#include "platform/widgets/imglist.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/safe_free.h"
 #include "platform/widgets/widget_classes.h"
@@ -171,12 +172,31 @@ TTBXToolbar::TTBXToolbar(TComponent* AOwner)
 }
 
 // The items leave the bar while it is still there.
-TTBXToolbar::~TTBXToolbar() { items_->Free(); }
+TTBXToolbar::~TTBXToolbar() {
+  SetImages(nullptr);
+  items_->Free();
+}
+
+void TTBXToolbar::SetImages(TImageList* Value) {
+  if (Value == images_) return;
+  SetImageList(images_, Value, this, TNotifyEvent::Bind<&TMenuItem::ImagesChangedBy>(items_));
+  items_->ImagesChanged();
+}
+
+void TTBXToolbar::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == images_) {
+    images_ = nullptr;
+    items_->ImagesChanged();
+  }
+}
 
 void TTBXToolbar::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   TWinControl::GetChildren(Proc, Root);
   items_->GetChildren(Proc, Root);
 }
+
+KALO_PUBLISHED(TTBXToolbar) { p.Property("Images", &TTBXToolbar::Images, &TTBXToolbar::SetImages); }
 
 KALO_PUBLISHED(TTBXCustomItem) {
   p.Property<const std::string&>("BarCaption", &TTBXCustomItem::BarCaption,

@@ -120,7 +120,7 @@ class TTBItemContainer : public TComponent, public ITBItems {
 };
 
 // A toolbar whose buttons are the items of its tree (separators as
-// dividers, label items as their captions).
+// dividers, label items as their captions), with the pictures of Images.
 class TTBXToolbar : public TWinControl, public ITBItems {
   KALO_CLASS(TTBXToolbar, TWinControl)
  public:
@@ -130,8 +130,15 @@ class TTBXToolbar : public TWinControl, public ITBItems {
 
   TTBRootItem* Items() const { return items_; }
   TMenuItem* GetItems() override { return items_; }
+  TImageList* GetImages() override { return images_; }
+  TImageList* Images() const { return images_; }
+  void SetImages(TImageList* Value);
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TTBRootItem* items_;
+  TImageList* images_ = nullptr;
 };

@@ -1,5 +1,5 @@
 // The texts of the message boxes shown while an object lives, each answered
-// with OK instead of a window.
+// with OK (or the answer given) instead of a window.
 #pragma once
 
 #include <string>
@@ -9,12 +9,14 @@
 
 struct ShownMessages {
   static inline std::vector<std::string> texts;
+  static inline int answer = kMbResultOk;
   TMessageBoxWindowProc saved = MessageBoxWindowProc;
-  ShownMessages() {
+  explicit ShownMessages(int Answer = kMbResultOk) {
     texts.clear();
+    answer = Answer;
     MessageBoxWindowProc = [](const std::string& text, int, int) {
       texts.push_back(text);
-      return kMbResultOk;
+      return answer;
     };
   }
   ~ShownMessages() { MessageBoxWindowProc = saved; }

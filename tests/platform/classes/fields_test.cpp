@@ -246,7 +246,8 @@ TEST(TFieldTest, BlobsKeepTheirValueBesideTheRecord) {
   f.ds->Edit();
   f.field->Clear();
   EXPECT_TRUE(f.field->IsNull());
-  f.ds->Cancel();  // the stored value stays
+  EXPECT_EQ(f.field->OldValue(), Variant(big));  // the stored value, while edited
+  f.ds->Cancel();                                // the stored value stays
   EXPECT_EQ(f.field->AsString(), big);
   EXPECT_EQ(f.field->DisplayText(), "(BLOB)");
   f.ds->Edit();

@@ -8,12 +8,12 @@
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
+#include "core/exceptions/exceptions.h"
+#include "core/idle/idle.h"
 #include "platform/widgets/graphics.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/data_source_watch.h"
 #include "uiframework/datasets/master_detail.h"
-#include "core/exceptions/exceptions.h"
-#include "core/idle/idle.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/input/idle_vcl.h"
@@ -50,6 +50,13 @@ void TInputMemoEdit::ScrollToTop() {
 }
 
 bool TInputMemoEdit::WidgetEvent(QEvent* Event) {
+  // The undo keys go to the window's commands first (the text bar's undo
+  // also ends the edit); without one the editor undoes by itself.
+  if (Event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(Event)->matches(QKeySequence::Undo)) {
+    Event->ignore();
+    return true;
+  }
   if (wantTabs_ && Event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(Event);
     if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && !ReadOnly()) {
@@ -85,8 +92,7 @@ TDBInputMemo::~TDBInputMemo() { Watch(nullptr); }
 
 void TDBInputMemo::WndProc(TMessage& Message) {
   if (Message.Msg == CM_GETDATALINK)
-    Message.Result =
-        reinterpret_cast<intptr_t>(static_cast<TDataLink*>(editor_->DataLink()));
+    Message.Result = reinterpret_cast<intptr_t>(static_cast<TDataLink*>(editor_->DataLink()));
   else
     TFrame::WndProc(Message);
 }

@@ -8,7 +8,9 @@
 #include "core/idle/idle.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/widgets/toolbars.h"
+#include "uiframework/forms/input/srv_action_undo.h"
 #include "uiframework/forms/input/text_memo.h"
+#include "uiframework/forms/text/editor_frames.h"
 #include "uiframework/forms/text/spell_checker.h"
 #include "uiframework/forms/text/text_commands.h"
 #include "uiframework/input/idle_vcl.h"
@@ -33,6 +35,10 @@ TToolBarForText::TToolBarForText(TDBInputCustomBLOB* BLOBInput, TControl* Contro
   search_ = std::make_unique<TEditorSearch>(this, memo_->Editor(), EditOf(memo_), _SStringNotFound,
                                             _SStringNotFound);
   Build(kTextToolBar);
+  Contract(As<TSrvActionUndo>(FindComponent("Action_Undo")) != nullptr,
+           "Панель текста требует отмену с выходом из правки");
+  // The joined menu's hidden second undo (Alt+Backspace) works in the text.
+  BindHiddenItemKeys(memo_, BLOBInput->PopupMenu()->Items());
   auto* check = As<TCustomAction>(FindComponent("ActionSpellCheck"));
   auto* enable = As<TCustomAction>(FindComponent("ActionSpellCheckEnable"));
   ValidateComponentRefs({check, enable});
@@ -115,7 +121,7 @@ void TToolBarForText::DoActionExecute(TCustomAction* Action) {
   } else if (name == "Action_SelectAll") {
     edit->selectAll();
   } else if (name == "Action_Undo") {
-    edit->undo();
+    As<TSrvActionUndo>(Action)->UndoIn(memo_->Editor());
   } else if (name == "Action_Redo") {
     edit->redo();
   } else if (name == "Action_Find") {

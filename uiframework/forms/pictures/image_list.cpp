@@ -169,3 +169,8 @@ void SetFormIcon(TCustomForm* Form, const TSImageList* Images, const std::string
   if (index < 0 || index >= Images->Count()) return;
   Form->Widget()->setWindowIcon(Images->Icon(index));
 }
+
+int32_t PictureIndexIn(const TSImageList* From, int32_t Index, TSImageList* To) {
+  if (Index < 0 || Index >= From->ResourceIds()->Count()) return -1;
+  return To->AddItem(From->ResourceIds()->Get(Index));
+}

@@ -64,6 +64,11 @@ class TSImageList : public TImageList {
   Owned<TIdList> resourceIds_;
 };
 
+// Where From's picture Index stands in To, which takes its name when it
+// lacks it: an item shown in a menu of another list keeps its picture.
+// -1 (no picture) stays -1, as does an index beyond From's names.
+int32_t PictureIndexIn(const TSImageList* From, int32_t Index, TSImageList* To);
+
 // The picture named Name of Images becomes Form's window icon; nothing
 // when the list has no such picture.
 void SetFormIcon(TCustomForm* Form, const TSImageList* Images, const std::string& Name);

@@ -9,6 +9,7 @@
 #include "uiframework/datasets/object_xml.h"
 
 class TComponent;
+class TMenuItem;
 class TWinControl;
 
 // The frame's stored layout (a resource of this library) loaded into
@@ -22,8 +23,8 @@ void LoadEditorFrame(TComponent* Frame, const char* Resource, const TObjectXMLCl
 // dock takes the rows' height.
 void ArrangeBarsInRows(TWinControl* Dock, int32_t Width);
 
-// Bar (a toolbar of text buttons: the frames have no pictures for them) at
-// Left in its dock, as wide as its buttons.
+// Bar (a toolbar of text buttons, a picture beside the text where the item
+// has one) at Left in its dock, as wide as its buttons.
 void PlaceTextBar(TWinControl* Bar, int32_t Left);
 
 struct TActionKey {
@@ -34,3 +35,8 @@ struct TActionKey {
 // to the frame, not to the items: one action is shown by several items,
 // and Qt takes a key that several of them carry as ambiguous.
 void BindActionKeys(TWinControl* Frame, std::initializer_list<TActionKey> Keys);
+// The keys of the hidden items among Items and their items choose those
+// items while the focus is inside Frame: Qt gives a hidden item's key no
+// effect, and a menu's keys none outside its open menu. A key lives as long
+// as its item.
+void BindHiddenItemKeys(TWinControl* Frame, TMenuItem* Items);

@@ -4,7 +4,9 @@
 #include "core/bus/event.h"
 #include "core/idle/idle.h"
 #include "core/sys/message_box.h"
+#include "dblayer/requests/req_api_build.h"
 #include "descriptions/components/component_utils.h"
+#include "descriptions/schema/schema_intf.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/menus.h"
@@ -16,11 +18,13 @@
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/idle_blocker.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/table_data_source.h"
 #include "uiframework/forms/closers/master_form_close.h"
 #include "uiframework/forms/form_utils.h"
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/shell/deferred_calls.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/simple_dialog.h"
@@ -32,7 +36,6 @@
 namespace {
 
 constexpr int32_t kDefaultRefreshSeconds = 60;
-constexpr uint16_t kShortCutF2 = 0x71;
 
 bool Editing(TDataSet* DataSet) {
   return DataSet != nullptr && (DataSet->State() == dsEdit || DataSet->State() == dsInsert ||
@@ -47,9 +50,32 @@ constexpr char kRenameFrame[] = "{6F6F17E5-D0A2-4E01-A4A7-D9165C0D84A0}";
 
 const TObjectXMLClasses& TextBoxClasses() {
   static const TObjectXMLClasses classes{
-      "TFrame",   "TSActionList", "TSAction",      "TTBXDock",     "TTBXToolbar",
-      "TTBXItem", "TTBXJoiner",   "TTBXPopupMenu", "TDBEditFrame", "TEdit"};
+      "TFrame",     "TSActionList",  "TSAction",     "TTBXDock", "TTBXToolbar", "TTBXItem",
+      "TTBXJoiner", "TTBXPopupMenu", "TDBEditFrame", "TEdit",    "TSImageList"};
   return classes;
+}
+
+// A firm reference of the record to a master record that is not there
+// (asked on Connection): posting it could only fail.
+bool HasBadMasterReference(TDataSet* DataSet, TCustomConnection* Connection) {
+  ComPtr<ITableSpec> table;
+  if (Connection == nullptr || !TryGetDataSetTableSpec(DataSet, table)) return false;
+  const bool inserting = DataSet->State() == dsInsert;
+  for (const TFieldPreset& preset : GetRecordController(DataSet)->GetPresets(inserting)) {
+    if (preset.Kind != fpkConstrained) continue;
+    TField* field = DataSet->FindField(preset.FieldName);
+    ComPtr<IFieldSpec> spec;
+    if (field == nullptr || field->IsNull() ||
+        !table->TryGetFieldSpecByName(field->FieldName(), spec))
+      continue;
+    ComPtr<ITableSpec> master = spec->GetMasterTableSpec();
+    ComPtr<IFieldSpec> key = master ? master->GetPrimaryKey() : ComPtr<IFieldSpec>();
+    if (!key) continue;
+    Owned<TDataSet> found(SelectByFieldValue(Connection, master->GetName(), key->GetFieldName(),
+                                             tReqValue::Var(field->Value())));
+    if (found->IsEmpty()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -77,9 +103,8 @@ TTextFrame::TTextFrame(TComponent* AOwner, TDataSource* DataSource) : TFrame(AOw
                         TComEventHandler::Bind<&TTextFrame::hnd_Action_Update>(this));
   }
   PlaceTextBar(As<TTBXToolbar>(FindComponent("TBXToolbar1")), 0);
-  // F2 saves too. A hidden menu item would take no key in Qt, so the key
-  // belongs to the frame.
-  BindActionKeys(this, {{"Action_Save", kShortCutF2}});
+  // The menu's hidden Save gives F2.
+  BindHiddenItemKeys(this, popup_->Items());
   InstallEventHandler(editFrame_, kEvEditFrameResetControl,
                       TComEventHandler::Bind<&TTextFrame::hnd_DBEditFrame_ResetControl>(this));
   moving_ =
@@ -124,12 +149,17 @@ void TTextFrame::IdleMoveToolBars() {
   from->SetVisible(false);
   input->AlignControls();  // its view takes the dock's room
   // Save and Cancel lead the view's menu: copies of the frame's items, which
-  // the view's menu frees with it.
+  // the view's menu frees with it, their pictures taken into its list.
   TMenuItem* items = input->PopupMenu()->Items();
+  auto* pictures = As<TSImageList>(popup_->Images());
+  auto* viewPictures = As<TSImageList>(input->PopupMenu()->Images());
   int place = 0;
-  for (int i = 0; i < popup_->Items()->Count(); ++i)
-    items->Insert(place++,
-                  As<TMenuItem>(CloneComponent(popup_->Items()->Items(i), nullptr, nullptr)));
+  for (int i = 0; i < popup_->Items()->Count(); ++i) {
+    auto* copy = As<TMenuItem>(CloneComponent(popup_->Items()->Items(i), nullptr, nullptr));
+    if (pictures != nullptr && viewPictures != nullptr)
+      copy->SetImageIndex(PictureIndexIn(pictures, copy->ImageIndex(), viewPictures));
+    items->Insert(place++, copy);
+  }
   auto* separator = new TTBXSeparatorItem(nullptr);
   items->Insert(place, separator);
 }
@@ -192,7 +222,8 @@ void TTextBox::SaveTextWithPrompt() {
   TDataSet* ds = GetDataSet();
   if (!Editing(ds)) return;
   ds->UpdateRecord();
-  if (MessageBox(os::AnsiToOem(_STextChangedSave), kMbKindConfirmation | kMbYesNo) == kMbResultYes)
+  if (!HasBadMasterReference(ds, Connection()) &&
+      MessageBox(os::AnsiToOem(_STextChangedSave), kMbKindConfirmation | kMbYesNo) == kMbResultYes)
     ds->Post();
   else
     ds->Cancel();
@@ -247,11 +278,17 @@ TTextBoxForm::TTextBoxForm(TComponent* AOwner)
   auto* rename = new TFrame(this);
   LoadEditorFrame(rename, kRenameToolBar, TextBoxClasses(),
                   {"Action_RenameWindow", "TBXToolbar", "TBXJoiner"});
-  As<TAction>(rename->FindComponent("Action_RenameWindow"))
-      ->SetOnExecute(
-          TNotifyEvent::Bind<&TTextBoxForm::hnd_Action_RenameWindowCaptionExecute>(this));
+  auto* action = As<TAction>(rename->FindComponent("Action_RenameWindow"));
+  action->SetOnExecute(
+      TNotifyEvent::Bind<&TTextBoxForm::hnd_Action_RenameWindowCaptionExecute>(this));
   auto* first = As<TControl>(box->FindComponent("TBXToolbar1"));
   auto* bar = As<TTBXToolbar>(rename->FindComponent("TBXToolbar"));
+  // The box's menu and bars show the pictures of the box's list.
+  auto* pictures = As<TSImageList>(box->PopupMenu()->Images());
+  if (auto* own = As<TSImageList>(bar->Images()); own != nullptr && pictures != nullptr) {
+    action->SetImageIndex(PictureIndexIn(own, action->ImageIndex(), pictures));
+    bar->SetImages(pictures);
+  }
   bar->SetParent(box->Dock());
   PlaceTextBar(bar, first->Left() + first->Width() + 4);
   As<TTBXJoiner>(rename->FindComponent("TBXJoiner"))->SetTarget(box->PopupMenu());

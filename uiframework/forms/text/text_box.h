@@ -65,7 +65,9 @@ class TTextBox : public TTextFrame {
   void DoRefresh();
   // As DoRefresh, but nothing while the focus is in the text.
   void DoIdleRefresh();
-  // A changed text is posted after the user's Yes, else cancelled.
+  // A changed text is posted after the user's Yes, else cancelled; a
+  // record that names a missing master through a constrained preset is
+  // cancelled without asking.
   void SaveTextWithPrompt();
 
  private:

@@ -41,6 +41,7 @@
 #include "tests/support/office_files.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/pressed_keys.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/master_detail.h"
@@ -59,6 +60,7 @@
 #include "uiframework/forms/text/spell_checker.h"
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/text/text_commands.h"
+#include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/shell/temp_file_deleter.h"
 
@@ -313,6 +315,43 @@ TEST_F(DocumentViewsTest, TheMemoKeepsItsCaretOnARefreshAndGoesUpAfterADetailReq
   SendEvent(ds_.get(), kEvRequeryDataSet, nullptr);
   EXPECT_EQ(memo->Editor()->CaretPosition(), 0);
   EXPECT_EQ(Edit(memo)->verticalScrollBar()->value(), 0);
+}
+
+// Undoing all typing ends the edit it began, unless another field of the
+// record changed; the menu's hidden second undo is Alt+Backspace.
+TEST_F(DocumentViewsTest, UndoingAllTypingEndsTheEditUnlessAnotherFieldChanged) {
+  Set("Заметки", "Поздний выезд");
+  TDBInputCustomBLOB* input = Input("Заметки");
+  auto* memo = dynamic_cast<TDBInputMemo*>(input->InputControl());
+  ASSERT_NE(memo, nullptr);
+  TMenuItem* undo = nullptr;
+  TMenuItem* hidden = nullptr;
+  ASSERT_TRUE(FindTbxItemByName(input->PopupMenu()->Items(), "TBXItem_Undo", undo));
+  ASSERT_TRUE(FindTbxItemByName(input->PopupMenu()->Items(), "TBXItem_UndoAltBackspace", hidden));
+  EXPECT_FALSE(hidden->Visible());
+  EXPECT_EQ(hidden->ShortCut(), 0x8000 | 0x08);
+  form_.Widget()->activateWindow();
+  QApplication::setActiveWindow(form_.Widget());
+  memo->Editor()->SetFocus();
+  QApplication::processEvents();
+  for (bool otherChanged : {false, true}) {
+    SCOPED_TRACE(otherChanged);
+    // Two changes apart: one at the end, one at the start.
+    Edit(memo)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Edit(memo), "o");
+    Edit(memo)->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(Edit(memo), "k");
+    ASSERT_EQ(ds_->State(), dsEdit);
+    if (otherChanged) ds_->FieldByName("Скан")->SetAsString("scan");
+    // The menu's item undoes the first; the key the last.
+    undo->Click();
+    EXPECT_EQ(ds_->State(), dsEdit);
+    testsupport::PressKey(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_FALSE(Edit(memo)->document()->isUndoAvailable());
+    EXPECT_EQ(FromQString(Edit(memo)->toPlainText()), "Поздний выезд");
+    EXPECT_EQ(ds_->State(), otherChanged ? dsEdit : dsBrowse);
+  }
+  ds_->Cancel();
 }
 
 TEST_F(DocumentViewsTest, PastedFormattedTextArrivesAsPlainText) {

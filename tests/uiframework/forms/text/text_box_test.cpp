@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <algorithm>
+#include <tuple>
 
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
@@ -24,10 +27,13 @@
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/requery_dataset.h"
+#include "tests/support/shown_messages.h"
+#include "tests/support/pressed_keys.h"
 #include "tests/support/window_shot.h"
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/table_data_source.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/input/blob_input.h"
@@ -37,6 +43,7 @@
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/input/record_control.h"
 
 namespace {
 
@@ -169,6 +176,60 @@ TEST_F(TextBoxTest, TheRenameCommandGivesTheWindowTheTypedCaption) {
   EXPECT_EQ(form.Caption(), "Поздний выезд");
 }
 
+// F2 saves through the menu's hidden Save item, which the menu never shows.
+TEST_F(TextBoxTest, FTwoSavesThroughTheHiddenMenuItem) {
+  TTextBoxForm form(nullptr);
+  TDBInputMemo* memo = ShowNotes(form);
+  ASSERT_NE(memo, nullptr);
+  TMenuItem* hidden = nullptr;
+  ASSERT_TRUE(
+      FindTbxItemByName(form.GetTextFrame()->PopupMenu()->Items(), "TBXItem_SaveF2", hidden));
+  EXPECT_FALSE(hidden->Visible());
+  EXPECT_FALSE(hidden->QtAction()->isVisible());
+  QApplication::setActiveWindow(form.Widget());
+  memo->Editor()->SetFocus();
+  QApplication::processEvents();
+  auto* edit = static_cast<QPlainTextEdit*>(memo->Editor()->Widget());
+  edit->moveCursor(QTextCursor::End);
+  QTest::keyClicks(edit, "!");
+  ASSERT_EQ(ds_->State(), dsEdit);
+  testsupport::PressKey(Qt::Key_F2);
+  EXPECT_EQ(ds_->State(), dsBrowse);
+  EXPECT_EQ(ds_->FieldByName("Заметки")->AsString(), "Гость просит поздний выезд!");
+}
+
+// Closing asks to save, except for a record whose constrained reference
+// names a master record that is not there: that one is dropped unasked.
+TEST_F(TextBoxTest, ABrokenMasterReferenceIsDroppedWithoutAsking) {
+  dbtest::EngineDb db;
+  TDBSelectConnection connection{db.db};
+  Owned<TDataSet> masters(OpenTable(&connection, "MAIN"));
+  masters->Append();
+  masters->FieldByName("NAME")->SetAsString("Иванов");
+  masters->Post();
+  const int32_t present = masters->FieldByName("ID")->AsInteger();
+  for (auto [master, asked, stored] : {std::tuple{present + 100, 0u, 0}, {present, 1u, 1}}) {
+    SCOPED_TRACE(master);
+    TTextBoxForm form(nullptr);
+    form.SetTableName("REFS");
+    form.SetConnection(&connection);
+    form.SetFieldName("RID");
+    TDataSet* refs = form.GetDataSet();
+    refs->Open();
+    GetRecordController(refs)->AddPreset({"ID", Variant(master), fpkConstrained});
+    form.Show();
+    refs->Insert();
+    refs->FieldByName("RID")->SetAsInteger(1);
+    refs->FieldByName("ID")->SetAsInteger(master);
+    ShownMessages messages(kMbResultYes);
+    form.Close();
+    EXPECT_EQ(messages.texts.size(), asked);
+    EXPECT_EQ(refs->State(), dsBrowse);
+    Owned<TDataSet> rows(OpenTable(&connection, "REFS"));
+    EXPECT_EQ(rows->RecordCount(), stored);
+  }
+}
+
 // Where a control stands in its form.
 QRect PlaceInForm(TControl* Control) {
   QWidget* w = Control->Widget();
@@ -215,6 +276,26 @@ TEST_F(TextBoxTest, TheTextFollowsTheWindowAndTheToolbarsStandApart) {
     }
     // The view's two, Save and Cancel, the rename bar and the text bar.
     EXPECT_EQ(placed.size(), 5u);
+    // Save, Cancel and rename show their pictures on the bars and in the
+    // menus, the copies in the view's menu too.
+    TMenuItem* item = nullptr;
+    auto* input = dynamic_cast<TDBInputCustomBLOB*>(
+        form.GetTextFrame()->DBEditFrame()->Controller()->Control());
+    for (TMenuItem* items : std::initializer_list<TMenuItem*>{
+             form.GetTextFrame()->PopupMenu()->Items(), input->PopupMenu()->Items(),
+             As<TTBXToolbar>(form.GetTextFrame()->FindComponent("TBXToolbar1"))->Items()})
+      for (const char* name : {"Save", "Cancel"})
+        for (const char* prefix : {"TBXItem_", "TBXButton_"})
+          if (FindTbxItemByName(items, std::string(prefix) + name, item)) {
+            EXPECT_FALSE(item->QtAction()->icon().isNull()) << prefix << name;
+          }
+    ASSERT_TRUE(
+        FindTbxItemByName(form.GetTextFrame()->PopupMenu()->Items(), "TBXItem_RenameWindow", item));
+    const QImage rename = item->QtAction()->icon().pixmap(16, 16).toImage();
+    const QImage save =
+        input->PopupMenu()->Items()->Items(0)->QtAction()->icon().pixmap(16, 16).toImage();
+    EXPECT_FALSE(rename.isNull());
+    EXPECT_NE(rename, save);
     WindowShot(&form, "text_box_" + std::to_string(w) + ".png");
   }
 }
