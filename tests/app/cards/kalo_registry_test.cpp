@@ -13,6 +13,7 @@
 #include "app/workspace/workspace_slots.h"
 #include "core/idle/idle.h"
 #include "tests/app/records/lock_tables.h"
+#include "tests/app/cards/card_slot.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
@@ -60,14 +61,7 @@ class KaloRegistryCard : public GuestCardTest {
         card_->FieldByName(name)->SetAsVariant(card_.list->FieldByName(name)->AsVariant());
       }
     }
-    TEvent_RowCommandForm data;
-    data.NewDataSet = card_.record.get();
-    data.DataSet = card_.list.get();
-    data.Form = card_.form.get();
-    data.Command = Command;
-    TComEvent event;
-    event.Data = &data;
-    ASSERT_TRUE(CallEventSlot("TFHKaloRegistry", event));
+    ASSERT_TRUE(AttachCardSlot("TFHKaloRegistry", card_, Command));
   }
   TField* F(const char* Name) { return card_.Field(Name); }
 
