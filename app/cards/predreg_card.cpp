@@ -1,6 +1,7 @@
 #include "app/cards/predreg_card.h"
 
 #include "app/cards/predreg_document_requests.h"
+#include "app/cards/predreg_input_mode.h"
 #include "app/cards/predreg_rules.h"
 #include "app/cards/predreg_validators.h"
 #include "app/workspace/workspace_slots.h"
@@ -43,6 +44,7 @@ void AttachPreRegistrationCard(tCommonViewEditForm* Form) {
     InstallTableDataSourceRequery(Form, "TableDataSource1_PR_FILE", "КодПредРег");
   }
   new TFHKaloPredRegManualInput(Form);
+  new TFHKaloPredRegInputMode(Form);
   new TFHPredRegAddressFieldsEnable(Form);
   new TFHKaloPredRegDocumentTypeRequest(Form);
   new TFHKaloPredRegDPPTypeRequest(Form);

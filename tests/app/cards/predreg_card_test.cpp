@@ -107,6 +107,15 @@ class PreRegistrationCard : public GuestCardTest {
     ASSERT_TRUE(AttachCardSlot("CardHandlers_PREDREG", card_, Command));
   }
   TField* F(const char* Name) { return card_.Field(Name); }
+  // Which of the input mode's pages the card shows.
+  std::vector<bool> PagesShown() {
+    std::vector<bool> shown;
+    for (const char* name : {"ControlLoader_PredReg_Manual", "ControlLoader_PredReg_Auto",
+                             "ControlLoader_PredReg_AutoPage2"}) {
+      shown.push_back(As<TControl>(FindComponentByName(card_.form.get(), name, true))->Visible());
+    }
+    return shown;
+  }
   // The message that refuses the post, empty when the record is saved.
   std::string PostMessage() {
     ShownMessages shown;
@@ -174,6 +183,7 @@ TEST_F(PreRegistrationCard, ANewManualOneRequiresTheGuestAndFollowsTheCitizenshi
   F("Фамилия")->SetAsString("Иванов");
   QImage image = Draw(card_.form.get(), "predreg_card_new.png");
   EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
+  EXPECT_EQ(PagesShown(), (std::vector<bool>{true, false, false}));
   // A manual name keeps to its alphabet, an imported one need not.
   F("ФамилияЛат")->SetAsString("Иванов");
   EXPECT_THROW(
@@ -187,6 +197,9 @@ TEST_F(PreRegistrationCard, ANewManualOneRequiresTheGuestAndFollowsTheCitizenshi
 TEST_F(PreRegistrationCard, AnImportedOneNeedsBothNamesInOneAlphabet) {
   Open(ROW_MODIFY);
   EXPECT_EQ(F("ФамилияЛат")->AsString(), "SMITH");
+  QImage image = Draw(card_.form.get(), "predreg_card_imported.png");
+  EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
+  EXPECT_EQ(PagesShown(), (std::vector<bool>{false, true, true}));
   for (const char* name : {"КодПола", "Фамилия", "Имя"}) EXPECT_FALSE(F(name)->Required()) << name;
   // Imported names are not held to the alphabets.
   card_->Edit();
