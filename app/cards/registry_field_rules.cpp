@@ -34,15 +34,25 @@ void EnsureEditing(TDataSet* DataSet) {
   if (DataSet->State() != dsEdit && DataSet->State() != dsInsert) DataSet->Edit();
 }
 
-bool HasScan(TCustomConnection* Connection, int32_t Registration, int64_t Type) {
-  TLinkedRows scans(Connection, "REG_FILE", "КодРегистр", Registration);
+}  // namespace
+
+bool HasScanOfType(TCustomConnection* Connection, const char* Table, const char* LinkField,
+                   int32_t Key, int64_t Type) {
+  TLinkedRows scans(Connection, Table, LinkField, Key);
   while (scans.Next()) {
     if (scans.Int("КодВидДок") == Type) return true;
   }
   return false;
 }
 
-}  // namespace
+bool IsResidenceScanNeeded(TCustomConnection* Connection, bool VisaRegime, int32_t IdentityType,
+                           int32_t ResidenceType) {
+  return VisaRegime &&
+         !IsDocumentTypeInGroup(Connection, static_cast<uint8_t>(IdentityType),
+                                kNoResidenceDocumentGroup) &&
+         !IsDocumentTypeInGroup(Connection, static_cast<uint8_t>(ResidenceType),
+                                kResidenceWithoutScanGroup);
+}
 
 bool IsPostStartedByUser(TDataSet* DataSet) {
   return GetRecordController(DataSet)->PrepostState() != prepost_Process &&
@@ -164,16 +174,15 @@ bool TFHDocumentScansControl::AreScansMissing() {
   const int32_t registration = IntOf(data, "КодРегистр");
   uint8_t identityType = 0;
   TryGetDocumentType(connection, IntOf(data, "ДокумИГ"), identityType);
-  if (!HasScan(connection, registration, identityType)) return true;
+  if (!HasScanOfType(connection, "REG_FILE", "КодРегистр", registration, identityType)) {
+    return true;
+  }
   Variant entryKind;
   GetStateEntryKindByPersonCode(connection, IntOf(data, "КодЛица"), entryKind);
   const int32_t residenceType = IntOf(data, "КодВидДок");
   const bool visaRegime = !entryKind.IsClear() && entryKind.ToInt64() == kVisaEntryKind;
-  return visaRegime &&
-         !IsDocumentTypeInGroup(connection, identityType, kNoResidenceDocumentGroup) &&
-         !IsDocumentTypeInGroup(connection, static_cast<uint8_t>(residenceType),
-                                kResidenceWithoutScanGroup) &&
-         !HasScan(connection, registration, residenceType);
+  return IsResidenceScanNeeded(connection, visaRegime, identityType, residenceType) &&
+         !HasScanOfType(connection, "REG_FILE", "КодРегистр", registration, residenceType);
 }
 
 void TFHDocumentScansControl::hnd_BeforePost(TComEvent& Event) {

@@ -32,6 +32,18 @@ inline constexpr char _SMissingScans[] =
 inline constexpr int32_t kNoResidenceDocumentGroup = 50;
 inline constexpr int32_t kResidenceWithoutScanGroup = 55;
 
+class TCustomConnection;
+
+// Whether a row of the scans table Table linked by LinkField to Key holds a
+// scan of document type Type.
+bool HasScanOfType(TCustomConnection* Connection, const char* Table, const char* LinkField,
+                   int32_t Key, int64_t Type);
+// Whether a guest under a visa regime (VisaRegime) needs a scan of the
+// residence document besides the identity document's: neither the identity
+// document's type nor the residence document's excuses it.
+bool IsResidenceScanNeeded(TCustomConnection* Connection, bool VisaRegime, int32_t IdentityType,
+                           int32_t ResidenceType);
+
 // "КодКПП" is enabled exactly while "МК_Номер" has a value; emptying the
 // number by hand clears the crossing point too.
 class TFHMigrationCardCrossingPoint : public TCommonViewEditFormHandler {

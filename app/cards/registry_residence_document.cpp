@@ -1,5 +1,6 @@
 #include "app/cards/registry_residence_document.h"
 
+#include "app/cards/frame_choice.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "dblayer/requests/requests.h"
@@ -46,25 +47,10 @@ bool AreResidenceFieldsEmpty(TDataSet* DataSet) {
   return true;
 }
 
-// Sets (or with empty Limits removes) the named request of the type's
-// choice list.
-void SetTypeChoiceRequest(tCommonViewEditForm* Form, const char* Name, const std::string& Limits) {
-  TDBObjectChoice* choice = ResidenceTypeChoice(Form);
-  if (choice == nullptr) return;
-  choice->RequestList()->SetRequestByName(
-      Name, Limits.empty() ? nullptr
-                           : CreateRequest(ConnectionOfDataSet(Form->DataSource->DataSet()),
-                                           "S_DOCUM", Limits));
-}
-
 }  // namespace
 
 TDBObjectChoice* ResidenceTypeChoice(tCommonViewEditForm* Form) {
-  if (!IsComponentFoundByName(Form, "DBEditFrame_ConfirmingDocumentType", true)) return nullptr;
-  auto* frame =
-      As<TDBEditFrame>(FindComponentByName(Form, "DBEditFrame_ConfirmingDocumentType", true));
-  if (frame == nullptr || frame->Controller() == nullptr) return nullptr;
-  return As<TDBObjectChoice>(frame->Controller()->Control());
+  return FrameChoice(Form, "DBEditFrame_ConfirmingDocumentType");
 }
 
 TResidenceNeed GetResidenceNeed(TDataSet* DataSet) {
@@ -125,7 +111,8 @@ void TFHConfirmingDocumentTypeRequest::UpdateChoiceList() {
       limits += GetSelectStr("КодВидДок", slNotEqual, kVisaRegimeOnlyType);
     }
   }
-  SetTypeChoiceRequest(Form, kResidenceTypesRequest, limits);
+  SetFrameChoiceRequest(Form, "DBEditFrame_ConfirmingDocumentType", kResidenceTypesRequest,
+                        "S_DOCUM", limits);
 }
 
 void TFHConfirmingDocumentTypeRequest::Evaluate(bool UserChange) {
@@ -207,8 +194,8 @@ void TFHConfirmingDocumentFields::TypeOrDateChanged(TField* Field, const Variant
   if (dateChanged) {
     // Type 37 is offered only while exactly one event covers the date.
     found = CountCoveringEvents(from, to);
-    SetTypeChoiceRequest(
-        Form, kNoEventDocumentRequest,
+    SetFrameChoiceRequest(
+        Form, "DBEditFrame_ConfirmingDocumentType", kNoEventDocumentRequest, "S_DOCUM",
         found == 1 ? "" : GetSelectStr("КодВидДок", slNotEqual, kEventDocumentType));
   }
   if (Change != ct_ValueChange) return;

@@ -14,6 +14,7 @@
 #include "core/idle/idle.h"
 #include "tests/app/cards/card_slot.h"
 #include "tests/app/records/lock_tables.h"
+#include "tests/app/cards/card_slot.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"

@@ -1,0 +1,28 @@
+#include "app/cards/frame_choice.h"
+
+#include "dblayer/requests/requests.h"
+#include "descriptions/components/component_utils.h"
+#include "platform/classes/dataset.h"
+#include "uiframework/datasets/key_lookups.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/requests/request_list.h"
+
+TDBObjectChoice* FrameChoice(tCommonViewEditForm* Form, const char* FrameName) {
+  if (!IsComponentFoundByName(Form, FrameName, true)) return nullptr;
+  auto* frame = As<TDBEditFrame>(FindComponentByName(Form, FrameName, true));
+  if (frame == nullptr || frame->Controller() == nullptr) return nullptr;
+  return As<TDBObjectChoice>(frame->Controller()->Control());
+}
+
+void SetFrameChoiceRequest(tCommonViewEditForm* Form, const char* FrameName,
+                           const char* RequestName, const char* Table, const std::string& Limits) {
+  TDBObjectChoice* choice = FrameChoice(Form, FrameName);
+  if (choice == nullptr) return;
+  choice->RequestList()->SetRequestByName(
+      RequestName, Limits.empty() ? nullptr
+                                  : CreateRequest(ConnectionOfDataSet(Form->DataSource->DataSet()),
+                                                  Table, Limits));
+}

@@ -1,0 +1,18 @@
+// The choice list behind an edit frame of a record card, and the named
+// requests that narrow what it offers.
+#pragma once
+
+#include <string>
+
+class TDBObjectChoice;
+class tCommonViewEditForm;
+
+// The chooser of the card's edit frame FrameName; nil on a card without that
+// frame or where its field is typed in.
+TDBObjectChoice* FrameChoice(tCommonViewEditForm* Form, const char* FrameName);
+
+// Sets the named request RequestName of FrameName's chooser to a new request
+// over Table with Limits (request text of the request builders), or removes
+// it when Limits is empty. A card without the chooser is left as it is.
+void SetFrameChoiceRequest(tCommonViewEditForm* Form, const char* FrameName,
+                           const char* RequestName, const char* Table, const std::string& Limits);
