@@ -14,6 +14,7 @@
 #include "core/sys/message_box.h"
 #include "platform/widgets/forms.h"
 #include "tests/support/auth_test_connection.h"
+#include "tests/support/visual_idle.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/shell/docking_desktop.h"
@@ -38,9 +39,9 @@ class AppForceClose : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     StartWidgets();
-    InstallVisualIdleControllers(true);
+    InstallVisualIdleLayer();
   }
-  static void TearDownTestSuite() { InstallVisualIdleControllers(false); }
+  static void TearDownTestSuite() { RemoveVisualIdleLayer(); }
   void SetUp() override {
     Seen::boxes.clear();
     Seen::logLines.clear();
