@@ -10,6 +10,7 @@
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "tests/support/auth_test_connection.h"
+#include "tests/support/denying_authorization.h"
 #include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/auto_close_progress.h"
 #include "uiframework/forms/shell/minimize_guard.h"
@@ -91,6 +92,7 @@ TEST_F(AppAutoClose, ShutdownEndsTheRunWithoutAskingAndLogsOutOnce) {
   CloseCounts counts;
   main_->SetOnCloseQuery(TCloseQueryEvent::Bind<&CloseCounts::AskUser>(&counts));
   TAuthConnection connection;
+  UserLevelGuard level;
   TAuthorization authorization(&connection);
   connection.authorization = &authorization;
   InstallAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&counts, &CloseCounts::LoggedOut));

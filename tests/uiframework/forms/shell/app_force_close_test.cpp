@@ -14,6 +14,7 @@
 #include "core/sys/message_box.h"
 #include "platform/widgets/forms.h"
 #include "tests/support/auth_test_connection.h"
+#include "tests/support/denying_authorization.h"
 #include "tests/support/visual_idle.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/idle_controllers.h"
@@ -92,6 +93,7 @@ class AppForceClose : public ::testing::Test {
   TSPageControl* pages_ = nullptr;
   Owned<TMultiTabbedDesktopsContainer> container_;
   TAuthConnection connection_;
+  UserLevelGuard level_;
   TAuthorization authorization_{&connection_};
 };
 
