@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <string>
+#include <utility>
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
@@ -32,6 +34,24 @@ class AppAutoClose : public ::testing::Test {
     InstallAppShutdown(false);
     Application()->SetMainForm(nullptr);
     if (main_ != nullptr) FreeObject(main_);
+    ClearTermination();
+  }
+  // A run that ended leaves the application terminated for the rest of the
+  // process, where shown windows stay hidden. A run without a main form
+  // that is kept running once clears that; the loop it comes back to is
+  // left at once.
+  static void ClearTermination() {
+    if (!Application()->Terminated()) return;
+    bool kept = false;
+    const TComEventHandler keepOnce = ProcToEventHandler(&kept, [](void* self, TComEvent& e) {
+      if (std::exchange(*static_cast<bool*>(self), true)) return;
+      *static_cast<bool*>(e.Data) = true;
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    });
+    InstallAppEventHandler(kEvAppTerminate, keepOnce);
+    Application()->Run();
+    RemoveAppEventHandler(kEvAppTerminate, keepOnce);
+    EXPECT_FALSE(Application()->Terminated());
   }
   static void Freed(void* self, TComEvent&) { static_cast<AppAutoClose*>(self)->main_ = nullptr; }
 
