@@ -8,7 +8,12 @@ TIdleProcBlockerOnAsyncReq::TIdleProcBlockerOnAsyncReq(TIdleClient* IdleClient,
     : FConnection(Connection != nullptr ? Connection : GetDataBaseConnection()) {
   TComEventHandler close = TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this);
   InstallEventHandler(IdleClient, kEvBeforeFree, close);
-  if (FConnection != nullptr) InstallEventHandler(FConnection, kEvBeforeFree, close);
+  if (FConnection != nullptr) {
+    InstallEventHandler(FConnection, kEvBeforeFree, close);
+    // A connection that ends without FreeObject (a member of its owner, a
+    // local) announces only its destruction.
+    InstallEventHandler(FConnection, kEvDestroying, close);
+  }
   InstallEventHandler(IdleClient, kEvIdleExecute,
                       TComEventHandler::Bind<&TIdleProcBlockerOnAsyncReq::hnd_Execute>(this));
 }

@@ -11,7 +11,7 @@ class TIdleProcBlockerOnAsyncReq : public TSBaseClass {
  public:
   // Watches Connection, or the application's database connection when nil
   // (none: the client is never held back). Frees itself when the client or
-  // the connection ends.
+  // the connection ends, the connection also when it ends without FreeObject.
   TIdleProcBlockerOnAsyncReq(TIdleClient* IdleClient, TCustomConnection* Connection);
 
  private:

@@ -15,6 +15,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/visual_idle.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -56,6 +57,9 @@ TEST_F(TimeChecksUI, TheButtonChosenIsTheAnswer) {
 
 // The checks run from the application's start to its end.
 TEST_F(TimeChecksUI, TheChecksStartWhenTheApplicationRuns) {
+  // Counted on a root of its own: windows of earlier tests may have left
+  // clients on the application's.
+  FreeApplicationIdleControllers();
   TIdleManager* idle = GetIdleManager(nullptr);
   const int before = idle->ClientCount();
   SendEvent(GetAppEventList(), kEvAppRunning, nullptr);

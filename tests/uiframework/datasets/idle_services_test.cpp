@@ -6,9 +6,9 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
-#include "tests/support/guests_dataset.h"
 #include "tests/support/db_test_connection.h"
 #include "tests/support/error_text.h"
+#include "tests/support/guests_dataset.h"
 #include "uiframework/datasets/dataset_data_io.h"
 #include "uiframework/datasets/idle_blocker.h"
 #include "uiframework/datasets/idle_open.h"
@@ -36,9 +36,26 @@ TEST(IdleBlocker, AClientWaitsOutTheConnectionsAsynchronousRequest) {
   EXPECT_EQ(runs, 1);
 }
 
+// A connection that ends without FreeObject (a member, a local) only says
+// it is destroying: the blocker must go with it, not keep asking it.
+TEST(IdleBlocker, AConnectionEndingWithoutFreeTakesTheBlockerAlong) {
+  Owned<TIdleManager> manager(new TIdleManager);
+  int runs = 0;
+  Owned<TIdleClient> client(
+      new TIdleClient(manager.get(), TIdleMethod::FromFunction<&CountRun>(&runs)));
+  {
+    TDBTestConnection connection(nullptr);
+    new TIdleProcBlockerOnAsyncReq(client.get(), &connection);
+    connection.AsyncRequest = true;
+    EXPECT_EQ(manager->Perform(), kIdleNothingDone);
+  }
+  EXPECT_EQ(manager->Perform(), kIdleWorkDone);
+  EXPECT_EQ(runs, 1);
+}
+
 Owned<TArrayDataSet> Guests() {
-  return GuestsDataSet({{Variant(1), Variant("Анна"), Null()},
-                        {Variant(2), Variant("Борис"), Variant("101")}});
+  return GuestsDataSet(
+      {{Variant(1), Variant("Анна"), Null()}, {Variant(2), Variant("Борис"), Variant("101")}});
 }
 
 TEST(DataSetDataIO, ReadAfterWriteRestoresTheSelectedFields) {
@@ -74,9 +91,9 @@ TEST(DataSetDataIO, ADamagedStreamIsRefused) {
   };
   const Case cases[] = {
       {stream(static_cast<uint32_t>(nameSize + 1), nameSize + 1), true},  // beyond the field
-      {stream(5, 4), true},                                              // beyond the stream
-      {stream(0xFFFFFFF0u, 0), false},                                   // negative: Null
-      {std::string("\x02\x00", 2), true},                                // a cut length
+      {stream(5, 4), true},                                               // beyond the stream
+      {stream(0xFFFFFFF0u, 0), false},                                    // negative: Null
+      {std::string("\x02\x00", 2), true},                                 // a cut length
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.size());
@@ -103,8 +120,7 @@ TEST(DataSetDataIO, ADamagedStreamIsRefused) {
   ds->Edit();
   TDataSetDataIO io(ds.get(), &input, false, false);
   io.SetSelected(2, true);
-  EXPECT_EQ(ErrorText([&] { io.Read(); }),
-            Format(_SDataIOBadLength, "Name", nameSize + 1));
+  EXPECT_EQ(ErrorText([&] { io.Read(); }), Format(_SDataIOBadLength, "Name", nameSize + 1));
 }
 
 }  // namespace

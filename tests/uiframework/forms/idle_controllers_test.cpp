@@ -11,6 +11,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "tests/support/idle_loop.h"
 #include "tests/support/idle_worker.h"
+#include "tests/support/visual_idle.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ class IdleControllersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartWidgets();
-    InstallVisualIdleControllers(true);
+    InstallVisualIdleLayer();
   }
-  void TearDown() override { InstallVisualIdleControllers(false); }
+  void TearDown() override { RemoveVisualIdleLayer(); }
 
   // Root passes until the worker ran or the turns are used up; the runs.
   static int RunsWithin(IdleWorker& worker, int turns = 8) {

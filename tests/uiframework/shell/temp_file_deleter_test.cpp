@@ -25,6 +25,9 @@ class LockingFileSystem : public os::FaultFileSystem {
 };
 
 TEST(TempFileDeleter, FilesGoAtIdleAfterTheirDelayOnceTheUserPauses) {
+  // Earlier tests' files (in their own, already removed folders) may still
+  // be listed: the list is checked whole.
+  DeleteAllTempFiles();
   os::ManualClock clock;
   os::ScopedClock scopedClock(&clock);
   LockingFileSystem fs;

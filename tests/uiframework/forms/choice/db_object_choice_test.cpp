@@ -68,6 +68,7 @@ class DBObjectChoice : public WidgetsTest {
     event.Handled = true;
   });
   dbtest::EngineDb db{&choicetest::ChoiceSchema};
+  UserLevelGuard level;
   Owned<TDenyingAuthorization> authorization = MakeOwned<TDenyingAuthorization>();
   TAuthSelectConnection connection{db.db};
   Owned<TDataSet> owners;

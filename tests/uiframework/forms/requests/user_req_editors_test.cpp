@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/sys/message_box.h"
@@ -117,12 +118,16 @@ class UserReqEditorsTest : public WidgetsTest {
     RegisterGrProjKind();
     RegisterTechInfoKind();
     InstallFormsLibrary(true);  // the kinds' editors among the library's answers
+    // The library's start installs the application's global parameters for
+    // the rest of the run; these editors offer none.
+    savedFieldInfo = std::exchange(AppFieldInfoProc, nullptr);
     root.reset(NewRootReq(db.Guests(), rqAnd));
     editor.SetRootRequest(root.get());
     editor.SetConnection(&connection);
     connection.Open();
   }
   void TearDown() override {
+    AppFieldInfoProc = savedFieldInfo;
     InstallFormsLibrary(false);
     UnRegisterTechInfoKind();
     UnRegisterGrProjKind();
@@ -153,6 +158,7 @@ class UserReqEditorsTest : public WidgetsTest {
   Owned<tRootReq> root;
   tReqEditor editor{nullptr, 0x6F};
   TempDir dir;
+  TFieldInfoProc savedFieldInfo = nullptr;
 };
 
 TEST_F(UserReqEditorsTest, ADayOfWeekQueryParameterIsMadeAsANewByteFieldWhenMissing) {

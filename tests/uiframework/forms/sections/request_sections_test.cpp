@@ -51,8 +51,8 @@
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/grids/grid_layout.h"
-#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/layouts/form_resizer.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/layouts/section_browser_layout.h"
@@ -298,8 +298,8 @@ TEST_F(RequestSections, ABrowserTabStoresTheLookOfItsBrowser) {
   Owned<TMemoryStream> golden = FormStream(
       testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/section_browser_layout.txt"));
   EXPECT_EQ(testsupport::Hex(bytes),
-            testsupport::Hex(std::string(static_cast<const char*>(golden->Memory()),
-                                         size_t(golden->Size()))));
+            testsupport::Hex(
+                std::string(static_cast<const char*>(golden->Memory()), size_t(golden->Size()))));
   for (size_t cut : {size_t(4), bytes.size() / 2, bytes.size() - 1})
     EXPECT_ANY_THROW(ReadBytes(bytes.substr(0, cut))) << cut;
   // A class the stored layouts do not know, and a value of no known type.
@@ -422,8 +422,7 @@ TEST_F(RequestSections, TheNestedCardDeletesOnlyARecordNoOtherCardShows) {
   {
     Owned<TDataSet> otherList(OpenTable(&connection, "NOTES"));
     Owned<TDataSet> otherRecord(OpenTable(&connection, "NOTES"));
-    Owned<tDataChangeForm> other(
-        CreateDataChangeForm(otherList.get(), otherRecord.get(), ""));
+    Owned<tDataChangeForm> other(CreateDataChangeForm(otherList.get(), otherRecord.get(), ""));
     ASSERT_NE(other, nullptr);
     shown.texts.clear();
     EXPECT_THROW(navigator->BtnClick(nbDelete), EAbort);
@@ -456,6 +455,7 @@ TEST_F(RequestSections, ALinkedRecordChangesJointlyInATabAndIsPresetInAWindow) {
 }
 
 TEST_F(RequestSections, TheEmptyCardPanelInsertsOnlyWithTheInsertRight) {
+  UserLevelGuard level;
   TDenyingAuthorization authorization;
   authorization.denied.insert(kRightKindInput);
   {

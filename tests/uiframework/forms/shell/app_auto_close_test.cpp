@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 #include <string>
+#include <utility>
 
 #include "core/bus/bus.h"
 #include "core/bus/event.h"
@@ -10,6 +12,7 @@
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "tests/support/auth_test_connection.h"
+#include "tests/support/denying_authorization.h"
 #include "uiframework/forms/shell/app_shutdown.h"
 #include "uiframework/forms/shell/auto_close_progress.h"
 #include "uiframework/forms/shell/minimize_guard.h"
@@ -31,6 +34,24 @@ class AppAutoClose : public ::testing::Test {
     InstallAppShutdown(false);
     Application()->SetMainForm(nullptr);
     if (main_ != nullptr) FreeObject(main_);
+    ClearTermination();
+  }
+  // A run that ended leaves the application terminated for the rest of the
+  // process, where shown windows stay hidden. A run without a main form
+  // that is kept running once clears that; the loop it comes back to is
+  // left at once.
+  static void ClearTermination() {
+    if (!Application()->Terminated()) return;
+    bool kept = false;
+    const TComEventHandler keepOnce = ProcToEventHandler(&kept, [](void* self, TComEvent& e) {
+      if (std::exchange(*static_cast<bool*>(self), true)) return;
+      *static_cast<bool*>(e.Data) = true;
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    });
+    InstallAppEventHandler(kEvAppTerminate, keepOnce);
+    Application()->Run();
+    RemoveAppEventHandler(kEvAppTerminate, keepOnce);
+    EXPECT_FALSE(Application()->Terminated());
   }
   static void Freed(void* self, TComEvent&) { static_cast<AppAutoClose*>(self)->main_ = nullptr; }
 
@@ -91,6 +112,7 @@ TEST_F(AppAutoClose, ShutdownEndsTheRunWithoutAskingAndLogsOutOnce) {
   CloseCounts counts;
   main_->SetOnCloseQuery(TCloseQueryEvent::Bind<&CloseCounts::AskUser>(&counts));
   TAuthConnection connection;
+  UserLevelGuard level;
   TAuthorization authorization(&connection);
   connection.authorization = &authorization;
   InstallAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&counts, &CloseCounts::LoggedOut));

@@ -14,6 +14,8 @@
 #include "core/sys/message_box.h"
 #include "platform/widgets/forms.h"
 #include "tests/support/auth_test_connection.h"
+#include "tests/support/denying_authorization.h"
+#include "tests/support/visual_idle.h"
 #include "uiframework/forms/controls/spage_control.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/shell/docking_desktop.h"
@@ -38,9 +40,9 @@ class AppForceClose : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     StartWidgets();
-    InstallVisualIdleControllers(true);
+    InstallVisualIdleLayer();
   }
-  static void TearDownTestSuite() { InstallVisualIdleControllers(false); }
+  static void TearDownTestSuite() { RemoveVisualIdleLayer(); }
   void SetUp() override {
     Seen::boxes.clear();
     Seen::logLines.clear();
@@ -91,6 +93,7 @@ class AppForceClose : public ::testing::Test {
   TSPageControl* pages_ = nullptr;
   Owned<TMultiTabbedDesktopsContainer> container_;
   TAuthConnection connection_;
+  UserLevelGuard level_;
   TAuthorization authorization_{&connection_};
 };
 

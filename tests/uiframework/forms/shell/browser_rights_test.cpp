@@ -49,6 +49,7 @@ class BrowserRights : public browsertest::BrowserTest {
     event.Handled = true;
   });
   dbtest::EngineDb db{&browsertest::BrowserSchema};
+  UserLevelGuard level;
   Owned<TDenyingAuthorization> authorization = MakeOwned<TDenyingAuthorization>();
   TAuthSelectConnection connection{db.db};
 };

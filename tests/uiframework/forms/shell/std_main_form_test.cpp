@@ -19,6 +19,7 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/tb_items.h"
 #include "tests/support/auth_test_connection.h"
+#include "tests/support/visual_idle.h"
 #include "uiframework/forms/controls/sactions.h"
 #include "uiframework/forms/idle_controllers.h"
 #include "uiframework/forms/shell/about_box.h"
@@ -87,10 +88,10 @@ class StdMainForm : public ::testing::Test {
   static void SetUpTestSuite() {
     StartIdentity();  // the caption's project name and version
     StartWidgets();
-    InstallVisualIdleControllers(true);
+    InstallVisualIdleLayer();
   }
   static void TearDownTestSuite() {
-    InstallVisualIdleControllers(false);
+    RemoveVisualIdleLayer();
     StopIdentity();
   }
   void SetUp() override {
