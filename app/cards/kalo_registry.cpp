@@ -100,9 +100,10 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
       this, data, "ДокумИГ", ChangeTypeBit(ct_ValueChange),
       TValueChangedEvent::Bind<&S::IdentityDocumentChanged>(this));
   new TFHPrintUVEDOML(Form);
-  new TFHExecuteUnregNotification(
-      Form, "Notif_unreg_ig.xls", "Notif_unreg_ig_Record.RWF",
-      As<TControl>(FindComponentByName(Form, "Button_PrintUnregNotification", true)));
+  (new TFHExecuteUnregNotification(
+       Form, "Notif_unreg_ig.xls", "Notif_unreg_ig_Record.RWF",
+       As<TControl>(FindComponentByName(Form, "Button_PrintUnregNotification", true))))
+      ->UpdateButton();
   new TFHButtonUnregister(Form);
   AttachSlot("TFHPrepareRegistryFileSectionDataSet");
   new TFHConfirmingDocumentTypeRequest(Form);
@@ -116,7 +117,8 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   new TFVPersonDocumentDates(controller, "СвязьИГ", "PERSON", "КодЛица", "КодЛица", "ДокумИГ");
   new TFVBasePersonDocumentDates(controller, "HOSTSIDE", "КодПрСтор", "КодПрСтор", "ДокПрСтор");
   new TFHConfirmingDocumentChoiceValidator(Form);
-  new TFHProlong(Form, As<TControl>(FindComponentByName(Form, "Button_Prolong", true)));
+  (new TFHProlong(Form, As<TControl>(FindComponentByName(Form, "Button_Prolong", true))))
+      ->UpdateButton();
   new TFHButtonLockedRegistryEdit(Form);
   AttachSlot("TFHRegistryExportHistory");
   new TFHConfirmClose(Form);

@@ -14,7 +14,6 @@
 #include "core/idle/idle.h"
 #include "tests/app/cards/card_slot.h"
 #include "tests/app/records/lock_tables.h"
-#include "tests/app/cards/card_slot.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
@@ -166,6 +165,22 @@ TEST_F(KaloRegistryCard, ALoadedRegistrationWithoutAPersonKeepsItsDocumentDisabl
   Open(ROW_MODIFY);
   EXPECT_FALSE(GetFieldEnabled(F("ДокумИГ")));
   EXPECT_EQ(F("ДокумИГ")->AsInteger(), 9);
+}
+
+// The commands that a user's lock stops are disabled as the card opens, not
+// only from the next record's preparation on.
+TEST_F(KaloRegistryCard, AUserLockedRegistrationOpensWithItsCommandsDisabled) {
+  Owned<TDataSet> stored(Connection()->OpenDataSet("REGISTRY", true));
+  stored->Edit();
+  stored->FieldByName("ДатаУбытия")->SetAsDateTime(Day(2025, 6, 5));
+  stored->FieldByName("КодБлок")->SetAsInteger(1);
+  stored->Post();
+  Open(ROW_MODIFY);
+  for (const char* name : {"Button_Prolong", "Button_PrintUnregNotification"}) {
+    auto* button = As<TControl>(FindComponentByName(card_.form.get(), name, true));
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_FALSE(button->Enabled()) << name;
+  }
 }
 
 }  // namespace
