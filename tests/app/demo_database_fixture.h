@@ -16,7 +16,6 @@
 #include "platform/widgets/forms.h"
 #include "tests/dblayer/startup/engine_station.h"
 #include "tests/support/engine_connection.h"
-#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/library_start.h"
 
@@ -52,10 +51,6 @@ class DemoDatabaseTest : public ::testing::Test {
     SetupEngineTestHandlers(false);
   }
 
-  // The boxes the libraries show while the database opens and works, each
-  // answered at once (the demo has no dictionary of duplicate rules, which
-  // the duplicate control tells at every opening).
-  ShownMessages shown_;
   TempDir root_;
   dbtest::EngineStation station_{root_.path(), "ST1"};
   std::string kst_;

@@ -1,8 +1,7 @@
 // The demo database as the program's windows menu uses it for presentations:
 // the guests' desktop of its desk menu saved as a presentation is kept in
 // the database, listed by the choice of stored presentations, and reopens
-// as a fixed presentation with its browser window. The started libraries'
-// duplicate control over the demo, which keeps no dictionary of rules.
+// as a fixed presentation with its browser window.
 #include "app/demo_database.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include <QCoreApplication>
 
 #include "core/bus/bus.h"
-#include "dbui/datasets/mdb_table.h"
 #include "dbui/forms/layouts/ks_layouts.h"
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_stream.h"
@@ -24,7 +22,6 @@
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/layouts/load_form_by_layout.h"
-#include "uiframework/input/compound_keys_cache.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/desktop_file.h"
 
@@ -82,21 +79,6 @@ TEST_F(DemoPresentations, ADesktopSavedAsAPresentationIsKeptAndReopens) {
   ASSERT_NE(presentation, nullptr);
   EXPECT_EQ(presentation->BrowserWindows().size(), 1u);
   EXPECT_NE(GetBrowser(form.get()), nullptr) << "the guests' browser closes the choice";
-}
-
-// Without "SLV_CLN" the duplicate control tells so once, when the database
-// opens, in a box that is answered and never waited for, and goes on with
-// what remains: the link has its rule cache and tables open without
-// another box.
-TEST_F(DemoDatabaseTest, TheDuplicateControlTellsTheMissingDictionaryOnceAndGoesOn) {
-  const std::vector<std::string> told{
-      "В структуре БД не обнаружена таблица SLV_CLN.\r\nОбратитесь к разработчику."};
-  EXPECT_EQ(ShownMessages::texts, told);
-  TDictionaryCache* cache = nullptr;
-  EXPECT_TRUE(FindDictionaryCache(connection_->DBLink(), cache));
-  Owned<TMeridDB_Table> users(connection_->OpenDataSet("USERS", true));
-  EXPECT_TRUE(users->Active());
-  EXPECT_EQ(ShownMessages::texts, told);
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 #include "tests/support/error_text.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_ink.h"
-#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -115,9 +114,6 @@ class RightsCards : public ::testing::Test {
     return image;
   }
 
-  // The duplicate control tells that the demo has no dictionary of its
-  // rules; the box is answered at once.
-  ShownMessages shown_;
   TempDir dir_;
   EngineConnection db_;
 };

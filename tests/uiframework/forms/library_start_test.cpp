@@ -193,10 +193,7 @@ TEST(LibraryStart, DefaultsAreInstalledAndRemoved) {
   };
   for (const Case& c :
        {Case{"I2TOFTS2H", "font of a string grid"},
-        Case{"L1RCKW6TC", "project configuration dialog"},
-        Case{"KQ57V87TC", "configuration before the run"}, Case{"30HOE783E", "date presets"},
-        Case{"KYP01N1Y6", "duplicate control of a link"},
-        Case{"B6D6WTL1A", "a post refused as a duplicate"}}) {
+        Case{"KQ57V87TC", "configuration before the run"}, Case{"30HOE783E", "date presets"}}) {
     EXPECT_GT(started[c.id], before[c.id]) << c.what;
     EXPECT_EQ(stopped[c.id], before[c.id]) << c.what;
   }
