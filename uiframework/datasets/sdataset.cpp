@@ -8,6 +8,7 @@
 #include "descriptions/schema/schema_intf.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/logging.h"
+#include "uiframework/datasets/data_wait.h"
 #include "uiframework/datasets/intf_accessors.h"
 
 TSDataSet::TSDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
@@ -26,6 +27,12 @@ void TSDataSet::SetBufferRecNo(char* Buffer, int32_t RecNo) {
 
 void TSDataSet::SetActive(bool Value) {
   if (Value != Active() && !Value && (ComponentState() & csLoading) == 0) Finalize();
+  if (!Value || Active()) {
+    TDataSet::SetActive(Value);
+    return;
+  }
+  // Opening reads the selection over the database: the user sees the wait.
+  TDataWait wait;
   TDataSet::SetActive(Value);
 }
 

@@ -60,6 +60,7 @@ class TSDataSet : public TDataSet, public TUncountedInterface {
   }
 
   // Closing finalizes first: a pending change is cancelled with its events.
+  // Opening is a long operation of the data layer (data_wait.h).
   void SetActive(bool Value) override;
   // Checks browse mode; nothing for the current record or a number at or
   // beyond RecordCount + 1; otherwise before-scroll, UpdateCursor(Value),

@@ -5,6 +5,7 @@
 #include "descriptions/components/table_factory.h"
 #include "platform/classes/persistent.h"
 #include "platform/rtl/class_alias.h"
+#include "platform/widgets/action_update.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/tb_items.h"
 #include "platform/widgets/tbx_bars.h"
@@ -69,10 +70,14 @@
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/library_defaults.h"
 #include "uiframework/forms/shell/message_service.h"
+#include "uiframework/forms/shell/transactions_checker.h"
+#include "uiframework/forms/text/rich_text_target.h"
 #include "uiframework/forms/text/syntax_memo.h"
 #include "uiframework/forms/text/text_box.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
+#include "uiframework/forms/wait_cursor.h"
 #include "uiframework/input/contexts.h"
+#include "uiframework/input/date_preset.h"
 #include "uiframework/input/field_validator.h"
 #include "uiframework/input/responsible_preset.h"
 #include "uiframework/reports/photo_tables.h"
@@ -87,6 +92,9 @@
 #include "uiframework/shell/shell_utils.h"
 
 namespace {
+
+// The main form's actions are updated at most this often (milliseconds).
+constexpr int32_t kLibraryActionUpdateDelay = 250;
 
 int gCnstr0 = 0;
 int gRegistration = 0;
@@ -281,6 +289,7 @@ void TarqCommon_cnstr(bool Start) {
     }();
     (void)once;
     InstallVisualIdleControllers(true);
+    InstallDateFieldsPreset(true);
     InstallFormsLibrary(true);
     InstallFormDefaults(true);
     InstallObjectDescriptionDefault(true);
@@ -289,7 +298,13 @@ void TarqCommon_cnstr(bool Start) {
     InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
     SwitchToRussianLayout();
+    // For the rest of the run: the wait cursor, the pace of the main form's
+    // action updates, and rich-text commands kept to their own editor.
+    InstallDataWaitCursor();
+    SetActionUpdateDelay(kLibraryActionUpdateDelay);
+    RichTextEditorLookup = &NoRichTextEditor;
     InstallShowAboutOnStart(true);
+    InstallBeforeRunDefault(true);
     InstallCodesMainKeyIncrement(true);
     InstallCnfDef(true);
     InstallHelpViewerDummy(true);
@@ -302,6 +317,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallGridCopy(true);
     InstallCodeView(true);
     InstallGridMemoSearch(true);
+    StartTransactionsStateChecker();
   } else {
     InstallGridMemoSearch(false);
     InstallCodeView(false);
@@ -315,6 +331,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallHelpViewerDummy(false);
     InstallCnfDef(false);
     InstallCodesMainKeyIncrement(false);
+    InstallBeforeRunDefault(false);
     InstallShowAboutOnStart(false);
     InstallSimpleCnfErrorHandlers(false);
     InstallAuthorizationForms(false);
@@ -323,6 +340,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallObjectDescriptionDefault(false);
     InstallFormDefaults(false);
     InstallFormsLibrary(false);
+    InstallDateFieldsPreset(false);
     InstallVisualIdleControllers(false);
   }
 }

@@ -9,14 +9,21 @@
 //                            load, and the report factories' answer;
 //   TarqCommon_cnstr         the default answers of the visual layer and
 //                            the installers of the other parts (forms,
-//                            rights guards, configuration, About box at
-//                            start, help viewer stub).
+//                            date presets, rights
+//                            guards, configuration, About
+//                            box at start, help viewer stub), the wait
+//                            cursor of the data layer, the action update
+//                            delay, rich-text commands kept to their own
+//                            editor, and the check of unfinished
+//                            transactions.
 // Each unit counts its starts: a second start only counts, and only the
 // stop matching the first start undoes it, removing every application
 // handler the unit installed. Higher libraries install newer handlers for
 // the same events, which run first. Nothing of the class registry is
 // undone, nor the process-wide settings that the visual layer keeps for
-// the rest of the run (the parameter providers). The clipboard viewer and
+// the rest of the run (the parameter providers, the wait cursor, the
+// action update delay, the rich-text editor look-up, the transactions
+// checker, which goes with its application). The clipboard viewer and
 // the capitalization need the application's window system, so the program
 // starts them once its application exists.
 #pragma once

@@ -3,7 +3,6 @@
 #include "uiframework/forms/input/compound_error_form.h"
 #include "uiframework/forms/input/enter_record.h"
 #include "uiframework/input/compound_keys_cache.h"
-#include "uiframework/input/date_preset.h"
 #include "uiframework/shell/enter_user_param.h"
 
 void InstallRecordInput(bool Install) {
@@ -13,6 +12,5 @@ void InstallRecordInput(bool Install) {
     RemoveDuplicatesControl();
   }
   InstallCompoundErrorForm(Install);
-  InstallDateFieldsPreset(Install);
   EnterUserParamProc = Install ? &EnterUserParamDialog : nullptr;
 }

@@ -11,7 +11,9 @@
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/grids.h"
 #include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/cnf_file.h"
 #include "uiframework/datasets/db_object_defs.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/closers/form_closers.h"
@@ -88,6 +90,25 @@ void hnd_CompoundGoToOfDBObject(void*, TComEvent& Event) {
   Event.Handled = true;
 }
 
+// A string grid's rows and columns grow with its font, from the smallest
+// form font up. List and tree view items carry no font of their own: they
+// take the view's by themselves.
+void hnd_FontChanged(void*, TComEvent& event) {
+  auto* grid = As<TStringGrid>(static_cast<TEvent_Control_FontChange*>(event.Data)->Control);
+  if (grid == nullptr) return;
+  const int32_t size = grid->Font()->Size(), least = GetMinFormFontSize();
+  if (size <= 0 || least <= 0) return;
+  grid->SetDefaultRowHeight(MulDivRound(grid->DefaultRowHeight(), size, least));
+  grid->SetDefaultColWidth(MulDivRound(grid->DefaultColWidth(), size, least));
+}
+
+// The program's configuration is ready before its first window works, unless
+// a higher library answered for it.
+void hnd_BeforeRun(void*, TComEvent& event) {
+  PassEvent(event);
+  if (!event.Handled) InitializeConfigAndReadParameters();
+}
+
 // Where a hint points: a grid's first data cell of its current row, a
 // form's bottom line, a tab sheet's tab; other controls keep their client
 // rectangle.
@@ -132,8 +153,13 @@ void InstallFormDefaults(bool Install) {
                        Install);
   SetupAppEventHandler(kEvAppException, ProcToEventHandler(&hnd_HintAtActiveControl), Install);
   SetupAppEventHandler(kEvHintArea, ProcToEventHandler(&hnd_HintArea), Install);
+  SetupAppEventHandler(kEvAppFontChange, ProcToEventHandler(&hnd_FontChanged), Install);
   SetupAppEventHandler(kEvAppFormClose, ProcToEventHandler(&hnd_FormClosed), Install);
   SetupAppEventHandler(kEvAppFormCloseKey, ProcToEventHandler(&hnd_FormCloseKey), Install);
   SetupAppEventHandler(kEvInputControllerAttached, ProcToEventHandler(&hnd_InputControllerAttached),
                        Install);
+}
+
+void InstallBeforeRunDefault(bool Install) {
+  SetupAppEventHandler(kEvAppRunning, ProcToEventHandler(&hnd_BeforeRun), Install);
 }

@@ -14,13 +14,18 @@
 //     of closing the form;
 //   - the login ("Логин" of "USERS") is typed in capitals;
 //   - the card of a DB object may go to the record of a compound-key error
-//     when the record is of the object's base table.
+//     when the record is of the object's base table;
+//   - a string grid's default row height and column width follow its font;
+//   - before the program runs, the configuration is made and the program's
+//     parameters read, unless a higher library answered for it.
 #pragma once
 
 // The answer to silent errors and hints ("EQQVLLL09").
 void InstallQuietErrorsDefault(bool Install);
-// The hint at the active control and where hints point ("J5QVKYEP5"), the
-// close action of closed forms
+// The hint at the active control and where hints point ("J5QVKYEP5"), a
+// string grid's font ("I2TOFTS2H"), the close action of closed forms
 // ("1TZWJOIGQ"), Enter in memos ("2AGBUCP22"), the login's edit
 // ("860UMJB6K") and going to a compound-key error's record ("51CN2IOBH").
 void InstallFormDefaults(bool Install);
+// The configuration before the program runs ("KQ57V87TC").
+void InstallBeforeRunDefault(bool Install);

@@ -14,6 +14,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/action_update.h"
 #include "platform/widgets/tb_items.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/idle_blocker.h"
@@ -93,6 +94,8 @@ TStdMainForm::TStdMainForm(TComponent* AOwner) : TForm(AOwner) {
     pendingLogin_ = new TSafeRef;
     actionUpdater_ = new TIdleClient(Application()->IdleManager(),
                                      TIdleMethod::Bind<&TStdMainForm::UpdateActions>(this));
+    // Busy input would otherwise redraw every menu state at every event.
+    if (ActionUpdateDelay() > 0) new ThIdleClient_TimeOut(actionUpdater_, ActionUpdateDelay());
     AddShortcutCarriers();
     // Last: it dies with the form, which a failed construction never frees.
     new TResizeApplication(this);

@@ -28,6 +28,7 @@
 #include "platform/widgets/tbx_bars.h"
 #include "uiframework/forms/simple_dialog.h"
 #include "uiframework/forms/text/editor_frames.h"
+#include "uiframework/forms/text/rich_text_target.h"
 #include "uiframework/forms/text/rtf_tables.h"
 #include "uiframework/forms/text/spell_checker.h"
 #include "uiframework/forms/text/standard_editor.h"
@@ -348,8 +349,8 @@ void TFrame_rvEditor::on_RichViewEdit_CurTextStyleChanged() {
   updating_ = false;
 }
 
-void TFrame_rvEditor::ChangeLooks(TObject* Sender) {
-  const QTextCharFormat now = Edit()->currentCharFormat();
+void TFrame_rvEditor::ChangeLooks(TObject* Sender, QTextEdit* edit) {
+  const QTextCharFormat now = edit->currentCharFormat();
   const std::string& name = As<TComponent>(Sender)->Name();
   QTextCharFormat change;
   if (name == "rvActionBold") {
@@ -374,16 +375,16 @@ void TFrame_rvEditor::ChangeLooks(TObject* Sender) {
     if (!dialog.Execute()) return;
     change.setForeground(ToQColor(dialog.Color()));
   }
-  Edit()->mergeCurrentCharFormat(change);
+  edit->mergeCurrentCharFormat(change);
 }
 
-void TFrame_rvEditor::ToggleList(QTextListFormat::Style Style) {
-  QTextCursor cursor = Edit()->textCursor();
+void TFrame_rvEditor::ToggleList(QTextEdit* edit, QTextListFormat::Style Style) {
+  QTextCursor cursor = edit->textCursor();
   QTextList* list = cursor.currentList();
   cursor.beginEditBlock();
   if (list != nullptr && list->format().style() == Style) {
     // Off again: the selected paragraphs leave their list.
-    QTextDocument* doc = Edit()->document();
+    QTextDocument* doc = edit->document();
     const QTextBlock last = doc->findBlock(cursor.selectionEnd());
     for (QTextBlock b = doc->findBlock(cursor.selectionStart()); b.isValid(); b = b.next()) {
       if (QTextList* in = b.textList()) in->remove(b);
@@ -413,7 +414,8 @@ void TFrame_rvEditor::NewDocument() {
 
 void TFrame_rvEditor::on_Action(TObject* Sender) {
   const std::string& name = As<TComponent>(Sender)->Name();
-  QTextEdit* edit = Edit();
+  QTextEdit* edit =
+      static_cast<QTextEdit*>(RichTextActionEditor(As<TBasicAction>(Sender), editor_)->Widget());
   if (name == "TBXItemMenuClose") {
     if (OnClose)
       OnClose();
@@ -455,8 +457,8 @@ void TFrame_rvEditor::on_Action(TObject* Sender) {
                        : name == "rvActionAlignJustify" ? Qt::AlignJustify
                                                         : Qt::AlignLeft);
   } else if (name == "rvActionBullets" || name == "rvActionNumbering") {
-    ToggleList(name == "rvActionBullets" ? QTextListFormat::ListDisc
-                                         : QTextListFormat::ListDecimal);
+    ToggleList(
+        edit, name == "rvActionBullets" ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
   } else if (name == "rvActionInsertTable") {
     int rows = 2, columns = 2;
     if (AskTableSize(rows, columns)) InsertTable(edit, rows, columns);
@@ -483,7 +485,7 @@ void TFrame_rvEditor::on_Action(TObject* Sender) {
     enable->SetChecked(!enable->Checked());
     spell_->EnableChanged();
   } else {
-    ChangeLooks(Sender);
+    ChangeLooks(Sender, edit);
   }
 }
 

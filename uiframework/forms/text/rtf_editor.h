@@ -94,14 +94,16 @@ class TFrame_rvEditor : public TFrame {
   // The bars of the dock in rows that fit its width.
   void ArrangeBars();
   void NewDocument();
+  // Runs on the editor in use (text/rich_text_target.h), its own unless
+  // the look-up names another.
   void on_Action(TObject* Sender);
   void on_FontCombo_KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
   // The boxes show the font at the caret.
   void on_RichViewEdit_CurTextStyleChanged();
-  void ChangeLooks(TObject* Sender);
+  void ChangeLooks(TObject* Sender, QTextEdit* Target);
   // The selected paragraphs into a list of the style, or out of it when
   // they are in one of that style already.
-  void ToggleList(QTextListFormat::Style Style);
+  void ToggleList(QTextEdit* Target, QTextListFormat::Style Style);
 
   TRichView* editor_;
   TStatusBar* status_;

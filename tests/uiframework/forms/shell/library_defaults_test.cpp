@@ -19,6 +19,7 @@
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/dbedits.h"
 #include "platform/widgets/dbgrids.h"
+#include "platform/widgets/grids.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/array_dataset.h"
@@ -213,6 +214,20 @@ TEST_F(LibraryDefaults, AClosedWindowIsFreedUnlessModalKeptOrRefused) {
     EXPECT_EQ(freed, c.freed) << c.modal << int(c.byHandler);
     if (!freed) FreeObject(form);
   }
+}
+
+// A string grid's rows and columns grow with its font from the smallest
+// form font; other controls only take the font.
+TEST_F(LibraryDefaults, AStringGridsCellsFollowItsFont) {
+  TForm form(nullptr);
+  auto* grid = new TStringGrid(&form);
+  grid->SetParent(&form);
+  grid->SetDefaultRowHeight(20);
+  grid->SetDefaultColWidth(60);
+  grid->Font()->SetSize(GetMinFormFontSize() * 2);
+  EXPECT_EQ(grid->DefaultRowHeight(), 40);
+  EXPECT_EQ(grid->DefaultColWidth(), 120);
+  EXPECT_EQ(grid->Widget()->font().pointSize(), GetMinFormFontSize() * 2);
 }
 
 TEST_F(LibraryDefaults, EnterInAMemoOfAModalCardMakesALine) {
