@@ -15,6 +15,8 @@
 #include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/widget_classes.h"
 #include "uiframework/datasets/app_services.h"
+#include "uiframework/datasets/dataset_utils.h"
+#include "uiframework/datasets/detail_requery.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/idle_blocker.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -32,6 +34,7 @@
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/input/request_presets.h"
 
 namespace {
 
@@ -174,11 +177,16 @@ void TTextFrame::hnd_Action_Execute(TComEvent& event) {
   TDataSet* ds = GetDataSet();
   if (!Editing(ds)) return;
   const std::string& name = As<TComponent>(*static_cast<TObject**>(event.Data))->Name();
-  ds->UpdateRecord();
-  if (name == "Action_Save")
+  if (name == "Action_Save") {
+    ds->UpdateRecord();
     ds->Post();
-  else
-    ds->Cancel();
+    return;
+  }
+  // Cancelling drops the whole record's edit: a change made to another
+  // field, which the box does not show, is not the box's to throw away.
+  if (Modified(ds, editFrame_->Field())) return;
+  ds->UpdateRecord();
+  ds->Cancel();
 }
 
 // ---- the text box ----------------------------------------------------------------
@@ -205,6 +213,13 @@ void TTextBox::SetConnection(TCustomConnection* Value) {
   auto* refresher = new TIdleRefresher(ds, TextBoxRefreshPeriod(),
                                        TObjectProc::Bind<&TTextBox::DoIdleRefresh>(this));
   new TIdleProcBlockerOnAsyncReq(refresher->IdleClient(), Value);
+  // A note added in a box limited by its requests lands on their record.
+  if (GetDataSetRequestPresets(ds) == nullptr) new TDataSetRequestPresets(ds);
+  // The box follows its master at idle time, even while its text is edited.
+  auto* requery = new TIdleDetailRequeryHandler(this, ds);
+  requery->RequeryInEditState = true;
+  requery->BackgroundTime = 100;
+  requery->UseBackgroundTime = true;
   InstallEventHandler(ds, kEvRequeryDataSet, TComEventHandler::Bind<&TTextBox::hnd_Requery>(this));
 }
 

@@ -43,6 +43,8 @@ class TTextFrame : public TFrame {
   void IdleMoveToolBars();
 
  private:
+  // Save posts; Cancel drops the edit unless a field other than the
+  // frame's own changed (that change is kept, the edit goes on).
   void hnd_Action_Execute(TComEvent& event);
   void hnd_Action_Update(TComEvent& event);
   void hnd_DBEditFrame_ResetControl(TComEvent& event);

@@ -33,7 +33,9 @@
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
+#include "uiframework/datasets/master_detail.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
 #include "uiframework/datasets/table_data_source.h"
 #include "uiframework/forms/forms_install.h"
 #include "uiframework/forms/input/blob_input.h"
@@ -78,6 +80,23 @@ class TextBoxTest : public FormsLibraryTest {
     Form.Show();
     Settle(Form.GetTextFrame());
     return MemoOf(Form.GetTextFrame());
+  }
+  // A row of MAIN named Name; its ID.
+  static int32_t AddMaster(TDataSet* Masters, const char* Name) {
+    Masters->Append();
+    Masters->FieldByName("NAME")->SetAsString(Name);
+    Masters->Post();
+    return Masters->FieldByName("ID")->AsInteger();
+  }
+  // The form's box on Field of Table, its dataset open.
+  static TDataSet* OpenBox(TTextBoxForm& Form, const char* Table, TCustomConnection* Connection,
+                           const char* Field) {
+    Form.SetTableName(Table);
+    Form.SetConnection(Connection);
+    Form.SetFieldName(Field);
+    TDataSet* ds = Form.GetDataSet();
+    ds->Open();
+    return ds;
   }
   static void PressTab(TWinControl* Control) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
@@ -204,18 +223,11 @@ TEST_F(TextBoxTest, ABrokenMasterReferenceIsDroppedWithoutAsking) {
   dbtest::EngineDb db;
   TDBSelectConnection connection{db.db};
   Owned<TDataSet> masters(OpenTable(&connection, "MAIN"));
-  masters->Append();
-  masters->FieldByName("NAME")->SetAsString("Иванов");
-  masters->Post();
-  const int32_t present = masters->FieldByName("ID")->AsInteger();
+  const int32_t present = AddMaster(masters.get(), "Иванов");
   for (auto [master, asked, stored] : {std::tuple{present + 100, 0u, 0}, {present, 1u, 1}}) {
     SCOPED_TRACE(master);
     TTextBoxForm form(nullptr);
-    form.SetTableName("REFS");
-    form.SetConnection(&connection);
-    form.SetFieldName("RID");
-    TDataSet* refs = form.GetDataSet();
-    refs->Open();
+    TDataSet* refs = OpenBox(form, "REFS", &connection, "RID");
     GetRecordController(refs)->AddPreset({"ID", Variant(master), fpkConstrained});
     form.Show();
     refs->Insert();
@@ -369,6 +381,76 @@ TEST_F(TextBoxTest, AFactoryFromALiveTextBoxCarriesItsField) {
   stored.SetupForm(&connection, 1, 1);
   EXPECT_EQ(stored.GetForm()->GetFieldName(), "NOTE");
   EXPECT_EQ(stored.GetForm()->GetTableName(), "MAIN");
+}
+
+// The box's Cancel drops a changed text, but leaves alone an edit that also
+// changed a field the box does not show.
+TEST_F(TextBoxTest, CancelDropsTheTextButNotAChangeOfAnotherField) {
+  dbtest::EngineDb db;
+  TDBSelectConnection connection{db.db};
+  Owned<TDataSet> masters(OpenTable(&connection, "MAIN"));
+  AddMaster(masters.get(), "Иванов");
+  masters->Edit();
+  masters->FieldByName("NOTE")->SetAsString("поздно");
+  masters->Post();
+  TTextBoxForm form(nullptr);
+  TDataSet* ds = OpenBox(form, "MAIN", &connection, "NOTE");
+  form.Show();
+  Settle(form.GetTextFrame());
+  auto* cancel = As<TCustomAction>(form.GetTextFrame()->FindComponent("Action_Cancel"));
+  for (auto [field, cancelled] : {std::pair{"NOTE", true}, {"NAME", false}}) {
+    SCOPED_TRACE(field);
+    ds->Edit();
+    ds->FieldByName(field)->SetAsString("другое");
+    cancel->Update();
+    ASSERT_TRUE(cancel->Enabled());
+    cancel->Execute();
+    EXPECT_EQ(ds->State(), cancelled ? dsBrowse : dsEdit);
+    EXPECT_EQ(ds->FieldByName(field)->AsString(), cancelled ? "поздно" : "другое");
+    if (ds->State() == dsEdit) ds->Cancel();
+  }
+  Owned<TDataSet> stored(OpenTable(&connection, "MAIN"));
+  EXPECT_EQ(stored->FieldByName("NOTE")->AsString(), "поздно");
+  EXPECT_EQ(stored->FieldByName("NAME")->AsString(), "Иванов");
+}
+
+// A box limited by a request makes its new records inside that request.
+TEST_F(TextBoxTest, ARecordAddedInALimitedBoxTakesTheValueOfItsRequest) {
+  dbtest::EngineDb db;
+  TDBSelectConnection connection{db.db};
+  Owned<TDataSet> masters(OpenTable(&connection, "MAIN"));
+  const int32_t master = AddMaster(masters.get(), "Иванов");
+  TTextBoxForm form(nullptr);
+  TDataSet* refs = OpenBox(form, "REFS", &connection, "RID");
+  AddReqStr(refs, "TextBoxRequest", GetSelectStr("ID", slEqual, master));
+  refs->Insert();
+  EXPECT_EQ(refs->FieldByName("ID")->AsInteger(), master);
+  EXPECT_TRUE(refs->FieldByName("RID")->IsNull());  // the key is never preset
+  refs->Cancel();
+}
+
+// When the master moves, the box follows at idle time, also while its text
+// is edited.
+TEST_F(TextBoxTest, AMasterMoveRequeriesTheBoxAtIdleTimeAlsoInEdit) {
+  dbtest::EngineDb db;
+  TDBSelectConnection connection{db.db};
+  Owned<TDataSet> masters(OpenTable(&connection, "MAIN"));
+  for (const char* name : {"Иванов", "Петров"}) AddMaster(masters.get(), name);
+  masters->First();
+  TDataSource masterSource;
+  masterSource.SetDataSet(masters.get());
+  TTextBoxForm form(nullptr);
+  TDataSet* notes = OpenBox(form, "MAIN", &connection, "NOTE");
+  new TMasterDetailLink(notes, dlmByRecord, &masterSource, nullptr);
+  notes->Edit();
+  ShownMessages messages(kMbResultNo);
+  masters->Next();
+  EXPECT_EQ(notes->State(), dsEdit);  // deferred to idle time
+  EXPECT_TRUE(DetailDataSetNeedUpdate(notes));
+  SetComeBackgroundTime();
+  for (int turn = 0; turn < 5 && notes->State() == dsEdit; ++turn)
+    GetIdleManager(form.GetTextBox())->Perform();
+  EXPECT_EQ(notes->State(), dsBrowse);
 }
 
 }  // namespace
