@@ -215,9 +215,10 @@ void TTextBox::SetConnection(TCustomConnection* Value) {
   new TIdleProcBlockerOnAsyncReq(refresher->IdleClient(), Value);
   // A note added in a box limited by its requests lands on their record.
   if (GetDataSetRequestPresets(ds) == nullptr) new TDataSetRequestPresets(ds);
-  // The box follows its master at idle time, even while its text is edited.
+  // The box follows its master at idle time. Not while its text is edited:
+  // a table's requery drops the edit before the box hears of it, so the
+  // typed text would be lost unasked; the requery waits for the edit to end.
   auto* requery = new TIdleDetailRequeryHandler(this, ds);
-  requery->RequeryInEditState = true;
   requery->BackgroundTime = 100;
   requery->UseBackgroundTime = true;
   InstallEventHandler(ds, kEvRequeryDataSet, TComEventHandler::Bind<&TTextBox::hnd_Requery>(this));

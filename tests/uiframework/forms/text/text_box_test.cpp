@@ -26,9 +26,9 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/pressed_keys.h"
 #include "tests/support/requery_dataset.h"
 #include "tests/support/shown_messages.h"
-#include "tests/support/pressed_keys.h"
 #include "tests/support/window_shot.h"
 #include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "uiframework/datasets/cnf_hnd.h"
@@ -431,7 +431,9 @@ TEST_F(TextBoxTest, ARecordAddedInALimitedBoxTakesTheValueOfItsRequest) {
 
 // When the master moves, the box follows at idle time, also while its text
 // is edited.
-TEST_F(TextBoxTest, AMasterMoveRequeriesTheBoxAtIdleTimeAlsoInEdit) {
+// A master move while the text is typed must not lose it: the requery
+// stays pending at idle time until the edit ends.
+TEST_F(TextBoxTest, AMasterMoveWaitsForTheTypedTextBeforeTheRequery) {
   dbtest::EngineDb db;
   TDBSelectConnection connection{db.db};
   Owned<TDataSet> masters(OpenTable(&connection, "MAIN"));
@@ -445,11 +447,15 @@ TEST_F(TextBoxTest, AMasterMoveRequeriesTheBoxAtIdleTimeAlsoInEdit) {
   notes->Edit();
   ShownMessages messages(kMbResultNo);
   masters->Next();
-  EXPECT_EQ(notes->State(), dsEdit);  // deferred to idle time
   EXPECT_TRUE(DetailDataSetNeedUpdate(notes));
   SetComeBackgroundTime();
-  for (int turn = 0; turn < 5 && notes->State() == dsEdit; ++turn)
-    GetIdleManager(form.GetTextBox())->Perform();
+  const auto idle = [&] {
+    for (int turn = 0; turn < 5; ++turn) GetIdleManager(form.GetTextBox())->Perform();
+  };
+  idle();
+  EXPECT_EQ(notes->State(), dsEdit) << "the typed text stays";
+  EXPECT_TRUE(DetailDataSetNeedUpdate(notes));
+  notes->Post();
   EXPECT_EQ(notes->State(), dsBrowse);
 }
 
