@@ -55,7 +55,7 @@ class DemoPreRegistrationCard : public DemoDatabaseTest {
     ASSERT_TRUE(image.save(QString::fromStdString(root_.path() + "/" + Png)));
     if (const char* keep = std::getenv("KALO_KEEP_PNG"))
       image.save(QString::fromStdString(std::string(keep) + "/" + Png));
-    card->Close();
+    // Freed at once: a closed card would wait for the event loop to go.
     card.reset();
     if (record->State() != dsBrowse) record->Cancel();
   }
