@@ -9,7 +9,7 @@
 // "S_EXPMOD"), and the events whose visitors stay on a document of the
 // event ("S_EVENT", which the registration card reads for its date), and
 // the scans of registrations ("REG_FILE", which the card's post reads for
-// the scans a visa regime needs).
+// the scans a visa regime needs) and of pre-registrations ("PR_FILE").
 // Fields shared with other groups are found or added by name, so the order
 // of the groups does not matter. Included by
 // tests/descriptions/schema/kst_test_util.h after its demo helpers.
@@ -19,24 +19,39 @@
 
 namespace ksttest {
 
-// The scans of registrations: one record a file, its bytes the record's
-// binary data.
-inline void AddRegFileDemoTable(TSchemaDef* d) {
+// A table of scans keyed by Key and linked to its record by Link: one
+// record a file, its bytes the record's binary data.
+inline TSubSchema* AddScanFileDemoTable(TSchemaDef* d, const char* Table, const char* Title,
+                                        const char* Key, const char* Link, const char* LinkTitle) {
   using demo::AddDemoTable;
   using demo::kAutoKey;
   using demo::kData;
   using demo::kInput;
   using demo::kLink;
-  AddDemoTable(d, "REG_FILE", "Сканы регистраций",
-               {{"КодФайла", "Код файла", indLongInt, 11, kAutoKey},
-                {"КодРегистр", "Регистрация", indLongInt, 11, kLink},
-                {"ИмяФайла", "Имя файла", indASCII, 60, kData},
-                {"ДатаФайла", "Дата файла", indDate, 10, kInput},
-                {"ВремяФайла", "Время файла", indTime, 8, kInput},
-                {"Нач.Данных", "Начало данных", indLongInt, 11, kSfData},
-                {"Размер", "Размер", indLongInt, 11, kSfData},
-                {"СохрРазмер", "Сохранённый размер", indLongInt, 11, kSfData},
-                {"CRCресурса", "Контрольная сумма", indLongInt, 11, kSfData}});
+  return AddDemoTable(d, Table, Title,
+                      {{Key, "Код файла", indLongInt, 11, kAutoKey},
+                       {Link, LinkTitle, indLongInt, 11, kLink},
+                       {"ИмяФайла", "Имя файла", indASCII, 60, kData},
+                       {"ДатаФайла", "Дата файла", indDate, 10, kInput},
+                       {"ВремяФайла", "Время файла", indTime, 8, kInput},
+                       {"Нач.Данных", "Начало данных", indLongInt, 11, kSfData},
+                       {"Размер", "Размер", indLongInt, 11, kSfData},
+                       {"СохрРазмер", "Сохранённый размер", indLongInt, 11, kSfData},
+                       {"CRCресурса", "Контрольная сумма", indLongInt, 11, kSfData}});
+}
+
+// The scans of registrations.
+inline void AddRegFileDemoTable(TSchemaDef* d) {
+  AddScanFileDemoTable(d, "REG_FILE", "Сканы регистраций", "КодФайла", "КодРегистр", "Регистрация");
+}
+
+// The scans of pre-registrations, each with the type of the document it
+// shows, which the pre-registration's scan check compares.
+inline void AddPrFileDemoTable(TSchemaDef* d) {
+  TSubSchema* scans =
+      AddScanFileDemoTable(d, "PR_FILE", "Сканы предварительных регистраций", "КодФайлаПР",
+                           "КодПредРег", "Предварительная регистрация");
+  demo::AddColumns(d, scans, {{"КодВидДок", "Вид документа", indByte, 3, demo::kLink}});
 }
 
 inline void AddWorkspaceDemoTables(TSchemaDef* d) {
@@ -51,23 +66,35 @@ inline void AddWorkspaceDemoTables(TSchemaDef* d) {
                    {
                        {"КодПредРег", "Код предварительной регистрации", indLongInt, 11, kAutoKey},
                        {"КодРежВвод", "Режим ввода", indByte, 3, kInput},
-                       {"Фамилия", "Фамилия", indASCII, 40, kData},
-                       {"Имя", "Имя", indASCII, 30, kData},
                        {"Отчество", "Отчество", indASCII, 40, kData},
                        {"ДатаРожден", "Дата рождения", indDate, 10, kData},
                        {"КодГос-ва", "Гражданство", indLongInt, 11, kLink},
                        {"Срок ДУЛ", "Срок действия документа", indDate, 10, kInput},
                    });
+  // Under the names the card asks for, whatever case the guests' list gave
+  // the shared fields.
+  demo::UseNamed(pre, "Фамилия", "Фамилия", indASCII, 40, kVisLeft, kData);
+  demo::UseNamed(pre, "Имя", "Имя", indASCII, 30, kVisLeft, kData);
+  // The guest's sex and the identity and residence documents, typed in or
+  // imported alike.
+  demo::AddColumns(d, pre,
+                   {{"КодПола", "Пол", indByte, 3, kInput},
+                    {"Вид ДУЛ", "Вид ДУЛ", indByte, 3, kInput},
+                    {"Серия ДУЛ", "Серия ДУЛ", indASCII, 12, kInput},
+                    {"Номер ДУЛ", "Номер ДУЛ", indASCII, 20, kInput},
+                    {"Вид ДПП", "Вид ДПП", indByte, 3, kInput},
+                    {"Серия ДПП", "Серия ДПП", indASCII, 12, kInput},
+                    {"Номер ДПП", "Номер ДПП", indASCII, 20, kInput}});
   // What a document scan fills (a hand-typed pre-registration never keeps
   // it); fields of other tables keep their own types.
   for (const char* name :
-       {"ФамилияЛат", "ИмяЛат",     "ОтчествЛат", "НасПункт",   "Город",     "Район",
-        "Регион",     "КодАдреса",  "АдрПрежРег", "МестоРожд",  "ТипСвязи",  "Выдан ДУЛ",
-        "ПКодОргФМС", "КодОргФМС",  "ПКемВыдан",  "КемВыдан",   "Выдан ДПП", "ПДействС",
-        "ПКратность", "ПКодЦелиВ",  "ПИдентиф",   "ПДатаРеш",   "ПНомерРеш", "АдрМЖСтрок",
-        "Адрес М/П",  "Комната",    "ДатаУбытия", "ДатаРегист", "ПСрок",     "МСерия",
-        "МНомер",     "МКодКПП",    "МДатаВъезд", "МСрокПреб",  "МКодЦели",  "ПКатегория",
-        "ППрКодПодр", "ЛПрКодПодр", "КодПрофес"}) {
+       {"ФамилияЛат", "ИмяЛат",     "ОтчествЛат", "НасПункт",   "Город",      "Район",
+        "Регион",     "КодАдреса",  "АдрПрежРег", "МестоРожд",  "ТипСвязи",   "Выдан ДУЛ",
+        "ПКодОргФМС", "КодОргФМС",  "ПКемВыдан",  "КемВыдан",   "ЗКодОргФМС", "ЗКемВыдан",
+        "Выдан ДПП",  "ПДействС",   "ПКратность", "ПКодЦелиВ",  "ПИдентиф",   "ПДатаРеш",
+        "ПНомерРеш",  "АдрМЖСтрок", "Адрес М/П",  "Комната",    "ДатаУбытия", "ДатаРегист",
+        "ПСрок",      "МСерия",     "МНомер",     "МКодКПП",    "МДатаВъезд", "МСрокПреб",
+        "МКодЦели",   "ПКатегория", "ППрКодПодр", "ЛПрКодПодр", "КодПрофес"}) {
     demo::AddColumns(d, pre, {{name, name, indASCII, 60, kInput}});
   }
 
@@ -114,6 +141,7 @@ inline void AddWorkspaceDemoTables(TSchemaDef* d) {
                 {"Дата с", "Дата начала", indDate, 10, kData},
                 {"Дата по", "Дата окончания", indDate, 10, kData}});
   AddRegFileDemoTable(d);
+  AddPrFileDemoTable(d);
 }
 
 }  // namespace ksttest

@@ -38,30 +38,12 @@ using testsupport::AddRow;
 constexpr char kPreRegistrationLayout[] = "{3B9B0F36-DA72-4110-AC8B-6D6A72B6D877}";
 constexpr int32_t kVisaState = 100, kVisaFreeState = 101;
 
-// The demo's pre-registrations and guest dictionaries, with the identity
-// and residence documents a pre-registration carries and the table of its
-// scans, which the demo description does not hold yet.
+// The demo's pre-registrations with the table of their scans and the guest
+// dictionaries.
 void DescribePreRegistrationTables(TSchemaDef* d) {
-  using ksttest::demo::AddDemoTable;
-  using ksttest::demo::kAutoKey;
-  using ksttest::demo::kInput;
-  using ksttest::demo::kLink;
   ksttest::AddPersonDemoTables(d);
   ksttest::AddWorkspaceDemoTables(d);
   DescribeSettingsTable(d);
-  TSubSchema* pre = d->FindSubSchemaAddr("PREDREG");
-  ksttest::demo::AddColumns(d, pre,
-                            {{"КодПола", "Пол", indByte, 3, kInput},
-                             {"Вид ДУЛ", "Вид ДУЛ", indByte, 3, kInput},
-                             {"Серия ДУЛ", "Серия ДУЛ", indASCII, 12, kInput},
-                             {"Номер ДУЛ", "Номер ДУЛ", indASCII, 20, kInput},
-                             {"Вид ДПП", "Вид ДПП", indByte, 3, kInput},
-                             {"Серия ДПП", "Серия ДПП", indASCII, 12, kInput},
-                             {"Номер ДПП", "Номер ДПП", indASCII, 20, kInput}});
-  AddDemoTable(d, "PR_FILE", "Сканы предварительных регистраций",
-               {{"КодФайла", "Код файла", indLongInt, 11, kAutoKey},
-                {"КодПредРег", "Предварительная регистрация", indLongInt, 11, kLink},
-                {"КодВидДок", "Вид документа", indByte, 3, kInput}});
 }
 
 // Message boxes answered with Answer; their texts kept.
@@ -279,9 +261,9 @@ TEST_F(PreRegistrationCard, AForeignersManualOneWithoutScansIsQuestioned) {
   EXPECT_EQ(Answering::texts, std::vector<std::string>{_SPreRegistrationScansMissing});
   EXPECT_EQ(post(kMbResultOk), std::pair(1, true));
   // The passport alone is not enough under the visa regime.
-  AddRow(Connection(), "PR_FILE", {{"КодФайла", 1}, {"КодПредРег", 2}, {"КодВидДок", 10}});
+  AddRow(Connection(), "PR_FILE", {{"КодФайлаПР", 1}, {"КодПредРег", 2}, {"КодВидДок", 10}});
   EXPECT_EQ(post(kMbResultCancel), std::pair(1, false));
-  AddRow(Connection(), "PR_FILE", {{"КодФайла", 2}, {"КодПредРег", 2}, {"КодВидДок", 2}});
+  AddRow(Connection(), "PR_FILE", {{"КодФайлаПР", 2}, {"КодПредРег", 2}, {"КодВидДок", 2}});
   EXPECT_EQ(post(kMbResultCancel), std::pair(0, true));
   // A citizen of Russia is never asked; nor is anyone with the checks off.
   Owned<TDataSet> scans(Connection()->OpenDataSet("PR_FILE", true));

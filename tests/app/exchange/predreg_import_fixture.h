@@ -3,11 +3,10 @@
 // helpers that lay out incoming files and read back what the import wrote.
 //
 // The demo database lacks the import's protocol ("PROT_IMP", "IMP_ER",
-// "IMP_REG"), the scans of pre-registrations ("PR_FILE"), the dictionaries
-// of sex, relation, purpose and checkpoint ("S_SEX", "TYPE_SV", "S_PURPOS",
-// "S_KPP"), two user dictionaries ("EXT_STAT", "EXT_TPMD"), some fields of "PREDREG" (sex
-// and the documents), the subdivision code and start of "S_FMS" and the
-// name of "TP_MD_HS"; they are added here as the import uses them.
+// "IMP_REG"), the dictionaries of sex, relation, purpose and checkpoint
+// ("S_SEX", "TYPE_SV", "S_PURPOS", "S_KPP"), two user dictionaries
+// ("EXT_STAT", "EXT_TPMD"), the subdivision code and start of "S_FMS" and
+// the name of "TP_MD_HS"; they are added here as the import uses them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,11 +45,6 @@ inline void DescribeTables(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
   ksttest::AddAddressDemoTables(d);
   ksttest::AddWorkspaceDemoTables(d);
-  AddColumns(d, d->FindSubSchemaAddr("PREDREG"),
-             {{"КодПола", "Пол", indByte, 3, kLink},
-              {"Серия ДУЛ", "Серия", indASCII, 10, kData},
-              {"Номер ДУЛ", "Номер", indASCII, 20, kData},
-              {"Вид ДУЛ", "Вид документа", indByte, 3, kLink}});
   AddColumns(d, d->FindSubSchemaAddr("S_FMS"),
              {{"КодПодрФМС", "Код подразделения", indASCII, 7, kData},
               {"Дата с", "Действует с", indDate, 10, kData}});
@@ -83,17 +77,6 @@ inline void DescribeTables(TSchemaDef* d) {
                {{"КодИмпРег", "Код", indLongInt, 11, kAutoKey},
                 {"КодПредРег", "Предварительная регистрация", indLongInt, 11, kLink},
                 {"ПротПриема", "Протокол", indLongInt, 11, kLink}});
-  AddDemoTable(d, "PR_FILE", "Сканы предварительных регистраций",
-               {{"КодФайлаПР", "Код файла", indLongInt, 11, kAutoKey},
-                {"КодПредРег", "Предварительная регистрация", indLongInt, 11, kLink},
-                {"КодВидДок", "Вид документа", indByte, 3, kLink},
-                {"ИмяФайла", "Имя файла", indASCII, 60, kData},
-                {"ДатаФайла", "Дата файла", indDate, 10, kData},
-                {"ВремяФайла", "Время файла", indTime, 8, kData},
-                {"Нач.Данных", "Начало данных", indLongInt, 11, kSfData},
-                {"Размер", "Размер", indLongInt, 11, kSfData},
-                {"СохрРазмер", "Сохранённый размер", indLongInt, 11, kSfData},
-                {"CRCресурса", "Контрольная сумма", indLongInt, 11, kSfData}});
 }
 
 // The smallest PNG: a 1x1 picture.
