@@ -18,25 +18,6 @@ inline void AddPersonDemoTables(TSchemaDef* d);
 
 #include "tests/descriptions/schema/kst_test_util.h"
 
-namespace ksttest::demo {
-
-// Uses the field Name in table T, made when the description has none yet.
-// The description's fields are found regardless of letter case, so a field
-// that another group made under another case ("ФАМИЛИЯ") is used under Name
-// as its alias: the records then carry exactly Name.
-inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& title,
-                     DataType type, uint16_t size, uint8_t visual, uint32_t flags) {
-  TSchemaDef* def = t->Schema();
-  tpSchemaField* f = EnsureField(def, name, title, type, size, visual);
-  if (f->GetFieldName() == name) {
-    Use(t, f, flags);
-  } else {
-    Use(t, f, flags, name, title);
-  }
-}
-
-}  // namespace ksttest::demo
-
 namespace ksttest {
 
 inline void AddPersonDemoTables(TSchemaDef* d) {

@@ -113,6 +113,21 @@ inline void Use(TSubSchema* t, tpSchemaField* f, uint32_t flags, const std::stri
   CreateSubSchemaField(sf, t, f, flags, alias, aliasTitle);
 }
 
+// Uses the field Name in table T, made when the description has none yet.
+// The description's fields are found regardless of letter case, so a field
+// that another group made under another case ("ФАМИЛИЯ") is used under Name
+// as its alias: the records then carry exactly Name.
+inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& title,
+                     DataType type, uint16_t size, uint8_t visual, uint32_t flags) {
+  TSchemaDef* def = t->Schema();
+  tpSchemaField* f = EnsureField(def, name, title, type, size, visual);
+  if (f->GetFieldName() == name) {
+    Use(t, f, flags);
+  } else {
+    Use(t, f, flags, name, title);
+  }
+}
+
 }  // namespace demo
 }  // namespace ksttest
 
