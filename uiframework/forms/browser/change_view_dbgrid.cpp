@@ -139,7 +139,6 @@ void tChangeViewDBGrid::Load() {
   frame->SetAlign(alClient);
   frame->Tree()->SetPopupMenu(FindComponentOfClass<TPopupMenu>(dialog_, "TBXPopupMenu1"));
   tree_->SetFieldViewerFrame(frame);
-  indexes_ = std::make_unique<tImageIndexes>(tree_->Images());
   if (captionEditable_)
     captionEdit_ = FindComponentOfClass<TEdit>(dialog_, "Edit_WindowCaption");
   else
@@ -298,24 +297,29 @@ void tChangeViewDBGrid::hnd_CheckInsertField(TComEvent &Event) {
         Format(_SFieldTypeNotForList, EventObject(Event) == sorts_ ? _SForSorting : _SForColumns));
 }
 
+int32_t tChangeViewDBGrid::ImageIndex(tMergeTreeImage Image) const {
+  const tImageIndexes *indexes = tree_->ImageIndexes();
+  return indexes != nullptr ? indexes->GetIndexByImage(Image) : -1;
+}
+
 void tChangeViewDBGrid::hnd_ItemImages(TComEvent &Event) {
   auto *data = static_cast<tEvent_FieldVisualiser_ItemImages *>(Event.Data);
   const std::string key = FieldKey(*data->Path);
   tMergeTreeImage sort = im_Empty;
   if (const tFieldPath *sorted = PathOfKey(sorts_, key))
     sort = sorted->Order == stAscend ? im_Sort_Ascending : im_Sort_Descending;
-  data->ImageIndex = indexes_->GetIndexByImage(sort);
+  data->ImageIndex = ImageIndex(sort);
   data->StateIndex = -1;
   if (const tFieldPath *column = PathOfKey(columns_, key)) {
     switch (column->Alignment) {
       case caLeft:
-        data->StateIndex = indexes_->GetIndexByImage(im_TextAlign_Left);
+        data->StateIndex = ImageIndex(im_TextAlign_Left);
         break;
       case caCenter:
-        data->StateIndex = indexes_->GetIndexByImage(im_TextAlign_Center);
+        data->StateIndex = ImageIndex(im_TextAlign_Center);
         break;
       case caRight:
-        data->StateIndex = indexes_->GetIndexByImage(im_TextAlign_Right);
+        data->StateIndex = ImageIndex(im_TextAlign_Right);
         break;
       case caUndefined:
         break;

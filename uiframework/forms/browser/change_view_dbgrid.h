@@ -9,12 +9,12 @@
 // (view_settings.h); the table browser applies it (browser_layouts.h).
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/bus/sbase_class.h"
 #include "uiframework/forms/grids/field_path.h"
+#include "uiframework/forms/pictures/image_indexes.h"
 
 class TAction;
 class TControl;
@@ -23,7 +23,6 @@ class TEdit;
 class TForm;
 class TGridInfo;
 class tFieldVisualiser;
-class tImageIndexes;
 class tMergesTreeStructVisualiser;
 class tNodeAdapter;
 
@@ -96,10 +95,12 @@ class tChangeViewDBGrid : public TSBaseClass {
   // BeforeKey (at the end for empty), in order, with the insertion check.
   void InsertNodes(tFieldVisualiser* List, const std::string& BeforeKey);
   void RepaintAll();
+  // The picture's index in the tree's image list (-1: none), looked up by
+  // the tree once its stored list has filled itself.
+  int32_t ImageIndex(tMergeTreeImage Image) const;
 
   TGridInfo* info_ = nullptr;
   TForm* dialog_ = nullptr;
-  std::unique_ptr<tImageIndexes> indexes_;
   tMergesTreeStructVisualiser* tree_ = nullptr;
   tFieldVisualiser* sorts_ = nullptr;
   tFieldVisualiser* columns_ = nullptr;
