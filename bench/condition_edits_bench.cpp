@@ -14,6 +14,7 @@
 #include "bench/support/bench_tables.h"
 #include "bench/support/data_layer_start.h"
 #include "bench/support/ratio.h"
+#include "bench/support/request_sentences.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
@@ -79,7 +80,8 @@ struct World {
     FreeReqHandle(r);
   }
   void Add(tLogicReq* list, int c) {
-    auto* cond = static_cast<tLimitReq*>(NewRequest(nullptr, slEqual, nullptr, fAge, Long(c), nullptr));
+    auto* cond =
+        static_cast<tLimitReq*>(NewRequest(nullptr, slEqual, nullptr, fAge, Long(c), nullptr));
     list->InsertBefore(cond, nullptr);
     conditions.push_back(cond);
   }
@@ -88,15 +90,6 @@ struct World {
 World& TheWorld() {
   static World world;
   return world;
-}
-
-size_t Sentences(tRequest* node) {
-  std::string text;
-  DrawReq(node, true, text);
-  size_t size = text.size();
-  if (auto* list = dynamic_cast<tLogicReq*>(node))
-    for (tRequest* child : list->Items()) size += Sentences(child);
-  return size;
 }
 
 void BM_ConditionEdits(benchmark::State& state) {
@@ -119,7 +112,7 @@ void BM_ConditionEdits(benchmark::State& state) {
     }
     ReSetRequest(w.request);
     GetReadyForEdit(w.request);
-    benchmark::DoNotOptimize(Sentences(w.request));
+    benchmark::DoNotOptimize(benchreq::Sentences(w.request, true));
     ++turn;
   }
 }

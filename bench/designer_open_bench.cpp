@@ -12,6 +12,7 @@
 #include "bench/support/bench_tables.h"
 #include "bench/support/data_layer_start.h"
 #include "bench/support/ratio.h"
+#include "bench/support/request_sentences.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_limit.h"
@@ -71,22 +72,14 @@ struct World {
     char b[4];
     EncodeFixed32(b, static_cast<uint32_t>(c));
     list->InsertBefore(
-        NewRequest(nullptr, slEqual, nullptr, kAge, NewVLimit(0, indLongInt, 0, b), nullptr), nullptr);
+        NewRequest(nullptr, slEqual, nullptr, kAge, NewVLimit(0, indLongInt, 0, b), nullptr),
+        nullptr);
   }
 };
 
 World& TheWorld() {
   static World world;
   return world;
-}
-
-size_t Sentences(tRequest* node) {
-  std::string text;
-  DrawReq(node, false, text);
-  size_t size = text.size();
-  if (auto* list = dynamic_cast<tLogicReq*>(node))
-    for (tRequest* child : list->Items()) size += Sentences(child);
-  return size;
 }
 
 void BM_DesignerOpen(benchmark::State& state) {
@@ -106,7 +99,7 @@ void BM_Sentences(benchmark::State& state) {
   World& w = TheWorld();
   for (auto _ : state) {
     GetReadyForEdit(w.request);
-    benchmark::DoNotOptimize(Sentences(w.request));
+    benchmark::DoNotOptimize(benchreq::Sentences(w.request, false));
   }
 }
 BENCHMARK(BM_Sentences)->Iterations(100);
