@@ -62,23 +62,35 @@ void TSevenZipInArchive::OpenBytes(const std::string& bytes, const std::string& 
   SupportFormat(reader.get(), formatClass_);
   if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
     Damaged(FileName);
+  const auto report = [&] {
+    if (progress_)
+      progress_(static_cast<uint64_t>(archive_filter_bytes(reader.get(), -1)), bytes.size());
+  };
   archive_entry* entry = nullptr;
   int status;
   while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+    report();
     Item item;
     // Names are stored in UTF-8; one that 1251 cannot hold is refused.
     const char* name = archive_entry_pathname_utf8(entry);
     if (name == nullptr || !os::TryUtf8ToCp1251(name, &item.Name)) Damaged(FileName);
     item.Folder = archive_entry_filetype(entry) == AE_IFDIR;
+    // An item passed over is still read through: the 7z reader decodes
+    // solid blocks in order, and its damage is found all the same.
+    const bool keep = !wanted_ || wanted_(item.Name, item.Folder);
     char buffer[65536];
     la_ssize_t got;
+    uint64_t size = 0;
     while ((got = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0) {
-      if (item.Data.size() + static_cast<uint64_t>(got) > MaxItemSize) Damaged(FileName);
-      item.Data.append(buffer, static_cast<size_t>(got));
+      size += static_cast<uint64_t>(got);
+      if (size > MaxItemSize) Damaged(FileName);
+      if (keep) item.Data.append(buffer, static_cast<size_t>(got));
+      report();
     }
     if (got < 0) Damaged(FileName);
-    items_.push_back(std::move(item));
+    if (keep) items_.push_back(std::move(item));
   }
+  report();
   if (status != ARCHIVE_EOF) Damaged(FileName);
 }
 

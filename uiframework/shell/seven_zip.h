@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,16 @@ class TSevenZipInArchive : public TObject {
   // The format the reader accepts (one of the class GUIDs above).
   explicit TSevenZipInArchive(std::string FormatClass = kSevenZipFormatClass)
       : formatClass_(std::move(FormatClass)) {}
+  // Items for which Wanted answers false (given the name and whether the item
+  // is a folder) are passed over: their data is not kept and they are not in
+  // Items(). Without a filter every item is kept.
+  using TItemFilter = std::function<bool(const std::string& Name, bool Folder)>;
+  void SetItemFilter(TItemFilter Wanted) { wanted_ = std::move(Wanted); }
+  // Called while the archive is read with the archive's bytes read so far and
+  // their total; it may raise (EAbort for a cancel) to stop the reading, and
+  // its exception passes on to the caller of OpenFile or OpenBytes.
+  using TReadProgress = std::function<void(uint64_t Done, uint64_t Total)>;
+  void SetProgress(TReadProgress Progress) { progress_ = std::move(Progress); }
   // Reads every item of the archive; an item whose data would pass
   // MaxItemSize bytes, a damaged or truncated archive, or a file that cannot
   // be read raise ESevenZipArchivatorError naming the file.
@@ -59,6 +70,8 @@ class TSevenZipInArchive : public TObject {
  private:
   std::string formatClass_;
   std::vector<Item> items_;
+  TItemFilter wanted_;
+  TReadProgress progress_;
 };
 
 // Collects items and writes them as one archive.

@@ -1,0 +1,149 @@
+#include "app/update/inst_seven_zip_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/core_unit.h"
+#include "lib/lib_unit.h"
+#include "platform/os/random.h"
+#include "tests/lib/progress/progress_display.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/shell/seven_zip.h"
+
+namespace {
+
+using progress_test::TDisplay;
+
+std::string MakeArchive(const std::string& file,
+                        const std::vector<std::pair<std::string, std::string>>& items) {
+  Owned<TSevenZipOutArchive> out = CreateOutArchiveWrapper(kSevenZipFormatClass);
+  for (const auto& [name, data] : items) out->AddItem(name, data);
+  out->SaveToFile(file);
+  return file;
+}
+
+std::string RandomBytes(size_t n) {
+  std::string bytes(n, '\0');
+  os::FillRandom(bytes.data(), bytes.size());
+  return bytes;
+}
+
+class ExtractFileFrom7zTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartCore();
+    StartLib(false);
+    progress_test::gClock.Set(10000);
+  }
+  void TearDown() override {
+    StopLib();
+    StopCore();
+  }
+  os::ScopedClock useClock_{&progress_test::gClock};
+  TempDir dir_;
+};
+
+TEST_F(ExtractFileFrom7zTest, FindsTheWholeItemPathWithoutRegardToCase) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> items;
+    const char* wanted;
+    bool found;
+    const char* data;
+  } kCases[] = {
+      {"capitals",
+       {{"db/exe/update.exe", "exe"}, {"PARAMS.INI", "[PARAMETERS]"}},
+       "params.ini",
+       true,
+       "[PARAMETERS]"},
+      {"first of two",
+       {{"Params.ini", "first"}, {"params.INI", "second"}},
+       "params.ini",
+       true,
+       "first"},
+      {"in a folder only", {{"db/params.ini", "nested"}}, "params.ini", false, ""},
+      {"folder path", {{"db/exe/update.exe", "exe"}}, "DB/EXE/UPDATE.EXE", true, "exe"},
+      {"empty item", {{"params.ini", ""}}, "params.ini", true, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string archive = MakeArchive(dir_ / "package.upd", c.items);
+    const std::string target = dir_ / "params.out";
+    std::remove(target.c_str());
+    EXPECT_EQ(ExtractFileFrom7z(archive, c.wanted, target), c.found);
+    if (c.found)
+      EXPECT_EQ(testsupport::ReadFile(target), c.data);
+    else
+      EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
+TEST_F(ExtractFileFrom7zTest, OverwritesTheTarget) {
+  const std::string data = RandomBytes(300000);
+  const std::string archive = MakeArchive(dir_ / "a.7z", {{"update.exe", data}});
+  const std::string target = dir_ / "update.exe";
+  testsupport::WriteFile(target, std::string(500000, 'x'));
+  ASSERT_TRUE(ExtractFileFrom7z(archive, "update.exe", target));
+  EXPECT_EQ(testsupport::ReadFile(target), data);
+}
+
+// A missing archive, every cut of a real one and bytes flipped across it:
+// the archive's error or an answer, never a crash.
+TEST_F(ExtractFileFrom7zTest, DamagedArchivesRaiseTheArchiveError) {
+  EXPECT_THROW(ExtractFileFrom7z(dir_ / "none.7z", "params.ini", dir_ / "out"),
+               ESevenZipArchivatorError);
+  const std::string bytes = testsupport::ReadFile(
+      MakeArchive(dir_ / "good.7z", {{"params.ini", "[PARAMETERS]\r\nMinVersion=1.0.0.0\r\n"},
+                                     {"db/exe/instadd.dll", RandomBytes(2000)}}));
+  const std::string bad = dir_ / "bad.7z";
+  auto use = [&](const std::string& damaged) {
+    testsupport::WriteFile(bad, damaged);
+    try {
+      ExtractFileFrom7z(bad, "params.ini", dir_ / "out");
+    } catch (const ESevenZipArchivatorError& e) {
+      EXPECT_NE(e.Message().find(bad), std::string::npos) << e.Message();
+    }
+  };
+  for (size_t n = 0; n < bytes.size(); n += 13) use(bytes.substr(0, n));
+  for (size_t i = 0; i < bytes.size(); i += 5) {
+    std::string damaged = bytes;
+    damaged[i] = static_cast<char>(damaged[i] ^ 0x55);
+    use(damaged);
+  }
+  testsupport::WriteFile(bad, "");
+  EXPECT_THROW(ExtractFileFrom7z(bad, "params.ini", dir_ / "out"), ESevenZipArchivatorError);
+}
+
+// The application answers the window request with a progress on `display`.
+void CreateWithDisplay(void* data, TComEvent& event) {
+  auto* request = static_cast<tEvent_CreateProgress*>(event.Data);
+  request->Result = new tProgress;
+  static_cast<TDisplay*>(data)->Attach(request->Result);
+}
+
+TEST_F(ExtractFileFrom7zTest, ProgressWindowWaitsAndCancelStops) {
+  Owned<TDisplay> display(new TDisplay);
+  const auto handler = ProcToEventHandler(display.get(), &CreateWithDisplay);
+  InstallAppEventHandler(kEvCreateProgress, handler);
+  const std::string archive =
+      MakeArchive(dir_ / "big.upd", {{"setup.bin", RandomBytes(3 << 20)}, {"params.ini", "x"}});
+
+  ASSERT_TRUE(ExtractFileFrom7z(archive, "params.ini", dir_ / "params.ini"));
+  ASSERT_FALSE(display->texts.empty());
+  EXPECT_EQ(display->texts.front(), "Разархивация файла " + archive);
+  EXPECT_FALSE(display->Visible());  // the clock stood still: no 2 s passed
+  EXPECT_TRUE(display->switches[std::string(kEvProgressSwitch2)]);  // cancel allowed
+  ASSERT_FALSE(display->ratios.empty());
+  EXPECT_FLOAT_EQ(display->ratios.back(), 1.0f);
+
+  display->cancel = true;
+  EXPECT_THROW(ExtractFileFrom7z(archive, "params.ini", dir_ / "cancelled.ini"), EAbort);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "cancelled.ini"));
+  RemoveAppEventHandler(kEvCreateProgress, handler);
+}
+
+}  // namespace
