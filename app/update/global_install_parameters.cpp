@@ -52,5 +52,5 @@ void LogUpdateLine(const std::string& Text) { LogMessage(UpdateTimeText(Now()) +
 std::string UpdateTimeText(TDateTime Value) { return SettingDateTimeText(Value); }
 
 bool TryUpdateTimeText(const std::string& Text, TDateTime& Value) {
-  return TrySettingTextToDateTime(Text, Value);
+  return TryStrToDateTime(Text, Value);
 }

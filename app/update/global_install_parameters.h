@@ -61,7 +61,9 @@ std::string ReadSettingText(TCustomConnection* Connection, const std::string& Ke
 // and Text.
 void LogUpdateLine(const std::string& Text);
 
-// The time form of globals.db and the download log, and its reading (false
-// for any other text).
+// The time form of globals.db and the download log ("dd/mm/yyyy hh:mm:ss"),
+// and the reading of times and dates in the update's files and settings, as
+// the workstation reads date texts ("d.m.yyyy", "/" or "-" between the parts,
+// a time after the date); false for any other text.
 std::string UpdateTimeText(TDateTime Value);
 bool TryUpdateTimeText(const std::string& Text, TDateTime& Value);
