@@ -1,7 +1,9 @@
 #include "app/update/global_install_parameters.h"
 
+#include "app/update/unc_path.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/paths.h"
+#include "dbui/datasets/mdb_connection.h"
 #include "dbui/settings/ks_settings.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -25,6 +27,10 @@ auto WithGlobalsFile(const std::string& DbDir, Work&& work) {
 }
 
 }  // namespace
+
+std::string DatabaseFolder(TMeridDB_Connection* Connection) {
+  return AddBackSlash(ExpandUNCFileName(ExtractFilePath(Connection->DBDName())));
+}
 
 Owned<tAParamsStorage> OpenGlobalParams(const std::string& DbDir) {
   return WithGlobalsFile(DbDir, [&]() -> Owned<tAParamsStorage> {

@@ -17,6 +17,7 @@
 #include "uiframework/datasets/params_storage.h"
 
 class TCustomConnection;
+class TMeridDB_Connection;
 
 // The keys, with who writes them.
 // Downloader: its installation's GUID and computer name.
@@ -41,6 +42,10 @@ inline constexpr char kGlobalHasUpdatesMessageFirstDateTime[] =
 // Failures of the three accessors: the file, then the store's own text.
 inline constexpr char _SGlobalsDbDamaged[] =
     "Файл общих параметров \"%s\" поврежден или недоступен.\r\n%s";
+
+// The database folder of Connection's schema file, in canonical form, with a
+// trailing "/": where its globals.db lies.
+std::string DatabaseFolder(TMeridDB_Connection* Connection);
 
 // The store of DbDir + "/globals.db", created with an empty table when
 // missing; the caller owns it. A file that cannot be opened or is not a
