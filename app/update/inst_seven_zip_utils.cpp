@@ -10,6 +10,12 @@
 
 namespace {
 
+// Packages made on Windows name their folders with "\\", others with "/".
+std::string SlashedPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 void WriteTarget(const std::string& TargetFile, const std::string& Data) {
   TFileStream target(TargetFile, fmCreate);
   // The stream writes at most 2 GB at a time.
@@ -36,8 +42,9 @@ bool ExtractFileFrom7z(const std::string& Archive, const std::string& NameInArch
   }
   // The whole item path is compared, so an item of that name in a folder of
   // the archive does not match.
+  const std::string wanted = SlashedPath(NameInArchive);
   reader->SetItemFilter([&](const std::string& Name, bool Folder) {
-    return !Folder && AnsiSameText(Name, NameInArchive);
+    return !Folder && AnsiSameText(SlashedPath(Name), wanted);
   });
   reader->OpenFile(Archive);
   if (reader->Items().empty()) return false;

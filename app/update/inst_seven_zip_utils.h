@@ -11,7 +11,8 @@ inline constexpr char _SUnpackText[] = "Разархивация файла %s";
 inline constexpr unsigned kUnpackWindowDelayMs = 2000;
 
 // Writes the first item of Archive that is not a folder and whose whole path
-// equals NameInArchive without regard to letter case into TargetFile
+// equals NameInArchive without regard to letter case (a backslash and "/"
+// alike separate folders) into TargetFile
 // (created or overwritten) and answers true; false when there is none. A
 // missing or damaged archive raises ESevenZipArchivatorError, a cancel in the
 // progress window EAbort, a target that cannot be written EFCreateError.

@@ -7,29 +7,17 @@
 
 #include "app/update/global_install_parameters.h"
 #include "app/update/inst_seven_zip_utils.h"
+#include "app/update/status_line_guard.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/identity.h"
 #include "core/sys/ini_sections.h"
 #include "core/sys/paths.h"
 #include "core/text/strings.h"
-#include "lib/progress/status_line.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 
 namespace {
-
-// Keeps a text on the status line while it lives.
-class StatusLineGuard {
- public:
-  explicit StatusLineGuard(const std::string& text) { LockStatusLine(text, handle_); }
-  ~StatusLineGuard() { UnLockStatusLine(handle_); }
-  StatusLineGuard(const StatusLineGuard&) = delete;
-  StatusLineGuard& operator=(const StatusLineGuard&) = delete;
-
- private:
-  TStatusLockHandle handle_ = nullptr;
-};
 
 // The names of Folder's files that match one of the masks, sorted, once each.
 std::vector<std::string> PackageNames(const std::string& Folder, const std::string& Mask) {

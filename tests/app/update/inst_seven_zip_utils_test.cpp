@@ -67,6 +67,7 @@ TEST_F(ExtractFileFrom7zTest, FindsTheWholeItemPathWithoutRegardToCase) {
        "first"},
       {"in a folder only", {{"db/params.ini", "nested"}}, "params.ini", false, ""},
       {"folder path", {{"db/exe/update.exe", "exe"}}, "DB/EXE/UPDATE.EXE", true, "exe"},
+      {"Windows folder path", {{"db/exe/update.exe", "exe"}}, "db\\exe\\update.exe", true, "exe"},
       {"empty item", {{"params.ini", ""}}, "params.ini", true, ""},
   };
   for (const auto& c : kCases) {

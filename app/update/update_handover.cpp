@@ -1,0 +1,124 @@
+#include "app/update/update_handover.h"
+
+#include "app/update/global_install_parameters.h"
+#include "app/update/inst_seven_zip_utils.h"
+#include "app/update/status_line_guard.h"
+#include "app/update/unc_path.h"
+#include "core/exceptions/exceptions.h"
+#include "core/sys/files.h"
+#include "core/sys/identity.h"
+#include "core/sys/ini_sections.h"
+#include "core/sys/message_box.h"
+#include "core/sys/paths.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "dbui/forms/backup/archive_utils.h"
+#include "descriptions/common_db_utils.h"
+#include "platform/os/codepage.h"
+#include "platform/os/errors.h"
+#include "platform/os/file.h"
+#include "platform/os/process.h"
+#include "platform/rtl/format.h"
+#include "uiframework/shell/app_shutdown.h"
+
+namespace {
+
+inline constexpr char _SWriteFileFailed[] = "Не удалось записать файл %s: %s";
+
+void AskForBackup(TMeridDB_Connection* Connection) {
+  if (MessageBox(os::AnsiToOem(_SBackupQuestion), kMbKindWarning | kMbYesNo) == kMbResultYes)
+    ArchivateDBWithOptsDlg(Connection);
+}
+
+// The outside program runs on its own from the start directory; this
+// program closes right after, so it does not wait for it.
+void StartOutsideProgram(const std::vector<std::string>& Argv) {
+  os::SpawnOptions options;
+  options.workDir = StartDirectory;
+  pid_t pid = -1;
+  if (const int err = os::SpawnProcess(Argv, options, &pid); err != 0)
+    throw EOSError(Format(_SStartProgramFailed, Argv[0].c_str(), os::ErrorText(err).c_str()), err);
+}
+
+void CheckFilePresent(const std::string& File, const std::string& Message) {
+  if (!SFileExistsE(File)) throw EError(Message);
+}
+
+}  // namespace
+
+void RefreshUpdatePrograms(const TUpdateFiles& Updates, const std::string& Folder,
+                           const std::string& ProgramFolder, const std::string& Library) {
+  StatusLineGuard status(_SRefreshUpdateProgramsStatus);
+  for (const std::string& name :
+       {std::string(kUpdateProgram), Library, std::string(kInstAddLibrary)}) {
+    const std::string temp = GetLocalDir("TEMP") + "/" + name;
+    for (auto update = Updates.rbegin(); update != Updates.rend(); ++update) {
+      if (!ExtractFileFrom7z(AddBackSlash(Folder) + (*update)->FileName,
+                             kPackageProgramFolder + name, temp))
+        continue;
+      const std::string target = AddBackSlash(ProgramFolder) + name;
+      CopyFileE(temp, target, false);
+      SDeleteFile(temp);
+      // A package carries no file modes: the update program it brings must
+      // stay runnable here.
+      if (name == kUpdateProgram) os::CurrentFileSystem()->Chmod(target, 0755);
+      break;
+    }
+  }
+}
+
+void WriteUpdateIni(TMeridDB_Connection* Connection, const std::string& TargetFolder,
+                    const std::string& UpdateFolder, const std::string& ProgramFolder,
+                    const std::string& ClientFolder, const std::string& DownloaderFolder) {
+  const std::string text =
+      "[PARAMETERS]\r\n"
+      "UpdateFilePath=" +
+      UpdateFolder + "\r\n" + "SrcDBDir=" + DatabaseFolder(Connection) + "\r\n" +
+      "ClientDir=" + ClientFolder + "\r\n" + "ExeDir=" + ExpandUNCFileName(ProgramFolder) + "\r\n" +
+      "TempDir=" + GetLocalDir("TEMP") + "\r\n" + "NetAddr=" + std::to_string(GetProjectId()) +
+      "\r\n" + "DownloaderDir=" + DownloaderFolder + "\r\n";
+  const std::string file = AddBackSlash(TargetFolder) + kUpdateIniFile;
+  if (const int err = os::ReplaceFile(*os::CurrentFileSystem(), file, text.data(), text.size());
+      err != 0)
+    throw EOSError(Format(_SWriteFileFailed, file.c_str(), os::ErrorText(err).c_str()), err);
+}
+
+void WriteSetupParams(const std::string& SetupProgram, const std::string& DbDir,
+                      const std::string& TempDir, const std::string& DownloaderDir) {
+  const std::string file = ExtractFilePath(SetupProgram) + kSetupParamsFile;
+  if (const int err = WriteIniSection(file, "PARAMETERS",
+                                      {{"db_dir", AddBackSlash(DbDir)},
+                                       {"tmp_dir", TempDir},
+                                       {"downloader_dir", DownloaderDir}});
+      err != 0)
+    throw EOSError(Format(_SWriteFileFailed, file.c_str(), os::ErrorText(err).c_str()), err);
+}
+
+void InstallDownloadedUpdates(TMeridDB_Connection* Connection, const std::string& ProgramFolder,
+                              const std::string& UpdateFolder, const std::string& ProgramFile,
+                              const std::string& Library, const std::string& Mask,
+                              const std::string& ClientFolder,
+                              const std::string& DownloaderFolder) {
+  const std::string folder = AddBackSlash(ProgramFolder);
+  const std::string updateProgram = folder + kUpdateProgram;
+  {
+    const TUpdateFiles updates = AnalyseUpdates(Connection, UpdateFolder, Mask, true, ProgramFile);
+    AskForBackup(Connection);
+    RefreshUpdatePrograms(updates, UpdateFolder, folder, Library);
+  }
+  CheckFilePresent(updateProgram, Format(_SUpdateProgramMissing, updateProgram.c_str()));
+  CheckFilePresent(folder + Library, Format(_SLibraryMissing, Library.c_str()));
+  CheckFilePresent(folder + kInstAddLibrary, Format(_SLibraryMissing, kInstAddLibrary));
+  WriteUpdateIni(Connection, folder, UpdateFolder, ExtractFilePath(ProgramFile), ClientFolder,
+                 DownloaderFolder);
+  StartOutsideProgram({updateProgram});
+  ForceAppShutdown(Connection);
+}
+
+void RunSetupUpdate(TMeridDB_Connection* Connection, const std::string& SetupProgram,
+                    const std::string& DbDir, const std::string& TempDir,
+                    const std::string& DownloaderDir) {
+  WriteSetupParams(SetupProgram, DbDir, TempDir, DownloaderDir);
+  AskForBackup(Connection);
+  StartOutsideProgram({SetupProgram, kSetupAutoUpdateSwitch});
+  ForceAppShutdown(Connection);
+}

@@ -1,0 +1,75 @@
+// The hand-over of updates to the outside programs that install them: the
+// update program "update.exe" takes packages, the set-up program "setup.exe"
+// a full set-up. The system refreshes the update program from the packages,
+// writes the parameter file the outside program reads, starts it and closes
+// itself. The program and the update downloader use the same routines.
+//
+// "update.ini" (in the program folder; CR LF line ends; texts in code page
+// 1251 as the outside programs read them):
+//   [PARAMETERS]
+//   UpdateFilePath=<folder of the packages>
+//   SrcDBDir=<database folder, canonical>
+//   ClientDir=<client folder: the program's start directory, "" for the downloader>
+//   ExeDir=<folder of the program files, canonical>
+//   TempDir=<the program's local temporary folder>
+//   NetAddr=<the installation's project identifier, decimal>
+//   DownloaderDir=<the downloader's folder, "" for the program>
+// "setup_params.ini" (next to "setup.exe"), section "PARAMETERS": "db_dir"
+// (with a trailing "/"), "tmp_dir", "downloader_dir".
+#pragma once
+
+#include <string>
+
+#include "app/update/update_analysis.h"
+
+class TMeridDB_Connection;
+
+inline constexpr char kUpdateProgram[] = "update.exe";
+inline constexpr char kSetupProgram[] = "setup.exe";
+inline constexpr char kInstAddLibrary[] = "instadd.dll";
+inline constexpr char kUpdateIniFile[] = "update.ini";
+inline constexpr char kSetupParamsFile[] = "setup_params.ini";
+// Where a package carries the update programs.
+inline constexpr char kPackageProgramFolder[] = "db\\exe\\";
+inline constexpr char kSetupAutoUpdateSwitch[] = "/AUTOUPDATE";
+
+inline constexpr char _SRefreshUpdateProgramsStatus[] = "Проверка обновлений программы установки";
+inline constexpr char _SBackupQuestion[] =
+    "Если во время установки файлов обновления возникнут проблемы, Вам понадобится резервная "
+    "копия БД, для восстановления исходного состояния базы данных. \rВыполнить резервное "
+    "копирование?";
+inline constexpr char _SUpdateProgramMissing[] =
+    "Не найден выполняемый файл программы обновления БД. \r(%s)";
+inline constexpr char _SLibraryMissing[] = "Не найден DLL %s.";
+inline constexpr char _SStartProgramFailed[] = "Не удалось запустить программу %s: %s";
+
+// For each of "update.exe", Library and "instadd.dll", the newest package of
+// Updates that holds it in "db\exe\" provides it: it is copied over the file
+// of that name in ProgramFolder (the update program made executable). A file
+// no package holds is left as it is.
+// Failures raise (the archive's error, the copy's EError).
+void RefreshUpdatePrograms(const TUpdateFiles& Updates, const std::string& Folder,
+                           const std::string& ProgramFolder, const std::string& Library);
+// Writes "update.ini" into TargetFolder, replacing the old one in one step.
+void WriteUpdateIni(TMeridDB_Connection* Connection, const std::string& TargetFolder,
+                    const std::string& UpdateFolder, const std::string& ProgramFolder,
+                    const std::string& ClientFolder, const std::string& DownloaderFolder);
+// Writes "setup_params.ini" next to SetupProgram.
+void WriteSetupParams(const std::string& SetupProgram, const std::string& DbDir,
+                      const std::string& TempDir, const std::string& DownloaderDir);
+
+// The packages of UpdateFolder go to the update program of ProgramFolder:
+// they are analysed (the version test with ProgramFile), the backup question
+// is asked, the update programs are refreshed, "update.ini" is written into
+// ProgramFolder, the update program is started in the start directory and
+// the program closes. Everything is checked before anything is written: a
+// missing update program or library raises EError.
+void InstallDownloadedUpdates(TMeridDB_Connection* Connection, const std::string& ProgramFolder,
+                              const std::string& UpdateFolder, const std::string& ProgramFile,
+                              const std::string& Library, const std::string& Mask,
+                              const std::string& ClientFolder, const std::string& DownloaderFolder);
+// A full set-up: "setup_params.ini", the backup question, the set-up program
+// started with "/AUTOUPDATE" in the start directory, the program closes.
+void RunSetupUpdate(TMeridDB_Connection* Connection, const std::string& SetupProgram,
+                    const std::string& DbDir, const std::string& TempDir,
+                    const std::string& DownloaderDir);

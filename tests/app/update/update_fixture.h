@@ -1,0 +1,76 @@
+// Installing updates on a test database: a start directory, a program folder
+// and an update folder of the test's own, packages made with the 7z writer,
+// outside programs as shell scripts that record how they were started, and
+// the program's forced end counted.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/sys/identity.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/settings_schema.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/shell/app_shutdown.h"
+#include "uiframework/shell/seven_zip.h"
+
+namespace updatetest {
+
+inline int gShutdowns = 0;
+
+// A shell script that writes its working folder and arguments into Record.
+inline std::string RecordingProgram(const std::string& Record) {
+  return "#!/bin/sh\n{ pwd; echo \"$@\"; } > '" + Record + ".tmp' && mv '" + Record + ".tmp' '" +
+         Record + "'\n";
+}
+
+class UpdateFixture : public ::testing::Test {
+ protected:
+  UpdateFixture() {
+    savedStart_ = StartDirectory;
+    StartDirectory = Path("start");
+    gShutdowns = 0;
+    savedShutdown_ = SetForceAppShutdownProc([](TCustomConnection*) { ++gShutdowns; });
+  }
+  ~UpdateFixture() override {
+    SetForceAppShutdownProc(savedShutdown_);
+    StartDirectory = savedStart_;
+  }
+
+  // A folder below the test's root, made when missing.
+  std::string Path(const std::string& name) {
+    std::filesystem::create_directories(root_ / name);
+    return root_ / name;
+  }
+  void Package(const std::string& file, const char* params,
+               const std::vector<std::pair<std::string, std::string>>& items = {}) {
+    Owned<TSevenZipOutArchive> out = CreateOutArchiveWrapper(kSevenZipFormatClass);
+    out->AddItem("params.ini", std::string("[PARAMETERS]\r\n") + params);
+    for (const auto& [name, data] : items) out->AddItem(name, data);
+    out->SaveToFile(file);
+  }
+  void Executable(const std::string& file, const std::string& text) {
+    testsupport::WriteFile(file, text);
+    chmod(file.c_str(), 0755);
+  }
+  // The record a started program wrote, once it is there (at most 10 s).
+  std::string AwaitRecord(const std::string& file) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(file); ++i) usleep(10000);
+    return testsupport::ReadFile(file);
+  }
+
+  TempDir root_;
+  EngineConnection db_{DescribeSettingsTable};
+
+ private:
+  std::string savedStart_;
+  TForceAppShutdownProc savedShutdown_;
+};
+
+}  // namespace updatetest

@@ -1,0 +1,98 @@
+#include "app/update/update_handover.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/update/global_install_parameters.h"
+#include "core/exceptions/exceptions.h"
+#include "core/sys/paths.h"
+#include "descriptions/common_db_utils.h"
+#include "platform/rtl/format.h"
+#include "tests/app/update/update_fixture.h"
+#include "tests/support/shown_messages.h"
+
+namespace {
+
+using updatetest::gShutdowns;
+
+class UpdateHandover : public updatetest::UpdateFixture {};
+
+// The newest package that holds a program provides it, also when an older
+// one holds another; what no package holds stays.
+TEST_F(UpdateHandover, NewestPackageProvidesEachUpdateProgram) {
+  const std::string updates = Path("updates");
+  const std::string program = Path("program");
+  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n",
+          {{"db/exe/update.exe", "old update"}, {"db/exe/instadd.dll", "old instadd"}});
+  Package(updates + "/b_kal.upd",
+          "update.date_time=01.02.2026\r\nprev_update.date_time=01.01.2026\r\n",
+          {{"db/exe/update.exe", "new update"}, {"update.exe", "not in db\\exe"}});
+  testsupport::WriteFile(program + "/KaloInstUtils.dll", "kept");
+  testsupport::WriteFile(program + "/update.exe", "installed");
+  const TUpdateFiles list = AnalyseUpdates(db_.Connection(), updates, "*kal.upd", true);
+  RefreshUpdatePrograms(list, updates, program, "KaloInstUtils.dll");
+  EXPECT_EQ(testsupport::ReadFile(program + "/update.exe"), "new update");
+  EXPECT_EQ(testsupport::ReadFile(program + "/instadd.dll"), "old instadd");
+  EXPECT_EQ(testsupport::ReadFile(program + "/KaloInstUtils.dll"), "kept");
+  EXPECT_EQ(std::filesystem::status(program + "/update.exe").permissions() &
+                std::filesystem::perms::owner_exec,
+            std::filesystem::perms::owner_exec);
+}
+
+TEST_F(UpdateHandover, DownloadedPackagesGoToTheUpdateProgramAndTheProgramCloses) {
+  const std::string updates = Path("updates");
+  const std::string program = Path("program");
+  const std::string record = root_ / "update.ran";
+  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n",
+          {{"db/exe/update.exe", updatetest::RecordingProgram(record)}});
+  testsupport::WriteFile(program + "/KaloInstUtils.dll", "library");
+
+  // Without "instadd.dll" nothing is written and nothing starts.
+  {
+    ShownMessages shown(kMbResultNo);
+    EXPECT_THROW(
+        try {
+          InstallDownloadedUpdates(db_.Connection(), program, updates, "", "KaloInstUtils.dll",
+                                   "*kal.upd", StartDirectory, "/opt/downloader");
+        } catch (const EError& e) {
+          EXPECT_EQ(e.Message(), "Не найден DLL instadd.dll.");
+          throw;
+        },
+        EError);
+    EXPECT_FALSE(std::filesystem::exists(program + "/update.ini"));
+    EXPECT_EQ(gShutdowns, 0);
+  }
+
+  testsupport::WriteFile(program + "/instadd.dll", "library");
+  ShownMessages shown(kMbResultNo);
+  InstallDownloadedUpdates(db_.Connection(), program, updates, "", "KaloInstUtils.dll", "*kal.upd",
+                           StartDirectory, "/opt/downloader");
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0], _SBackupQuestion);
+  EXPECT_EQ(gShutdowns, 1);
+  EXPECT_EQ(AwaitRecord(record), StartDirectory + "\n\n");
+  EXPECT_EQ(testsupport::ReadFile(program + "/update.ini"),
+            "[PARAMETERS]\r\n"
+            "UpdateFilePath=" +
+                updates + "\r\n" + "SrcDBDir=" + DatabaseFolder(db_.Connection()) + "\r\n" +
+                "ClientDir=" + StartDirectory + "\r\n" + "ExeDir=\r\n" + "TempDir=" +
+                GetLocalDir("TEMP") + "\r\n" + "NetAddr=" + std::to_string(GetProjectId()) +
+                "\r\n" + "DownloaderDir=/opt/downloader\r\n");
+}
+
+TEST_F(UpdateHandover, SetupProgramTakesItsParametersAndTheSwitch) {
+  const std::string downloads = Path("downloads");
+  const std::string record = root_ / "setup.ran";
+  Executable(downloads + "/setup.exe", updatetest::RecordingProgram(record));
+  ShownMessages shown(kMbResultNo);
+  RunSetupUpdate(db_.Connection(), downloads + "/setup.exe", root_ / "db", root_ / "tmp", "");
+  EXPECT_EQ(AwaitRecord(record), StartDirectory + "\n/AUTOUPDATE\n");
+  EXPECT_EQ(gShutdowns, 1);
+  EXPECT_EQ(testsupport::ReadFile(downloads + "/setup_params.ini"),
+            "[PARAMETERS]\r\ndb_dir=" + (root_ / "db/") + "\r\ntmp_dir=" + (root_ / "tmp") +
+                "\r\ndownloader_dir=\r\n");
+}
+
+}  // namespace
