@@ -17,8 +17,10 @@
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/os/process.h"
+#include "platform/os/process_info.h"
 #include "platform/rtl/format.h"
 #include "uiframework/shell/app_shutdown.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 namespace {
 
@@ -93,25 +95,62 @@ void WriteSetupParams(const std::string& SetupProgram, const std::string& DbDir,
     throw EOSError(Format(_SWriteFileFailed, file.c_str(), os::ErrorText(err).c_str()), err);
 }
 
-void InstallDownloadedUpdates(TMeridDB_Connection* Connection, const std::string& ProgramFolder,
-                              const std::string& UpdateFolder, const std::string& ProgramFile,
-                              const std::string& Library, const std::string& Mask,
-                              const std::string& ClientFolder,
-                              const std::string& DownloaderFolder) {
+namespace {
+
+// The common road of the administrator's command and of the check after
+// login: everything is checked before "update.ini" is written and the update
+// program of ProgramFolder started.
+void HandOver(TMeridDB_Connection* Connection, const std::string& ProgramFolder,
+              const std::string& UpdateFolder, const std::string& VersionFile,
+              const std::string& ExeDir, const std::string& Library, const std::string& Mask,
+              const std::string& ClientFolder, const std::string& DownloaderFolder,
+              bool AskBeforeClosing) {
   const std::string folder = AddBackSlash(ProgramFolder);
   const std::string updateProgram = folder + kUpdateProgram;
   {
-    const TUpdateFiles updates = AnalyseUpdates(Connection, UpdateFolder, Mask, true, ProgramFile);
+    const TUpdateFiles updates = AnalyseUpdates(Connection, UpdateFolder, Mask, true, VersionFile);
     AskForBackup(Connection);
     RefreshUpdatePrograms(updates, UpdateFolder, folder, Library);
   }
   CheckFilePresent(updateProgram, Format(_SUpdateProgramMissing, updateProgram.c_str()));
   CheckFilePresent(folder + Library, Format(_SLibraryMissing, Library.c_str()));
   CheckFilePresent(folder + kInstAddLibrary, Format(_SLibraryMissing, kInstAddLibrary));
-  WriteUpdateIni(Connection, folder, UpdateFolder, ExtractFilePath(ProgramFile), ClientFolder,
-                 DownloaderFolder);
+  if (AskBeforeClosing &&
+      MessageBox(os::AnsiToOem(_SClosingForUpdate), kMbKindWarning | kMbOkCancel) != kMbResultOk)
+    return;
+  WriteUpdateIni(Connection, folder, UpdateFolder, ExeDir, ClientFolder, DownloaderFolder);
   StartOutsideProgram({updateProgram});
   ForceAppShutdown(Connection);
+}
+
+}  // namespace
+
+void InstallDownloadedUpdates(TMeridDB_Connection* Connection, const std::string& ProgramFolder,
+                              const std::string& UpdateFolder, const std::string& ProgramFile,
+                              const std::string& Library, const std::string& Mask,
+                              const std::string& ClientFolder,
+                              const std::string& DownloaderFolder) {
+  HandOver(Connection, ProgramFolder, UpdateFolder, ProgramFile, ExtractFilePath(ProgramFile),
+           Library, Mask, ClientFolder, DownloaderFolder, false);
+}
+
+std::string ChooseUpdateFolder() {
+  TOpenSaveDialog dialog;
+  dialog.Title = _SChooseUpdateFolder;
+  dialog.InitialDir = StartDirectory;
+  if (!ExecuteOpenSaveDialog(dialog)) throw EAbort();
+  if (dialog.FileName.empty()) return {};
+  const bool folder = PathExists(dialog.FileName);
+  return ExpandUNCFileName(folder ? dialog.FileName : ExtractFilePath(dialog.FileName));
+}
+
+void RunDatabaseUpdate(TMeridDB_Connection* Connection, const std::string& Library,
+                       const std::string& Mask) {
+  const std::string folder = ChooseUpdateFolder();
+  if (folder.empty()) return;
+  const std::string programFolder = ExpandUNCFileName(ExtractFilePath(os::ProgramPath()));
+  HandOver(Connection, programFolder, folder, "", programFolder, Library, Mask, StartDirectory, "",
+           true);
 }
 
 void RunSetupUpdate(TMeridDB_Connection* Connection, const std::string& SetupProgram,

@@ -42,6 +42,9 @@ inline constexpr char _SUpdateProgramMissing[] =
     "Не найден выполняемый файл программы обновления БД. \r(%s)";
 inline constexpr char _SLibraryMissing[] = "Не найден DLL %s.";
 inline constexpr char _SStartProgramFailed[] = "Не удалось запустить программу %s: %s";
+inline constexpr char _SChooseUpdateFolder[] = "Выберите каталог с файлами обновлений";
+inline constexpr char _SClosingForUpdate[] =
+    "Сейчас программа будет закрыта и запущена программа обновления БД.";
 
 // For each of "update.exe", Library and "instadd.dll", the newest package of
 // Updates that holds it in "db\exe\" provides it: it is copied over the file
@@ -68,6 +71,17 @@ void InstallDownloadedUpdates(TMeridDB_Connection* Connection, const std::string
                               const std::string& UpdateFolder, const std::string& ProgramFile,
                               const std::string& Library, const std::string& Mask,
                               const std::string& ClientFolder, const std::string& DownloaderFolder);
+// The folder of the update packages, in canonical form, chosen in the open
+// dialog starting at the start directory: the folder of the file the user
+// picks (or the folder itself when the dialog answers one); "" for an empty
+// answer. A cancel raises EAbort.
+std::string ChooseUpdateFolder();
+// The administrator's command: the packages of a chosen folder go to the
+// update program next to the running program, as InstallDownloadedUpdates
+// does (the version test with the running program's version), after the
+// question whether to close now; any answer but OK ends the command.
+void RunDatabaseUpdate(TMeridDB_Connection* Connection, const std::string& Library,
+                       const std::string& Mask);
 // A full set-up: "setup_params.ini", the backup question, the set-up program
 // started with "/AUTOUPDATE" in the start directory, the program closes.
 void RunSetupUpdate(TMeridDB_Connection* Connection, const std::string& SetupProgram,

@@ -9,9 +9,11 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/paths.h"
 #include "descriptions/common_db_utils.h"
+#include "platform/os/process_info.h"
 #include "platform/rtl/format.h"
 #include "tests/app/update/update_fixture.h"
 #include "tests/support/shown_messages.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 namespace {
 
@@ -93,6 +95,44 @@ TEST_F(UpdateHandover, SetupProgramTakesItsParametersAndTheSwitch) {
   EXPECT_EQ(testsupport::ReadFile(downloads + "/setup_params.ini"),
             "[PARAMETERS]\r\ndb_dir=" + (root_ / "db/") + "\r\ntmp_dir=" + (root_ / "tmp") +
                 "\r\ndownloader_dir=\r\n");
+}
+
+// The administrator's command takes the folder of the file picked in the
+// open dialog; it checks everything before it writes or starts anything.
+TEST_F(UpdateHandover, CommandTakesTheFolderOfThePickedFile) {
+  static std::string picked;
+  static TOpenSaveDialog asked;
+  const TOpenSaveDialogProc saved = OpenSaveDialogProc;
+  OpenSaveDialogProc = [](TOpenSaveDialog& Dialog) {
+    asked = Dialog;
+    Dialog.FileName = picked;
+    return !picked.empty();
+  };
+  const auto errorOf = [&] {
+    try {
+      RunDatabaseUpdate(db_.Connection(), "KaloInstUtils.dll", "*kal.upd");
+    } catch (const EAbort&) {
+      return std::string("EAbort");
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("none");
+  };
+  ShownMessages shown(kMbResultNo);
+  picked.clear();
+  EXPECT_EQ(errorOf(), "EAbort");
+  EXPECT_EQ(asked.Title, "Выберите каталог с файлами обновлений");
+  EXPECT_EQ(asked.InitialDir, StartDirectory);
+
+  const std::string updates = Path("updates");
+  picked = updates + "/readme.txt";
+  EXPECT_EQ(errorOf(), Format(_SNoUpdates, (updates + "/").c_str()));
+  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n");
+  const std::string program = ExtractFilePath(os::ProgramPath()) + "update.exe";
+  EXPECT_EQ(errorOf(), Format(_SUpdateProgramMissing, program.c_str()));
+  EXPECT_EQ(shown.texts, std::vector<std::string>{_SBackupQuestion});
+  EXPECT_EQ(gShutdowns, 0);
+  OpenSaveDialogProc = saved;
 }
 
 }  // namespace
