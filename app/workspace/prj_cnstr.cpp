@@ -1,5 +1,6 @@
 #include "app/workspace/prj_cnstr.h"
 
+#include "app/update/startup_info.h"
 #include "app/workspace/card_layouts.h"
 #include "app/workspace/duplicate_numbers.h"
 #include "app/workspace/kalo_config.h"
@@ -110,6 +111,7 @@ const std::vector<std::pair<std::string_view, TComEventHandler>>& PrjCnstrHandle
 
 void InstallPrjCnstr() {
   for (const auto& [id, handler] : PrjCnstrHandlers()) InstallAppEventHandler(id, handler);
+  ReadStartupInfo();
 }
 
 void RemovePrjCnstr() {

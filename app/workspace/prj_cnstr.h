@@ -8,7 +8,9 @@
 // then the handlers of the configuration, the answer importer's and the log
 // collector's classes (routines of the slot registry, workspace_slots.h)
 // and the description of pre-registrations. Installed once at start, in the
-// order of PrjCnstrHandlers, and removed in the reverse order at the end.
+// order of PrjCnstrHandlers, and removed in the reverse order at the end;
+// the start also notes the launcher entry that started the program
+// (app/update/startup_info.h).
 #pragma once
 
 #include <string_view>
