@@ -186,7 +186,7 @@ void TCurlFTPClient::Download(const std::string& folder, const std::string& name
     }
     if (IsHtmlFile(partial)) {
       // The page is no part of the file: resuming after it would corrupt it.
-      DeleteFileE(partial);
+      LogFailureOf("Полученная страница HTML не удалена", [&] { DeleteFileE(partial); });
       const std::string shown = UrlForDisplay(url);
       throw ERichMessageBoxError(Format(kHtmlInsteadOfFileText, shown.c_str()), HtmlPageRtf(shown));
     }

@@ -226,18 +226,19 @@ TEST_F(TransferTest, HtmlPageInPlaceOfTheFileIsRefusedAndDropped) {
   const std::string base = StartHttp();
   TCurlFTPClient client(base);
   client.SetRetryAllowed(true);
-  const std::string url = base + "upd/missing.upd";
+  const std::string url = base + "upd{1}/missing.upd";
   try {
-    client.Download("upd", "missing.upd", Local("missing.upd"), "");
+    client.Download("upd{1}", "missing.upd", Local("missing.upd"), "");
     FAIL() << "accepted";
   } catch (const ERichMessageBoxError& e) {
     EXPECT_EQ(e.Message(), Format(kHtmlInsteadOfFileText, url.c_str()));
-    EXPECT_EQ(Lines(e.RtfText(), url), 2);
+    // The braces of the URL are text in the RTF, not groups.
+    EXPECT_EQ(Lines(e.RtfText(), base + "upd\\{1\\}/missing.upd"), 2);
     EXPECT_EQ(e.RtfText().rfind("{\\rtf1", 0), 0u);
   }
   // Resuming after the page would put it in front of the file.
   EXPECT_FALSE(Exists(Local("missing.upd.tmp")));
-  EXPECT_EQ(Lines(RequestLog(), "GET /upd/missing.upd"), 1);
+  EXPECT_EQ(Lines(RequestLog(), "GET /upd{1}/missing.upd"), 1);
 }
 
 TEST_F(TransferTest, CancelThroughTheProgressIsFinal) {
@@ -388,23 +389,25 @@ TEST_F(TransferTest, FtpListsDownloadsUploadsAndDeletes) {
   const std::string data = Content(70000);
   WriteFile(Root("upd/a.ini"), "[PARAMETERS]\r\n");
   WriteFile(Root("upd/A.UPD"), data);
+  progress_test::TDisplay display;  // outlives the progress that calls it
+  tProgress progress;
+  display.Attach(&progress);
   TCurlFTPClient client(base, kUser, kPassword);
+  client.SetProgress(&progress);
   std::vector<std::string> names = client.List("upd");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"A.UPD", "a.ini"}));
+  // A listing's size is not known beforehand.
+  EXPECT_EQ(progress.Max(), 0);
+  EXPECT_GT(display.updates, 0);
   client.Download("upd", "A.UPD", Local("A.UPD"), GetFileHash_Hex(Root("upd/A.UPD")));
   EXPECT_EQ(ReadFile(Local("A.UPD")), data);
 
   // Upload goes through name + ".tmp", renamed on the server at the end.
-  progress_test::TDisplay display;  // outlives the progress that calls it
-  tProgress progress;
-  display.Attach(&progress);
-  client.SetProgress(&progress);
   WriteFile(Local("new.upd"), Content(5000));
   client.Upload(Local("new.upd"), "upd", "new.upd");
   EXPECT_EQ(ReadFile(Root("upd/new.upd")), Content(5000));
   EXPECT_FALSE(Exists(Root("upd/new.upd.tmp")));
-  EXPECT_EQ(Lines(RequestLog(), "STOR " + Root("upd/new.upd.tmp")), 1);
   EXPECT_EQ(display.texts.back(), ", загружено 4 кб, всего 4 кб");
   client.SetProgress(nullptr);
   // Deleting in a folder and at the top of the source.
@@ -414,6 +417,8 @@ TEST_F(TransferTest, FtpListsDownloadsUploadsAndDeletes) {
   client.Delete("", "top.ini");
   EXPECT_FALSE(Exists(Root("top.ini")));
   EXPECT_TRUE(Exists(Root("upd/a.ini")));
+  // Read last: the server logs a transfer after it has answered.
+  EXPECT_EQ(Lines(RequestLog(), "STOR " + Root("upd/new.upd.tmp")), 1);
 }
 
 TEST_F(TransferTest, FtpResumesAndRestartsAPartialFileLongerThanTheSource) {
@@ -423,10 +428,12 @@ TEST_F(TransferTest, FtpResumesAndRestartsAPartialFileLongerThanTheSource) {
   WriteFile(Root("r.upd"), data);
   TCurlFTPClient client(base, kUser, kPassword);
   client.SetRetryAllowed(true);
-  WriteFile(Local("r.upd.tmp"), data.substr(0, 25000));
-  client.Download("", "r.upd", Local("r.upd"), GetFileHash_Hex(Root("r.upd")));
-  EXPECT_EQ(ReadFile(Local("r.upd")), data);
-  EXPECT_EQ(Lines(RequestLog(), "r.upd completed=1 bytes=35000"), 1);
+  // Marked bytes in front show that only the rest was fetched.
+  const std::string head(25000, '#');
+  WriteFile(Local("r.upd.tmp"), head);
+  client.Download("", "r.upd", Local("r.upd"), "");
+  EXPECT_EQ(ReadFile(Local("r.upd")), head + data.substr(25000));
+  EXPECT_TRUE(client.RetryAllowed());
   // The file was replaced on the source by a shorter one: the server cannot
   // resume there, so the file starts anew instead of failing every check.
   std::filesystem::remove(Local("r.upd"));
