@@ -1,6 +1,6 @@
 #include "downloader/transfer/curl_ftp_client.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 #include "core/sys/files.h"
