@@ -72,6 +72,14 @@ TEST_F(LegReprCard, TheDocumentChoiceOffersTheRepresentativesOwnDocumentsOfEithe
   EXPECT_EQ(Offered(), (std::set<int>{5, 6}));
 }
 
+TEST_F(LegReprCard, AStoredRepresentativeIsOfferedItsOwnDocuments) {
+  card = OpenCard("LEG_REPR", kLegReprFrame, ROW_MODIFY, 1);
+  InstallGuestcoreFormHandlers_LegRepr(card.form.get());
+  ASSERT_TRUE(AttachCardBySlot("CardHandlers_LEG_REPR", card, ROW_MODIFY));
+  EXPECT_EQ(F("КодДокум")->AsInteger(), 1) << "opening keeps the document";
+  EXPECT_EQ(Offered(), (std::set<int>{1, 2}));
+}
+
 TEST_F(LegReprCard, ChangingTheCategoryDropsTheChosenDocument) {
   OpenNew();
   F("КодЛица")->SetAsInteger(1);

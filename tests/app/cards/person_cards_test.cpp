@@ -217,8 +217,11 @@ TEST_F(PersonCard, TheCorrectionIsOfferedForAPersonWhoseAcceptedStayCannotBeCorr
     EXPECT_EQ(CorrectionButton()->Enabled(), c.enabled);
     card = {};
   }
-  // A view-only card offers nothing.
+  // A view-only card offers nothing, nor does a new person's.
   Open("PERSON", kPersonLayout, "CardHandlers_PERSON", ROW_VIEW, 1);
+  EXPECT_FALSE(CorrectionButton()->Enabled());
+  card = {};
+  Open("PERSON", kPersonLayout, "CardHandlers_PERSON", ROW_INSERT);
   EXPECT_FALSE(CorrectionButton()->Enabled());
 }
 
@@ -277,6 +280,10 @@ TEST_F(PersonCard, TheDocumentsSectionsListRegistrationsAsDocuments) {
       form->SetBounds(0, 0, 560, 320);
       Draw(As<TForm>(form), "pers_rf_documents_section.png");
     }
+    card = {};
+    // A new record's card has its section too.
+    Open(c.table, c.layout, c.slot, ROW_INSERT);
+    EXPECT_NE(SectionForm(card, "DesignedSection_Document"), nullptr);
     card = {};
   }
 }
