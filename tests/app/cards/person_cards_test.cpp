@@ -165,10 +165,9 @@ TEST_F(DocumentCard, ThePersonsSectionsListRegistrationsAsPersonsAndTakeNoRepres
     card->First();
     Idle();
     EXPECT_EQ(Rows(list), c.rows);
+    form->SetBounds(0, 0, 560, 320);
+    Draw(As<TForm>(form), std::string(c.section) + ".png");
   }
-  TCustomForm* form = SectionForm(card, "DesignedSection_Person");
-  form->SetBounds(0, 0, 560, 320);
-  Draw(As<TForm>(form), "document_persons_section.png");
 }
 
 class PersonCard : public PersonCardsTest {
@@ -254,13 +253,16 @@ TEST_F(PersonCard, TheDocumentsSectionsListRegistrationsAsDocuments) {
     const char* slot;
     const char* list;
     const char* retarget;
+    int representatives;  // rows of the second list
   };
   AddRow("PERS_RF", {{"КодЛицаРФ", 1}});
+  AddRow("REG_RF", {{"КодРегРФ", 1}, {"КодЛицаРФ", 1}});
+  AddRow("LEG_REPR", {{"КодЗакПред", 2}, {"КодЛицаРФ", 1}});
   const Case cases[] = {
       {"PERSON", kPersonLayout, "CardHandlers_PERSON", "TableBrowser_DocumentByRegistry",
-       "REGISTRY.ДокумИГ>DOCUMENT.КодДокум"},
+       "REGISTRY.ДокумИГ>DOCUMENT.КодДокум", 0},
       {"PERS_RF", kPersRFLayout, "CardHandlers_PERS_RF", "TableBrowser_DocumentByRegRF",
-       "REG_RF.ДокумРФ>DOCUMENT.КодДокум"},
+       "REG_RF.ДокумРФ>DOCUMENT.КодДокум", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
@@ -274,11 +276,14 @@ TEST_F(PersonCard, TheDocumentsSectionsListRegistrationsAsDocuments) {
     TTableBrowser* representatives = Browser(form, "TableBrowser_DocumentByLegRepr");
     ASSERT_NE(representatives, nullptr);
     EXPECT_FALSE(representatives->GetDataSet()->get_Attr(kAddingRefusedAttr).IsNull());
+    // The person's own registration and representations.
+    EXPECT_EQ(Rows(Browser(form, c.list)), 1);
+    EXPECT_EQ(Rows(representatives), c.representatives);
+    form->SetBounds(0, 0, 560, 320);
+    Draw(As<TForm>(form), std::string(c.table) + "_documents_section.png");
     if (std::string(c.table) == "PERS_RF") {
       QImage image = Draw(card.form.get(), "pers_rf_card.png");
       EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
-      form->SetBounds(0, 0, 560, 320);
-      Draw(As<TForm>(form), "pers_rf_documents_section.png");
     }
     card = {};
     // A new record's card has its section too.
