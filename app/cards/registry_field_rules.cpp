@@ -1,5 +1,6 @@
 #include "app/cards/registry_field_rules.h"
 
+#include "app/cards/hostside_documents.h"
 #include "app/common/registrations.h"
 #include "app/records/linked_rows.h"
 #include "core/bus/bus.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr char kCrossingPointReason[] = "GIAP90YH8";
 constexpr char kMigrationNumberAlg[] = "B1S1PY5VL";
 constexpr char kHostSideDocumentsReason[] = "4NT63PLK1";
-// The host-side card is open (on the application).
-constexpr char kHostSideCardContext[] = "FEUKUM3C1";
 
 bool HasValue(TField* Field) { return !Field->IsNull() && !Field->AsString().empty(); }
 

@@ -8,7 +8,6 @@
 // type warns.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <functional>
 #include <set>
 
@@ -16,6 +15,7 @@
 #include "app/cards/registry_residence_document.h"
 #include "core/bus/bus.h"
 #include "guestdomain/forms/document_card.h"
+#include "tests/app/cards/choice_window.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/deadline.h"
@@ -102,27 +102,12 @@ class RegistryChoices : public GuestCardTest {
   // The keys that the chooser's window offers; InWindow runs while it shows.
   std::set<int> Offered(const char* Frame, const char* Key,
                         const std::function<void()>& InWindow = {}) {
-    TDBObjectChoice* choice = Choice(Frame);
-    InstallEventHandler(choice, kEvPrepareChoiceBrowser, ProcToEventHandler(this, &Prepared));
-    std::set<int> keys;
-    QTimer::singleShot(0, [&] {
-      TDataSet* ds = browser_->GetDataSet();
-      if (!ds->Active()) ds->Open();
-      for (ds->First(); !ds->Eof(); ds->Next()) keys.insert(ds->FieldByName(Key)->AsInteger());
+    TChoiceWindow shown;
+    return OfferedKeys(Choice(Frame), Key, shown, [&] {
+      browser_ = shown.Browser;
+      window_ = shown.Form;
       if (InWindow) InWindow();
-      window_->SetModalResult(mrCancel);
     });
-    Deadline deadline;
-    EXPECT_FALSE(ChooseRecord(choice, nullptr));
-    EXPECT_FALSE(deadline.Expired());
-    RemoveEventHandler(choice, kEvPrepareChoiceBrowser, ProcToEventHandler(this, &Prepared));
-    return keys;
-  }
-  static void Prepared(void* Self, TComEvent& Event) {
-    PassEvent(Event);
-    auto* data = static_cast<TEvent_DBObjectChoice_PrepareChoiceBrowser*>(Event.Data);
-    static_cast<RegistryChoices*>(Self)->browser_ = data->Browser;
-    static_cast<RegistryChoices*>(Self)->window_ = data->Form;
   }
   std::set<int> Types() { return Offered("DBEditFrame_ConfirmingDocumentType", "КодВидДок"); }
   TField* F(const char* Name) { return card_.Field(Name); }
