@@ -2,6 +2,7 @@
 
 #include "app/common/registrations.h"
 #include "app/exchange/kalo_exporters.h"
+#include "app/exchange/predreg_csv_import.h"
 #include "app/exchange/predreg_xml_importer.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/kalo_tool_bar.h"
@@ -62,10 +63,12 @@ void RegisterExportCommandSlots() {
   RegisterCommandSlot(kExportHotelToTerritorySlot,
                       [] { ExportHotelToTerritory(ApplicationConnection()); });
   RegisterCommandSlot(kImportPredRegSlot, [] { ImportPredRegFromXML(ApplicationConnection()); });
+  RegisterCommandSlot(kImportPredRegCSVSlot, [] { ImportPredRegFromCSV(ApplicationConnection()); });
 }
 
 void UnregisterExportCommandSlots() {
   UnregisterCommandSlot(kRunExportToTerritorySlot);
   UnregisterCommandSlot(kExportHotelToTerritorySlot);
   UnregisterCommandSlot(kImportPredRegSlot);
+  UnregisterCommandSlot(kImportPredRegCSVSlot);
 }

@@ -23,7 +23,8 @@ void ExportHotelToTerritory(TMeridDB_Connection* Connection);
 
 // The command slots under which the tool bar and the menus find the
 // exchange commands ("RunExportToTerritory", "ExportHotelToTerritory" and
-// the pre-registration import "ImportPredRegFromXML"), each run on
+// the pre-registration imports "ImportPredRegFromXML" and
+// "ImportPredRegFromCSV"), each run on
 // the application's database connection; the program's start registers them
 // (with SetupExportPythonPackage), so a test of the tool bar alone sees none.
 inline constexpr char kRunExportToTerritorySlot[] = "RunExportToTerritory";

@@ -27,15 +27,15 @@ bool IsIntegerType(TFieldType Type) {
          Type == ftLargeint;
 }
 
-bool IsHidden(TDataSet& Rows) {
+}  // namespace
+
+bool IsHiddenDictRecord(TDataSet& Rows) {
   for (const char* flag : {"НеВыбирать", "НеПоказыв."}) {
     TField* field = Rows.FindField(flag);
     if (field != nullptr && !field->IsNull() && field->AsBoolean()) return true;
   }
   return false;
 }
-
-}  // namespace
 
 bool FieldEqualsCondition(TDataSet& Shape, const std::string& Field, const std::string& Value,
                           std::string& Condition) {
@@ -96,7 +96,7 @@ bool TDataBaseDirCache::Lookup(const std::string& Table, const std::string& KeyF
   Owned<TDataSet> rows(SelectByCode(connection_, table, CodeField, Code));
   if (!rows) return false;
   for (rows->First(); !rows->Eof(); rows->Next()) {
-    if (IsHidden(*rows)) continue;
+    if (IsHiddenDictRecord(*rows)) continue;
     Entry entry{rows->FieldByName(KeyField)->AsVariant(),
                 NameField.empty() ? std::string() : rows->FieldByName(NameField)->AsString()};
     Key = entry.Key;

@@ -32,6 +32,10 @@ TDataSet* SelectByCode(TCustomConnection* Connection, const std::string& Table,
 bool FieldEqualsCondition(TDataSet& Shape, const std::string& Field, const std::string& Value,
                           std::string& Condition);
 
+// True when the current record of a dictionary is hidden from choice: its
+// "НеВыбирать" or "НеПоказыв." is true (a table without them hides nothing).
+bool IsHiddenDictRecord(TDataSet& Rows);
+
 class TDataBaseDirCache : public TSBaseClass {
   KALO_CLASS(TDataBaseDirCache, TSBaseClass)
  public:

@@ -38,12 +38,14 @@ bool TDictValueChoice::ChooseValue(Variant& Value) {
   return chosen;
 }
 
-void TDictValueChoice::hnd_CloseQuery(TComEvent& Event) {
+void TDictValueChoice::hnd_CloseQuery(TComEvent& Event) { PostDialogRecordOnOk(Event, data_); }
+
+void PostDialogRecordOnOk(TComEvent& Event, TDataSet* Data) {
   PassEvent(Event);
   auto* data = static_cast<TEvent_Form_CloseQuery*>(Event.Data);
   if (!data->CanClose || data->Sender->ModalResult() != mrOk) return;
   try {
-    if (data_->State() == dsInsert || data_->State() == dsEdit) WrappedPost(data_);
+    if (Data->State() == dsInsert || Data->State() == dsEdit) WrappedPost(Data);
   } catch (const EAbort&) {
     data->CanClose = false;
   } catch (const Exception& e) {

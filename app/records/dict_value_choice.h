@@ -11,6 +11,7 @@
 
 class TCustomConnection;
 class TDataSet;
+struct TComEvent;
 
 inline constexpr char kSelectLockReasonFrame[] = "{4D8AAC48-9266-4865-9758-09986F6028D8}";
 inline constexpr char _SLockReasonCaption[] = "Блокировка регистрации";
@@ -37,6 +38,11 @@ class TDictValueChoice : public TSBaseClass {
   std::string caption_;
   TDataSet* data_ = nullptr;  // while the dialog is shown
 };
+
+// The close query of a dialog that edits one record of Data: closing with
+// OK posts the record when it is being edited; a refused post keeps the
+// dialog open, its error shown (an abort silently).
+void PostDialogRecordOnOk(TComEvent& Event, TDataSet* Data);
 
 // The reason a user gives for locking a registration (a code of "S_BLOK",
 // read through Connection); false when cancelled.

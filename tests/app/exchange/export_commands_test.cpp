@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/exchange/predreg_csv_import.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/workspace_slots.h"
 #include "dbui/settings/ks_settings.h"
@@ -179,8 +180,8 @@ TEST_F(ExportCommands, TheProgramsStartRegistersBothCommands) {
   RegisterExportCommandSlots();
   EXPECT_NE(FindCommandSlot(kRunExportToTerritorySlot), nullptr);
   EXPECT_NE(FindCommandSlot(kExportHotelToTerritorySlot), nullptr);
-  UnregisterCommandSlot(kRunExportToTerritorySlot);
-  UnregisterCommandSlot(kExportHotelToTerritorySlot);
+  EXPECT_NE(FindCommandSlot(kImportPredRegCSVSlot), nullptr);
+  UnregisterExportCommandSlots();
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // the start directory in a fresh folder with its "IMPORT" folder, and
 // helpers that lay out incoming files and read back what the import wrote.
 //
-// The demo database lacks the import's protocol ("PROT_IMP", "IMP_ER",
-// "IMP_REG"), the dictionaries of sex, relation, purpose and checkpoint
-// ("S_SEX", "TYPE_SV", "S_PURPOS", "S_KPP"), two user dictionaries
+// Besides the demo's tables of the imports (their protocol, the state
+// system's codes) it takes the dictionaries of sex and relation
+// ("S_SEX", "TYPE_SV"), two user dictionaries
 // ("EXT_STAT", "EXT_TPMD"), the subdivision code and start of "S_FMS" and
-// the name of "TP_MD_HS"; they are added here as the import uses them.
+// the name of "TP_MD_HS", which the demo lacks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ inline void DescribeTables(TSchemaDef* d) {
   using ksttest::demo::kLink;
   // Typed before the groups below take them by name.
   for (const char* date : {"ДатаРегист", "ДатаУбытия", "Выдан ДУЛ", "Выдан ДПП", "ПДатаРеш",
-                           "МДатаВъезд", "МСрокПреб", "Дата с"})
+                           "МДатаВъезд", "МСрокПреб", "Дата с", "ПДействС"})
     ksttest::demo::EnsureField(d, date, date, indDate, 10, kVisCenter);
   // Addresses before the pre-registrations, whose fields of the same names
   // (the address key, region, street) then keep the address's types.
@@ -62,21 +62,7 @@ inline void DescribeTables(TSchemaDef* d) {
   AddDemoTable(d, "TYPE_SV", "Типы связи",
                {{"ТипСвязи", "Тип связи", indByte, 3, kAutoKey},
                 {"НазвСвязи", "Название", indASCII, 30, kData}});
-  AddDemoTable(d, "PROT_IMP", "Протокол приёма данных",
-               {{"ПротПриема", "Протокол", indLongInt, 11, kAutoKey},
-                {"ДатаПрием", "Дата приёма", indDate, 10, kData},
-                {"ВремПрием", "Время приёма", indTime, 8, kData},
-                {"КодЗагруз", "Результат загрузки", indByte, 3, kData},
-                {"XML-файл", "XML-файл", indASCII, 100, kData},
-                {"ZIP-архив", "ZIP-архив", indASCII, 100, kData}});
-  AddDemoTable(d, "IMP_ER", "Ошибки приёма данных",
-               {{"КодОшИмп", "Код ошибки", indLongInt, 11, kAutoKey},
-                {"ПротПриема", "Протокол", indLongInt, 11, kLink},
-                {"ТекстОшиб", "Текст ошибки", indASCII, 250, kData}});
-  AddDemoTable(d, "IMP_REG", "Принятые предварительные регистрации",
-               {{"КодИмпРег", "Код", indLongInt, 11, kAutoKey},
-                {"КодПредРег", "Предварительная регистрация", indLongInt, 11, kLink},
-                {"ПротПриема", "Протокол", indLongInt, 11, kLink}});
+  ksttest::AddPredRegCSVDemoTables(d);
 }
 
 // The smallest PNG: a 1x1 picture.

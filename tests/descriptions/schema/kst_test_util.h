@@ -139,6 +139,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_export.h"
 #include "tests/support/demo_schema_person_cards.h"
 #include "tests/support/demo_schema_persons.h"
+#include "tests/support/demo_schema_predreg_csv.h"
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_sessions.h"
 #include "tests/support/demo_schema_workspace.h"
@@ -325,6 +326,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddAnswerDemoTables(def.get());
   AddWorkspaceDemoTables(def.get());
   AddPersonCardDemoTables(def.get());
+  AddPredRegCSVDemoTables(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");

@@ -1,0 +1,47 @@
+// The import of pre-registrations from CSV files: every "*.csv" file of a
+// source folder is read line by line into "PREDREG" (TPredRegCSVParser),
+// protocolled in "PROT_IMP" (one row a file, "КодЗагруз" 1 once a line of it
+// was imported, else 2) and "IMP_REG" (one row a record line), moved into
+// the destination folder and reported in "IMP_FROM_ORG.TXT".
+//
+// Each record is posted by itself; no transaction spans a line or a file.
+// A pre-registration that cannot be posted ends the run: its file is still
+// moved and reported, the files after it stay in the source folder, and
+// the error reaches the caller.
+#pragma once
+
+#include <string>
+
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/variant.h"
+
+class TCustomConnection;
+class TPredRegCSVLogger;
+class TPredRegCSVParser;
+class tProgress;
+
+// What the dialog gives the run.
+struct TPredRegCSVImportParams {
+  std::string Source;       // with a trailing delimiter
+  std::string Destination;  // with a trailing delimiter; created when needed
+  Variant AddrReg;          // a key of "ADDR_REG", empty or null for none
+};
+
+// Imports one file (see above); a file that does not exist is left alone.
+// Progress may be null.
+void ImportPredRegCSVFile(TCustomConnection* Connection, TPredRegCSVParser& Parser,
+                          TPredRegCSVLogger& Logger, const std::string& FileName,
+                          TDateTime StartTime, tProgress* Progress);
+
+// The run after the dialog: the files of Params.Source in the order the
+// file system lists them. Progress may be null.
+void RunPredRegCSVImport(TCustomConnection* Connection, const TPredRegCSVImportParams& Params,
+                         TDateTime StartTime, tProgress* Progress);
+
+// The command slot of ImportPredRegFromCSV (export_commands.h).
+inline constexpr char kImportPredRegCSVSlot[] = "ImportPredRegFromCSV";
+
+// The command of the administration menu: the dialog, then the run under a
+// progress window; the part of the log the run wrote is shown afterwards,
+// also when it failed.
+void ImportPredRegFromCSV(TCustomConnection* Connection);
