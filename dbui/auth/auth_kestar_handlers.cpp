@@ -48,8 +48,7 @@ void hnd_PrepareSchemaSpec(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_MeridConnection_Prepare*>(event.Data);
   auto* connection = As<TMeridDB_Connection>(data->Connection);
   if (connection == nullptr || connection->DBMS() == nullptr) return;
-  InstallEventHandler(connection->DBMS()->Schema(), kEvIsSecretField,
-                      ProcToEventHandler(&hnd_IsSecretField));
+  DeclareSecretUserFields(connection->DBMS()->Schema());
 }
 
 void hnd_DepartUsers(void*, TComEvent& event) {
@@ -80,6 +79,10 @@ void hnd_AllowChangeAuthorizationTables(void*, TComEvent& event) {
 }
 
 }  // namespace
+
+void DeclareSecretUserFields(TSchemaDef* Schema) {
+  InstallEventHandler(Schema, kEvIsSecretField, ProcToEventHandler(&hnd_IsSecretField));
+}
 
 void InstallAuthorizationKestarHhandlers(bool Install) {
   SetupAppEventHandler(kEvCreateAuthorization, ProcToEventHandler(&hnd_CreateAuthorization),

@@ -14,9 +14,13 @@
 //                record identifiers.
 #pragma once
 
+class TSchemaDef;
+
 inline constexpr char _SNoNetAddrTable[] = "Не найдена таблица, содержащая сетевые адреса.";
 
 void InstallAuthorizationKestarHhandlers(bool Install);
+// The answer of "3XXC1HFTQ" for one schema: its USERS' passwords secret.
+void DeclareSecretUserFields(TSchemaDef* Schema);
 // A handler of "3XXC1HFTQ" that lets the main database's rights tables be
 // changed; nothing installs it by default.
 void InstallAllowChangeAuthorizationTables(bool Install);

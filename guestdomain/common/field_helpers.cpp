@@ -22,9 +22,11 @@ bool IsTechnical(const std::string& Name) {
          std::end(kTechnicalFields);
 }
 
+// Asked through the field's table first: an engine table's fields carry no
+// description of their own, and a copied key would repeat the source's.
 bool IsPrimaryKey(TField* Field) {
   ComPtr<IFieldSpec> spec;
-  return TryExtractFieldSpecFromField(Field, spec) && spec && spec->GetIsPrimaryKey();
+  return TryExtractFieldSpec(Field, spec) && spec && spec->GetIsPrimaryKey();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/widgets/forms.h"
 #include "tests/dblayer/startup/engine_station.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/library_start.h"
 
@@ -51,6 +52,9 @@ class DemoDatabaseTest : public ::testing::Test {
     SetupEngineTestHandlers(false);
   }
 
+  // A box the libraries show over the demo is answered at once and kept,
+  // never waited for.
+  ShownMessages shown_;
   TempDir root_;
   dbtest::EngineStation station_{root_.path(), "ST1"};
   std::string kst_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/schema/kst_file.h"
@@ -40,6 +41,7 @@
 #include "uiframework/forms/layouts/layout_manager.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/forms/shell/action_subject_card.h"
 #include "uiframework/input/row_command.h"
 #include "uiframework/input/row_commands.h"
 #include "uiframework/shell/common_authorization.h"
@@ -525,9 +527,14 @@ TEST_F(RightObjectBindings, AnAttributeValueIsGivenWhereTheAttributeRequiresOne)
 }
 
 TEST_F(RightsCards, TheUserCardIsDrawnAndTakesTheLoginInCapitals) {
+  // As the library's start declares them: the password hash is secret, so
+  // the card neither shows nor edits it.
+  DeclareSecretUserFields(db_.Connection()->DBMS()->Schema());
   Card card = Open("USERS", ROW_MODIFY);
   QImage user = Draw(card.form.get(), "user_card.png");
   EXPECT_TRUE(Inked(user, QRect(0, 0, user.width(), user.height() / 2)));
+  TDBEditFrame* hash = nullptr;
+  EXPECT_FALSE(TryFindEditFrameByFieldName(card.form.get(), "ХешПароль", card.record.get(), hash));
   // The login is typed in capitals.
   TDBEditFrame* login = FindEditFrameByFieldName(card.form.get(), "Логин", card.record.get());
   auto* edit = As<TEdit>(login->Controller()->Control());
@@ -590,6 +597,48 @@ TEST_F(RightsCards, TheRoleCardShowsTheRightsInForce) {
   EXPECT_EQ(script.Done(), 1u);
   EXPECT_EQ(shownRows, 2);
   EXPECT_EQ(attributeRows, 2);
+}
+
+// A subject's object kind is fixed while objects are bound to it, and a
+// kind that a bound object does not have is refused at the post; the
+// objects' list is read-only on a view card.
+TEST_F(RightsCards, AnActionSubjectKeepsTheKindOfItsBoundObjects) {
+  Add("RTSUBJ", {{"СубъекДств", 1}, {"ВидОбДств", 2}});
+  Add("RTSUBJ", {{"СубъекДств", 2}, {"ВидОбДств", 1}});
+  Add("RTOBJ", {{"ВидОбДств", 2}});
+  Owned<TMeridDB_Table> objects(db_.Connection()->OpenDataSet("RTOBJ", true));
+  objects->Last();
+  Add("RTOBJSBJ",
+      {{"ОбъектДств", objects->FieldByName("ОбъектДств")->AsInteger()}, {"СубъекДств", 1}});
+  struct Parts {
+    TDBEditFrame* kind;
+    TTableBrowser* objects;
+  };
+  auto attach = [](Card& card) {
+    auto* kind = new TDBEditFrame(card.form.get());
+    kind->SetName("DBEditFrame_ActionObjectType");
+    auto* objects = new TTableBrowser(card.form.get());
+    objects->SetName("TableBrowser_ActionObjects");
+    new TFHActionSubject(As<tCommonViewEditForm>(card.form.get()));
+    return Parts{kind, objects};
+  };
+  {
+    Card bound = Open("RTSUBJ", ROW_MODIFY, "СубъекДств", 1);
+    Parts parts = attach(bound);
+    EXPECT_FALSE(parts.kind->Enabled());
+    EXPECT_FALSE(parts.objects->ReadOnly());
+    bound.record->Edit();
+    bound.record->FieldByName("ВидОбДств")->SetAsInteger(1);
+    EXPECT_EQ(ErrorText<ESException>([&] { bound.record->Post(); }), _SActionSubjectKindMismatch);
+    bound.record->FieldByName("ВидОбДств")->SetAsInteger(2);
+    EXPECT_NO_THROW(bound.record->Post());
+  }
+  {
+    Card free = Open("RTSUBJ", ROW_MODIFY, "СубъекДств", 2);
+    EXPECT_TRUE(attach(free).kind->Enabled());
+  }
+  Card view = Open("RTSUBJ", ROW_VIEW, "СубъекДств", 2);
+  EXPECT_TRUE(attach(view).objects->ReadOnly());
 }
 
 }  // namespace

@@ -21,10 +21,10 @@
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/startup/table_files.h"
-#include "dbui/datasets/mdb_connection.h"
 #include "dbui/auth/key_with_id.h"
 #include "dbui/auth/password.h"
 #include "dbui/auth/users_duplicates.h"
+#include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_handlers.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/schema/kst_file.h"
@@ -33,6 +33,7 @@
 #include "engine/ks.h"
 #include "tests/dblayer/startup/engine_station.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/input/compound_keys.h"
 
 // The engine connection's handlers with what the library's base wiring
 // adds for table datasets: station identification, record identifiers,
@@ -50,6 +51,11 @@ class EngineConnection {
  public:
   // Adds the tables (and their fields) to the schema of database HOTEL.
   using Describe = std::function<void(TSchemaDef* schema)>;
+
+  // Test schemas keep no dictionary of duplicate rules: their connections
+  // skip the duplicate control's check of it (its box would wait for an
+  // answer), unless a test of that check sets this while it opens one.
+  static inline bool CheckDictionary = false;
 
   // In a fresh folder.
   explicit EngineConnection(const Describe& describe)
@@ -93,6 +99,7 @@ class EngineConnection {
     connection_->SetDBDName(kst);
     connection_->SetMainDatabase(true);
     if (!features.empty()) connection_->ConnectParams()->Add("DBFeatures=" + features);
+    if (!CheckDictionary) connection_->AddAttr(kNoDictionaryCheckAttr);
     try {
       connection_->Open();
     } catch (...) {
@@ -114,6 +121,7 @@ class EngineConnection {
     if (description->FindSubSchemaAddr("STATIONS") == nullptr) return;
     Owned<TMeridDB_Connection> plain = MakeOwned<TMeridDB_Connection>();
     plain->SetDBDName(kst);
+    if (!CheckDictionary) plain->AddAttr(kNoDictionaryCheckAttr);
     plain->Open();
     MakeTables(plain->DBMS()->Schema());
     Owned<TMeridDB_Table> stations(plain->OpenDataSet("STATIONS", true));

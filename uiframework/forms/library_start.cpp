@@ -51,6 +51,8 @@
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/file_input_control.h"
 #include "uiframework/forms/input/keyboard_layouts.h"
+#include "uiframework/forms/input/project_defaults_dialog.h"
+#include "uiframework/forms/input/record_input_install.h"
 #include "uiframework/forms/layouts/control_loader.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/layouts/section_browser_layout.h"
@@ -292,8 +294,11 @@ void TarqCommon_cnstr(bool Start) {
     InstallDateFieldsPreset(true);
     InstallFormsLibrary(true);
     InstallFormDefaults(true);
+    InstallProjectDefaultsDialog(true);
     InstallObjectDescriptionDefault(true);
     InstallResponsiblePreset(true);
+    // Duplicate control with its window, and the entry of request parameters.
+    InstallRecordInput(true);
     InstallAuthorizationHandlers(true);
     InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
@@ -336,8 +341,10 @@ void TarqCommon_cnstr(bool Start) {
     InstallSimpleCnfErrorHandlers(false);
     InstallAuthorizationForms(false);
     InstallAuthorizationHandlers(false);
+    InstallRecordInput(false);
     InstallResponsiblePreset(false);
     InstallObjectDescriptionDefault(false);
+    InstallProjectDefaultsDialog(false);
     InstallFormDefaults(false);
     InstallFormsLibrary(false);
     InstallDateFieldsPreset(false);

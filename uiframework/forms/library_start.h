@@ -9,8 +9,8 @@
 //                            load, and the report factories' answer;
 //   TarqCommon_cnstr         the default answers of the visual layer and
 //                            the installers of the other parts (forms,
-//                            date presets, rights
-//                            guards, configuration, About
+//                            date presets, duplicate control, rights
+//                            guards, configuration and its dialog, About
 //                            box at start, help viewer stub), the wait
 //                            cursor of the data layer, the action update
 //                            delay, rich-text commands kept to their own

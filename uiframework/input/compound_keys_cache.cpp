@@ -139,8 +139,12 @@ void TDictionaryCache::CheckUniqueFields(TDataSet* DataSet) {
     ComPtr<IFieldSpec> spec = table->GetFieldSpec(i);
     if (spec->GetIndexType() != IndexType_Unique) continue;
     TField* field = DataSet->FindField(spec->GetName());
-    if (!GetFieldEnabled(field)) continue;
-    if (!inserting && !(DataSet->State() == dsEdit && IsFieldChanged(field))) continue;
+    if (field == nullptr || !GetFieldEnabled(field)) continue;
+    // A key the engine assigns (not enterable) is never the user's repeat.
+    const TDBFieldEnableRules rules = GetDBFieldEnableRules(field);
+    if (inserting ? !rules.Insert
+                  : !(DataSet->State() == dsEdit && rules.Edit && IsFieldChanged(field)))
+      continue;
     TCompoundKey key({new TCompoundFieldSpec(spec->GetName(), false)}, table->GetName());
     key.ErrorMessage = Format(_SUniqueFieldRepeated, GetDisplayFieldName(spec.get(), false).c_str(),
                               table->GetTitle(false).c_str());

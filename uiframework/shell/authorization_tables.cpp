@@ -14,6 +14,7 @@
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/shell/admin_rights_tables.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/get_user_data.h"
 
@@ -23,8 +24,6 @@ constexpr const char* kRightsModelTables[] = {
     "RTALGS",   "RTATOBSB", "RTATTR",   "RTELRIGT", "RTOBJ",    "RTOBJALG",
     "RTOBJDSK", "RTOBJSBJ", "RTOBJTAB", "RTOBJTYP", "RTROLDEV", "RTROLES",
     "RTROLETP", "RTROLUSE", "RTRTOBJ",  "RTSUBJ",   "RTSUBROL"};
-constexpr char kEditedRightsTables[] =
-    "RTELRIGT;RTOBJ;RTOBJALG;RTOBJDSK;RTOBJSBJ;RTOBJTAB;RTROLES;RTRTOBAT;RTRTOBJ;RTSUBROL";
 // Input, change and deletion.
 constexpr uint8_t kChangeFlags = 7;
 

@@ -4,6 +4,8 @@
 // prolongation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/cards/preset_reg_number.h"
 #include "app/cards/record_copier.h"
 #include "app/cards/reg_edit_warning.h"
@@ -177,15 +179,15 @@ class RecordCopierTest : public RegistrationCardTest {
     card = Open("REGISTRY");
     copier = new Copier(card.form.get(), Control("Button_Copy"));
   }
-  // The file names of the scans of Registration, in their order.
-  std::vector<std::string> Scans(int32_t Registration) {
+  // The values of Field in the scans of Registration, in their order.
+  std::vector<std::string> Scans(int32_t Registration, const char* Field = "ИмяФайла") {
     Owned<TDataSet> rows(SelectByReqStr(Connection(), "REG_FILE",
                                         GetSelectStr("КодРегистр", slEqual, Registration)));
-    std::vector<std::string> names;
+    std::vector<std::string> values;
     for (rows->First(); !rows->Eof(); rows->Next()) {
-      names.push_back(rows->FieldByName("ИмяФайла")->AsString());
+      values.push_back(rows->FieldByName(Field)->AsString());
     }
-    return names;
+    return values;
   }
   Copier* copier = nullptr;
   int32_t first = 0;
@@ -203,6 +205,11 @@ TEST_F(RecordCopierTest, ACopyTakesTheMapsValuesAndTheDetailRowsAndTheCardMovesO
   EXPECT_EQ(GetRecordController(card.record.get())->PrepostState(), prepost_Preposted);
   EXPECT_EQ(Scans(copy), (std::vector<std::string>{"A.JPG", "C.JPG"}));
   EXPECT_EQ(Scans(first), (std::vector<std::string>{"A.JPG", "C.JPG"}));
+  // The copied scans are records of their own: their file codes are new.
+  std::vector<std::string> codes = Scans(first, "КодФайла");
+  for (const std::string& code : Scans(copy, "КодФайла")) {
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), code), 0) << code;
+  }
   EXPECT_EQ(copier->CopyDataSet(), nullptr);
 }
 

@@ -83,6 +83,17 @@ void DescribeConfiguredTables(TSchemaDef* d) {
                 {"КодАктуал", "Актуальность", indByte, 3, kInput}});
 }
 
+// The program's answer to the configuration dialog, as its wiring installs
+// it above the framework's default: asked, handled, not saved.
+struct ConfigureDialogAnswer {
+  static inline int asked = 0;
+  static void Answer(void*, TComEvent& Event) {
+    ++asked;
+    static_cast<TEvent_ConfigureDialog*>(Event.Data)->Result = false;
+    Event.Handled = true;
+  }
+};
+
 // A hotel whose configuration is complete.
 class ConfiguredExportCommands : public ::testing::Test {
  protected:
@@ -92,6 +103,9 @@ class ConfiguredExportCommands : public ::testing::Test {
     fx_.WritePackage(exporttest::PackageInit("1.60.0"), kalotest::kKaloPackageMain);
     SetupAppEventHandler(kEvConfigDefine, ProcToEventHandler(&hnd_DefineKaloConfigFields), true);
     SetupAppEventHandler(kEvConfigDefaults, ProcToEventHandler(&hnd_SetKaloConfigDefaults), true);
+    ConfigureDialogAnswer::asked = 0;
+    SetupAppEventHandler(kEvConfigureDialog, ProcToEventHandler(&ConfigureDialogAnswer::Answer),
+                         true);
     InitConfigure();
     const int32_t host = Add("HOSTSIDE", {{"КодДокум", 9}, {"КодАктЗап", 1}}, "КодПрСтор");
     const int32_t company = Add("COMPANY", {{"КодАктЗап", 1}}, "КодОрганиз");
@@ -107,6 +121,8 @@ class ConfiguredExportCommands : public ::testing::Test {
   }
   void TearDown() override {
     DoneConfigure();
+    SetupAppEventHandler(kEvConfigureDialog, ProcToEventHandler(&ConfigureDialogAnswer::Answer),
+                         false);
     SetupAppEventHandler(kEvConfigDefaults, ProcToEventHandler(&hnd_SetKaloConfigDefaults), false);
     SetupAppEventHandler(kEvConfigDefine, ProcToEventHandler(&hnd_DefineKaloConfigFields), false);
     StopTarqCommon();
@@ -148,6 +164,7 @@ TEST_F(ConfiguredExportCommands, AMissingItemIsReportedAndNothingIsExported) {
   ASSERT_EQ(exporttest::gBoxes.size(), 1u) << "the user is told what is missing";
   EXPECT_NE(exporttest::gBoxes[0].find(_SHostAddressMissing), std::string::npos)
       << exporttest::gBoxes[0];
+  EXPECT_EQ(ConfigureDialogAnswer::asked, 1) << "and the configuration dialog is opened";
   EXPECT_FALSE(std::filesystem::exists(fx_.Trace())) << "the package never ran";
 }
 

@@ -288,8 +288,10 @@ TEST_F(CompoundKeys, TheDecisionAfterAWrappedPost) {
 TEST(CompoundKeysPreparation, MissingDictionaryTablesAreToldAndControlGoesOn) {
   InstallDuplicatesControl();
   Messages messages;
+  EngineConnection::CheckDictionary = true;
   {
     EngineConnection db([](TSchemaDef* d) { Describe(d, false); });
+    EngineConnection::CheckDictionary = false;
     EXPECT_EQ(Messages::texts,
               std::vector<std::string>{"В структуре БД не обнаружены таблицы S_TABLES, SLV_CLN.\r\n"
                                        "Обратитесь к разработчику."});

@@ -136,6 +136,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_addresses.h"
 #include "tests/support/demo_schema_answers.h"
 #include "tests/support/demo_schema_deskmenu.h"
+#include "tests/support/demo_schema_duplicates.h"
 #include "tests/support/demo_schema_export.h"
 #include "tests/support/demo_schema_person_cards.h"
 #include "tests/support/demo_schema_persons.h"
@@ -330,6 +331,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");
+  AddDuplicateRuleDemoTables(def.get());
   return def;
 }
 

@@ -33,13 +33,13 @@
 
 #include "guestdomain/export/lock_utils_common.h"
 #include "guestdomain/export/lock_utils_export.h"
+#include "kalo_test_paths.h"
 #include "platform/classes/fields.h"
 #include "platform/os/local_socket.h"
 #include "platform/os/process.h"
 #include "tests/guestdomain/export/export_fixture.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
-#include "kalo_test_paths.h"
 
 namespace packagertest {
 
@@ -94,6 +94,10 @@ inline void DescribePackagerTables(TSchemaDef* d) {
   demo::AddDemoTable(d, "ANS_TYPE", "Типы ответов",
                      {{"ТипОтвета", "Тип ответа", indLongInt, 11, kLink},
                       {"Название", "Название", indASCII, 40, kData}});
+  // The packager opens the database in a process of its own, where the
+  // duplicate control's box about a missing dictionary would wait for
+  // nobody.
+  ksttest::AddDuplicateRuleDemoTables(d);
 }
 
 inline void WriteText(const std::string& name, const std::string& text) {

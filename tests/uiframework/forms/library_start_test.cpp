@@ -1,6 +1,7 @@
 // The framework library's start and end: the classes stored forms name are
 // found, a second start only counts, and the end takes away every handler
-// the start put on the application list; the defaults the start adds, and
+// the start put on the application list; the defaults the start adds (the
+// project configuration dialog only where no program answered it), and
 // the settings it makes for the rest of the run (the wait cursor of data
 // opens, the action update delay, rich-text commands on their own editor).
 #include "uiframework/forms/library_start.h"
@@ -11,11 +12,13 @@
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "dblayer/startup/net_cnf.h"
 #include "platform/classes/actions.h"
 #include "platform/rtl/object.h"
 #include "platform/widgets/action_update.h"
@@ -23,7 +26,13 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/array_dataset.h"
 #include "tests/support/handler_counts.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/sane_config.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
 #include "uiframework/datasets/data_wait.h"
+#include "uiframework/datasets/fconfig.h"
+#include "uiframework/forms/input/project_defaults_dialog.h"
 #include "uiframework/forms/layouts/edit_form_layout.h"
 #include "uiframework/forms/text/rich_text_target.h"
 #include "uiframework/forms/text/rtf_editor.h"
@@ -193,7 +202,10 @@ TEST(LibraryStart, DefaultsAreInstalledAndRemoved) {
   };
   for (const Case& c :
        {Case{"I2TOFTS2H", "font of a string grid"},
-        Case{"KQ57V87TC", "configuration before the run"}, Case{"30HOE783E", "date presets"}}) {
+        Case{"L1RCKW6TC", "project configuration dialog"},
+        Case{"KQ57V87TC", "configuration before the run"}, Case{"30HOE783E", "date presets"},
+        Case{"KYP01N1Y6", "duplicate control of a link"},
+        Case{"B6D6WTL1A", "a post refused as a duplicate"}}) {
     EXPECT_GT(started[c.id], before[c.id]) << c.what;
     EXPECT_EQ(stopped[c.id], before[c.id]) << c.what;
   }
@@ -266,6 +278,67 @@ TEST_F(LibraryStartSettings, ActionsUpdateEvery250MsAndRichTextCommandsStayOnThe
   editor->ActionNamed("rvActionSelectAll")->Execute();
   EXPECT_FALSE(editor->Edit()->textCursor().hasSelection());
   RichTextEditorLookup = saved;
+}
+
+// A program's own answer to the configuration dialog, installed above the
+// library's: it answers and marks the event handled.
+void ProgramConfigureDialog(void*, TComEvent& Event) {
+  static_cast<TEvent_ConfigureDialog*>(Event.Data)->Result = true;
+  Event.Handled = true;
+}
+
+// The project's network configuration, which a saved dialog writes, in the
+// test's own folder.
+std::string gNetCnfFile;
+void AnswerNetCnfFile(void*, TComEvent& Event) {
+  static_cast<tEvent_GetNetCnfFilename*>(Event.Data)->FileName = gNetCnfFile;
+  Event.Handled = true;
+}
+
+// The library's configuration dialog opens only when nobody answered the
+// event and there is a configuration to edit; the user's choice is the
+// answer, and a saved one is written out.
+TEST_F(LibraryStartSettings, TheProjectDefaultsDialogAnswersOnlyWhenNobodyElseDid) {
+  SaneConfig noScanners(0);  // the dialog lists the attached scanners
+  TempDir dir;
+  gNetCnfFile = dir / "HOTEL.CNF";
+  SetupAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&AnswerNetCnfFile), true);
+  struct Case {
+    const char* name;
+    bool programAnswers;
+    bool configured;
+    TModalResult choice;  // mrNone: no window expected
+    bool result;
+  };
+  for (const Case& c : {
+           Case{"the program answers", true, true, mrNone, true},
+           Case{"no configuration record", false, false, mrNone, false},
+           Case{"the user cancels", false, true, mrCancel, false},
+           Case{"the user saves", false, true, mrOk, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    if (c.configured) InitConfigure();
+    if (c.programAnswers)
+      SetupAppEventHandler(kEvConfigureDialog, ProcToEventHandler(&ProgramConfigureDialog), true);
+    std::vector<std::string> captions;
+    TEvent_ConfigureDialog data{nullptr, !c.result};
+    {
+      ModalScript windows({[&](TCustomForm* form) {
+        captions.push_back(form->Caption());
+        WindowShot(form, "project_defaults.png");
+        form->SetModalResult(c.choice);
+      }});
+      SendEvent(GetAppEventList(), kEvConfigureDialog, &data);
+    }
+    EXPECT_EQ(data.Result, c.result);
+    EXPECT_EQ(std::filesystem::exists(gNetCnfFile), c.choice == mrOk);
+    EXPECT_EQ(captions, c.choice == mrNone ? std::vector<std::string>{}
+                                           : std::vector<std::string>{_SProjectDefaultsCaption});
+    if (c.programAnswers)
+      SetupAppEventHandler(kEvConfigureDialog, ProcToEventHandler(&ProgramConfigureDialog), false);
+    DoneConfigure();
+  }
+  SetupAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&AnswerNetCnfFile), false);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/project_id_answer.h"
 #include "tests/support/row_checker.h"
+#include "tests/support/table_array_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/shell/admin_rights_tables.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/row_command_checkers.h"
 
@@ -279,6 +281,44 @@ TEST_F(StandardCheckers, TableRightsAndTheResponsiblePerson) {
   EXPECT_FALSE(CheckRowCommandAccess(Open("FIXED"), ROW_VIEW, message, true));
   EXPECT_EQ(message, "У вас недостаточно прав для просмотра записи.");
   UserPrivateCode = 0;
+}
+
+// The administrator's switch takes the protection level away on the rights
+// model's tables only, and only for level 0.
+TEST(RowCommandAccess, TheAdministratorsRightsTablesSkipTheProtectionLevel) {
+  InstallStandardRowCommandCheckers(true);
+  InstallNoAuthTablesPortectionLevelForAdmin(true);
+  const int32_t savedLevel = UserAccessLevel;
+  const std::vector<std::string> all{"TRowCommandDBSchemaAccessChecker",
+                                     "TRowCommandProtectLevelAccessChecker",
+                                     "TRowCommandUserRightAccessChecker"};
+  const std::vector<std::string> unprotected{"TRowCommandDBSchemaAccessChecker",
+                                             "TRowCommandUserRightAccessChecker"};
+  const struct {
+    const char* table;
+    int32_t level;
+    const std::vector<std::string>& checkers;
+  } cases[] = {
+      {"RTROLES", 0, unprotected},
+      {"RTSUBROL", 0, unprotected},
+      {"RTOBJSBJ", 0, unprotected},
+      {"RTROLES", 3, all},
+      {"USERS", 0, all},
+  };
+  for (const auto& c : cases) {
+    UserAccessLevel = c.level;
+    TTableArrayDataSet rows;
+    rows.table = c.table;
+    TEvent_CollectRowCommandCheckers data;
+    data.DataSet = &rows;
+    SendEvent(GetAppEventList(), kEvCollectRowCommandCheckers, &data);
+    std::vector<std::string> names;
+    for (const auto& checker : data.Checkers) names.push_back(checker->ClassName());
+    EXPECT_EQ(names, c.checkers) << c.table << " " << c.level;
+  }
+  UserAccessLevel = savedLevel;
+  InstallNoAuthTablesPortectionLevelForAdmin(false);
+  InstallStandardRowCommandCheckers(false);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "uiframework/forms/input/input_defaults.h"
 
-#include "uiframework/forms/input/document_views.h"
-
+#include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_intf.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/input/blob_controller.h"
 #include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/boolean_controller.h"
 #include "uiframework/forms/input/common_controller.h"
+#include "uiframework/forms/input/document_views.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
@@ -23,6 +24,15 @@ void DefaultInputController(void*, TComEvent& event) {
     data->Controller = new TCommonController(data->Frame);
 }
 
+// A field its schema keeps secret (a password hash) is set only by the code
+// that owns it, never typed into a card or shown there.
+bool IsSecretDataSetField(TField* Field) {
+  TSchemaDef* schema = nullptr;
+  TDataSet* dataSet = Field->DataSet();
+  return dataSet != nullptr && TryExtractSchemaDef(dataSet, schema) &&
+         IsSecretField(schema, GetTableName(dataSet), Field->FieldName());
+}
+
 void DefaultEnableRules(void*, TComEvent& event) {
   auto* data = static_cast<TEvent_DBFieldEnableRules*>(event.Data);
   ComPtr<IFieldSpec> spec;
@@ -30,6 +40,10 @@ void DefaultEnableRules(void*, TComEvent& event) {
   bool canInput = spec->GetCanInput();
   data->Edit = spec->GetCanEdit() || (canInput && spec->GetIsNotNull() && data->Field->IsNull());
   data->Insert = canInput;
+  if ((data->Edit || data->Insert) && IsSecretDataSetField(data->Field)) {
+    data->Edit = false;
+    data->Insert = false;
+  }
 }
 
 }  // namespace
