@@ -9,12 +9,16 @@
 #include <QFileDialog>
 #include <filesystem>
 
+#include "app/workspace/workspace_attach.h"
+#include "app/workspace/workspace_slots.h"
 #include "core/sys/identity.h"
 #include "core/sys/message_box.h"
 #include "dbui/settings/ks_settings.h"
 #include "guestdomain/common/program_settings.h"
 #include "lib/checksum/base64.h"
+#include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
+#include "platform/widgets/stdctrls.h"
 #include "tests/app/cards/protocol_cards_fixture.h"
 #include "tests/guestdomain/import/mail_fixture.h"
 #include "tests/support/dialog_answer.h"
@@ -71,13 +75,18 @@ class ExportedFileSaverTest : public ProtocolCardTest {
     Base64Encode(Bytes, text);
     return text;
   }
-  // Runs the command, saving into Target when the dialog comes.
-  void Save(const std::string& Target) {
+  // Runs Command (the saving command by default), choosing Target in the
+  // dialog that comes.
+  void Save(const std::string& Target, std::function<void()> Command = {}) {
     Answer<QFileDialog>([Target](QFileDialog* d) {
       d->selectFile(QString::fromStdString(Target));
       static_cast<QDialog*>(d)->accept();
     });
-    SaveExportedFile(Connection(), rows_.get());
+    if (Command) {
+      Command();
+    } else {
+      SaveExportedFile(Connection(), rows_.get());
+    }
   }
   TempDir root_;
   std::string savedStart_;
@@ -154,6 +163,45 @@ TEST_F(ExportedFileSaverTest, AMissingFileIsAWarningAndAGoneRowAnError) {
   // An empty list does nothing.
   rows_.reset(Connection()->OpenDataSet("REG_PROT", true));
   EXPECT_NO_THROW(SaveExportedFile(Connection(), rows_.get()));
+}
+
+TEST_F(ExportedFileSaverTest, TheCardButtonAndTheListActionSave) {
+  const std::string sent = "<notification/>";
+  Keep(kNotification, sent);
+  AddFrame("{TEST-EMPTY-PROTOCOL-CARD}", "object Card: TFrame\r\n  Width = 300\r\nend\r\n");
+  GuestCard card = OpenCard("REG_PROT", "{TEST-EMPTY-PROTOCOL-CARD}", ROW_MODIFY);
+  TEvent_RowCommandForm data;
+  data.Form = card.form.get();
+  data.NewDataSet = card.record.get();
+  TComEvent event;
+  event.Data = &data;
+  ASSERT_TRUE(CallEventSlot("TFHExportedFileSave", event));
+  auto* button =
+      As<TButton>(TryFindComponentByName(card.form.get(), "Button_SaveExportedFile", true));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Caption(), _SSaveExportedFile);
+  Save(root_ / "by_button.xml", [&] { button->Click(); });
+  EXPECT_EQ(testsupport::ReadFile(root_ / "by_button.xml"), sent);
+
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> list = BrowserForm("REG_PROT", 400, 300, browser);
+  TEvent_TableBrowser_Prepare prepare{GetConnector(browser)};
+  TComEvent prepared;
+  prepared.Data = &prepare;
+  // The wiring offers the action on the lists of protocol rows.
+  EXPECT_EQ(BrowserSlots("REG_PROT", 1, false, false),
+            std::vector<std::string>{"TExportedFileSavePlugIn"});
+  ASSERT_TRUE(CallEventSlot("TExportedFileSavePlugIn", prepared));
+  auto* action = As<TAction>(browser->FindComponent("Action_SaveExportedFile"));
+  ASSERT_NE(action, nullptr);
+  action->Update();
+  EXPECT_TRUE(action->Enabled());
+  Save(root_ / "by_menu.xml", [&] { action->Execute(); });
+  EXPECT_EQ(testsupport::ReadFile(root_ / "by_menu.xml"), sent);
+  browser->GetDataSet()->First();
+  browser->GetDataSet()->Delete();
+  action->Update();
+  EXPECT_FALSE(action->Enabled());
 }
 
 }  // namespace

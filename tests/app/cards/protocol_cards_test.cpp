@@ -9,6 +9,8 @@
 #include "app/cards/export_history.h"
 #include "app/cards/load_results.h"
 #include "app/workspace/kalo_config.h"
+#include "app/workspace/workspace_attach.h"
+#include "app/workspace/workspace_slots.h"
 #include "core/idle/idle.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
@@ -230,6 +232,19 @@ TEST_F(ProtocolCardsTest, DepartureRefusedAndRegisteredRegistrations) {
   card.record->Post();
   EXPECT_EQ(Tabs(history), (std::vector<Tab>{{"TabSheet_RegistryHistory", clBtnFace},
                                              {"TabSheet_UnregHistory", clBtnFace}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProtocolCardsWiring, EveryNameTheWiringUsesIsRegistered) {
+  std::vector<std::string> names;
+  for (const char* table : {"REG_PROT", "REGPR_RF"}) {
+    for (const std::string& name : CardHandlerSlots(table)) names.push_back(name);
+  }
+  names.insert(names.end(), {"TFHRegistryExportHistory", "TFHRegRFExportHistory"});
+  for (const std::string& name : names) EXPECT_NE(FindEventSlot(name), nullptr) << name;
 }
 
 }  // namespace
