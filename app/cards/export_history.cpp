@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/cards/card_slot.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/exceptions/exceptions.h"
@@ -14,7 +15,6 @@
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/controls/spage_control.h"
-#include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 
@@ -27,6 +27,10 @@ struct TRegistrySheet {
 constexpr TRegistrySheet kRegistrySheets[] = {{"TabSheet_RegistryHistory", 2},
                                               {"TabSheet_UnregHistory", 3},
                                               {"TabSheet_CorrectionHistory", 5}};
+constexpr TFHExportHistory::TProtocolTables kRegistryTables = {"REG_PROT", "КодРегистр",
+                                                               "КодЗаписи", "TER_ANSW"};
+constexpr TFHExportHistory::TProtocolTables kRegRFTables = {"REGPR_RF", "КодРегРФ", "КодЗаписРФ",
+                                                            "ANSW_RF"};
 constexpr char kRegRFSheet[] = "TabSheet_RegRFHistory";
 constexpr int32_t kRegRFExportType = 6;
 constexpr int32_t kRefusedLoad = 2;
@@ -39,19 +43,9 @@ int32_t AnswerWaitDays(TCustomConnection* Connection) {
   return field != nullptr ? field->AsInteger() : 0;
 }
 
-void Attach(TComEvent& Event, bool Registry) {
-  auto* form = As<tCommonViewEditForm>(static_cast<TEvent_RowCommandForm*>(Event.Data)->Form);
-  if (form == nullptr) return;
-  if (Registry) {
-    new TFHRegistryExportHistory(form);
-  } else {
-    new TFHRegRFExportHistory(form);
-  }
-}
-
 const bool kRegistered =
-    (RegisterEventSlot("TFHRegistryExportHistory", [](TComEvent& E) { Attach(E, true); }),
-     RegisterEventSlot("TFHRegRFExportHistory", [](TComEvent& E) { Attach(E, false); }), true);
+    (RegisterEventSlot("TFHRegistryExportHistory", &AttachCardHandler<TFHRegistryExportHistory>),
+     RegisterEventSlot("TFHRegRFExportHistory", &AttachCardHandler<TFHRegRFExportHistory>), true);
 
 }  // namespace
 
@@ -128,13 +122,16 @@ TTabSheet* TFHExportHistory::Sheet(const char* Name) const {
   return sheet;
 }
 
-bool TFHExportHistory::HasSending(const TProtocolTables& Tables, int32_t ExportType) {
-  TCustomConnection* connection = GetConnection();
-  Owned<TDataSet> rows(
-      SelectByFieldValue(connection, Tables.ProtocolTable, Tables.ObjectKey,
+Owned<TDataSet> TFHExportHistory::ProtocolRows(const TProtocolTables& Tables) {
+  return Owned<TDataSet>(
+      SelectByFieldValue(GetConnection(), Tables.ProtocolTable, Tables.ObjectKey,
                          tReqValue::Int(GetDataSet()->FieldByName(Tables.ObjectKey)->AsInteger())));
+}
+
+bool TFHExportHistory::HasSending(const TProtocolTables& Tables, int32_t ExportType) {
+  Owned<TDataSet> rows = ProtocolRows(Tables);
   for (rows->First(); !rows->Eof(); rows->Next()) {
-    const Variant type = GetFieldByKey(connection, "PROTOCOL", "КодПроток",
+    const Variant type = GetFieldByKey(GetConnection(), "PROTOCOL", "КодПроток",
                                        rows->FieldByName("КодПроток")->AsVariant(), "ТипВыгруз");
     if (!type.IsNull() && !type.IsEmpty() && type.ToInteger() == ExportType) return true;
   }
@@ -147,9 +144,7 @@ std::vector<TSendingState> TFHExportHistory::LastSendings(const TProtocolTables&
   const TDateTime now = Now();
   const int32_t wait = AnswerWaitDays(connection);
   std::vector<TSendingState> sendings;
-  Owned<TDataSet> rows(
-      SelectByFieldValue(connection, Tables.ProtocolTable, Tables.ObjectKey,
-                         tReqValue::Int(GetDataSet()->FieldByName(Tables.ObjectKey)->AsInteger())));
+  Owned<TDataSet> rows = ProtocolRows(Tables);
   for (rows->First(); !rows->Eof(); rows->Next()) {
     if (!rows->FieldByName("ПослВыгр")->AsBoolean()) continue;
     Owned<TDataSet> send(
@@ -172,13 +167,6 @@ std::vector<TSendingState> TFHExportHistory::LastSendings(const TProtocolTables&
   }
   return sendings;
 }
-
-namespace {
-constexpr TFHExportHistory::TProtocolTables kRegistryTables = {"REG_PROT", "КодРегистр",
-                                                               "КодЗаписи", "TER_ANSW"};
-constexpr TFHExportHistory::TProtocolTables kRegRFTables = {"REGPR_RF", "КодРегРФ", "КодЗаписРФ",
-                                                            "ANSW_RF"};
-}  // namespace
 
 TFHRegistryExportHistory::TFHRegistryExportHistory(tCommonViewEditForm* Form)
     : TFHExportHistory(Form) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/object.h"
 #include "platform/widgets/graphics.h"
 #include "uiframework/forms/cards/card_handler.h"
 
@@ -76,6 +77,8 @@ class TFHExportHistory : public TCommonViewEditFormHandler {
   // of ExportType.
   bool HasSending(const TProtocolTables& Tables, int32_t ExportType);
   TTabSheet* Sheet(const char* Name) const;
+  // The registration's rows of Tables.ProtocolTable.
+  Owned<TDataSet> ProtocolRows(const TProtocolTables& Tables);
 
  private:
   void hnd_PrepareRecord(TComEvent& Event);

@@ -1,5 +1,6 @@
 #include "app/cards/exported_file_saver.h"
 
+#include "app/cards/card_slot.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
@@ -26,7 +27,6 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/datasets/request_datasets.h"
-#include "uiframework/forms/row_command_forms.h"
 #include "uiframework/forms/text_measure.h"
 #include "uiframework/shell/seven_zip.h"
 
@@ -53,12 +53,7 @@ void WriteFile(const std::string& Path, const std::string& Bytes) {
 }
 
 const bool kRegistered =
-    (RegisterEventSlot("TFHExportedFileSave",
-                       [](TComEvent& Event) {
-                         auto* data = static_cast<TEvent_RowCommandForm*>(Event.Data);
-                         if (auto* form = As<tCommonViewEditForm>(data->Form))
-                           new TFHExportedFileSave(form);
-                       }),
+    (RegisterEventSlot("TFHExportedFileSave", &AttachCardHandler<TFHExportedFileSave>),
      RegisterEventSlot("TExportedFileSavePlugIn",
                        [](TComEvent& Event) {
                          new TExportedFileSavePlugIn(

@@ -1,13 +1,13 @@
 #include "app/cards/load_results.h"
 
 #include "app/cards/answer_date_caption.h"
+#include "app/cards/card_slot.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/exceptions/exceptions.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "uiframework/datasets/request_datasets.h"
-#include "uiframework/forms/row_command_forms.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
@@ -17,27 +17,13 @@ constexpr TLoadResultsTables kRegProtTables = {"TER_ANSW", "КодОтвИГ", "
 constexpr TLoadResultsTables kRegPrRFTables = {"ANSW_RF", "КодОтвРФ", "T_ERR_RF", "КодЗаписРФ",
                                                "Ошибки загрузки в Тер-ю гр. РФ"};
 
-tCommonViewEditForm* CardOf(TComEvent& Event) {
-  return As<tCommonViewEditForm>(static_cast<TEvent_RowCommandForm*>(Event.Data)->Form);
-}
-
 // The protocol cards' own handlers that the wiring attaches by table.
-const bool kRegistered = (RegisterEventSlot("CardHandlers_REG_PROT",
-                                            [](TComEvent& Event) {
-                                              if (auto* form = CardOf(Event))
-                                                new TFHREG_PROT_LoadResults(form);
-                                            }),
-                          RegisterEventSlot("CardHandlers_REGPR_RF",
-                                            [](TComEvent& Event) {
-                                              if (auto* form = CardOf(Event))
-                                                new TFHREGPR_RF_LoadResults(form);
-                                            }),
-                          RegisterEventSlot("TFHChangeAnswerDateCaption",
-                                            [](TComEvent& Event) {
-                                              if (auto* form = CardOf(Event))
-                                                new TFHChangeAnswerDateCaption(form);
-                                            }),
-                          true);
+const bool kRegistered =
+    (RegisterEventSlot("CardHandlers_REG_PROT", &AttachCardHandler<TFHREG_PROT_LoadResults>),
+     RegisterEventSlot("CardHandlers_REGPR_RF", &AttachCardHandler<TFHREGPR_RF_LoadResults>),
+     RegisterEventSlot("TFHChangeAnswerDateCaption",
+                       &AttachCardHandler<TFHChangeAnswerDateCaption>),
+     true);
 
 }  // namespace
 
