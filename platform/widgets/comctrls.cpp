@@ -43,6 +43,15 @@ void TTabSheet::SetImageIndex(int32_t Value) {
   if (TPageControl* pc = PageControl()) pc->SheetImageChanged(this);
 }
 
+bool TTabSheet::TabVisible() const {
+  TPageControl* pc = PageControl();
+  return pc == nullptr || pc->Tabs()->isTabVisible(PageIndex());
+}
+
+void TTabSheet::SetTabVisible(bool Value) {
+  if (TPageControl* pc = PageControl()) pc->Tabs()->setTabVisible(PageIndex(), Value);
+}
+
 TPageControl::TPageControl(TComponent* AOwner) : TPageControl(AOwner, new QTabWidget) {}
 
 TPageControl::TPageControl(TComponent* AOwner, QTabWidget* Tabs) : TWinControl(AOwner, Tabs) {

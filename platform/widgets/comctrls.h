@@ -33,6 +33,10 @@ class TTabSheet : public TWinControl {
   // The tab's picture in the page control's Images; -1 for none.
   int32_t ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int32_t Value);
+  // Whether the page control shows the sheet's tab (a sheet without a page
+  // control answers true and ignores the call).
+  bool TabVisible() const;
+  void SetTabVisible(bool Value);
 
  protected:
   void CaptionChanged() override;
@@ -78,6 +82,7 @@ class TPageControl : public TWinControl {
  private:
   void ImagesChanged(TObject* Sender);
 
+  friend class TTabSheet;
   QTabWidget* tabs_;
   TNotifyEvent onChange_;
   TImageList* images_ = nullptr;

@@ -11,6 +11,7 @@
 
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
+#include "kalo_test_paths.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
@@ -24,7 +25,6 @@
 #include "uiframework/reports/rwf_executor.h"
 #include "uiframework/reports/workbook_documents.h"
 #include "uiframework/shell/enter_user_param.h"
-#include "kalo_test_paths.h"
 
 namespace {
 

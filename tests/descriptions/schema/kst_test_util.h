@@ -141,6 +141,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_person_cards.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_predreg_csv.h"
+#include "tests/support/demo_schema_protocols.h"
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_sessions.h"
 #include "tests/support/demo_schema_workspace.h"
@@ -328,6 +329,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddWorkspaceDemoTables(def.get());
   AddPersonCardDemoTables(def.get());
   AddPredRegCSVDemoTables(def.get());
+  AddProtocolDemoTables(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");
