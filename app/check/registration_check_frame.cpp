@@ -1,8 +1,7 @@
 #include "app/check/registration_check_frame.h"
 
-#include <algorithm>
-
 #include "app/check/registration_checks.h"
+#include "app/common/form_helpers.h"
 #include "app/records/linked_rows.h"
 #include "app/records/record_locks.h"
 #include "app/workspace/workspace_slots.h"
@@ -58,6 +57,7 @@ TRegistrationCheckFrame::TRegistrationCheckFrame(tCommonViewEditForm* Form)
   checkSource_ = Part<TTableDataSource>(this, "TableDataSource_Check");
   checkSource_->SetConnection(connection_);
   checkSource_->SetTableName("CHECKING");
+  checkSource_->SetReadOnly(true);
   TDataSet* checks = checkSource_->DataSet();
   AddDataSetRequest(
       checks, "Check_Registration",
@@ -196,14 +196,7 @@ void TRegistrationCheckFrame::PageChange(TObject* Sender) {
 TRegistrationCheckFrame* AddRegistrationCheckFrame(tCommonViewEditForm* Form,
                                                    TWinControl* HostPanel) {
   auto* frame = new TRegistrationCheckFrame(Form);
-  int32_t bottom = 0;
-  for (int i = 0; i < HostPanel->ControlCount(); ++i) {
-    TControl* control = HostPanel->Controls(i);
-    if (control->Visible()) bottom = std::max(bottom, control->Top() + control->Height());
-  }
-  frame->SetTop(bottom + kFrameGap);
-  frame->SetParent(HostPanel);
-  frame->SetAlign(alTop);
+  PlaceBelowPanelContent(frame, HostPanel, kFrameGap);
   frame->Refresh();
   return frame;
 }
