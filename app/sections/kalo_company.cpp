@@ -7,7 +7,7 @@
 #include "uiframework/forms/row_command_forms.h"
 
 TFHKaloCompany::TFHKaloCompany(tCommonViewEditForm* Form) : TCommonViewEditFormHandler(Form) {
-  auto* browser = As<TTableBrowser>(FindComponentByName(Form, "TableBrowser_HOSTSIDE", true));
+  auto* browser = As<TTableBrowser>(TryFindComponentByName(Form, "TableBrowser_HOSTSIDE", true));
   if (browser == nullptr) return;
   InstallEventHandler(browser, kEvTableBrowserRowCommand,
                       TComEventHandler::Bind<&TFHKaloCompany::hnd_RowCommand>(this));
