@@ -30,7 +30,7 @@ inline void AddCheckDemoTables(TSchemaDef* d) {
                 {"КодВидДок", "Вид документа", indByte, 3, kLink},
                 {"ТекстОшиб", "Текст ошибки", indASCII, 250, kData | kSfIsMean}});
   AddDemoTable(d, "T_ERR_IG", "Ошибки ответов по регистрациям ИГ",
-               {{"КодОшибИГ", "Код ошибки", indLongInt, 11, kAutoKey},
+               {{"КодОшОтвИГ", "Код ошибки", indLongInt, 11, kAutoKey},
                 {"КодОтвИГ", "Код ответа", indLongInt, 11, kLink},
                 {"Text", "Текст", indASCII, 250, kData}});
 }

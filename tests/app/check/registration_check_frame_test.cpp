@@ -45,7 +45,7 @@ class RegistrationCheckFrame : public cardtest::WorkspaceCardTest {
         AddRow("REG_PROT", "КодЗаписи", {{"КодРегистр", reg_}, {"ПослВыгр", true}});
     const int32_t answer = AddRow("TER_ANSW", "КодОтвИГ",
                                   {{"КодЗаписи", protocol}, {"ТипОтвета", 2}, {"КодЗагруз", 2}});
-    AddRow("T_ERR_IG", "КодОшибИГ",
+    AddRow("T_ERR_IG", "КодОшОтвИГ",
            {{"КодОтвИГ", answer}, {"Text", "НЕСООТВЕТСТВИЕ СЕРИИ ДОКУМЕНТА"}});
     known_ = AddRow("S_ER_TXT", "КодТекстОш",
                     {{"КодВидДок", kVisa}, {"ТекстОшиб", "несоответствие серии"}});

@@ -58,7 +58,7 @@ class RegistrationChecks : public cardtest::WorkspaceCardTest {
     const int32_t answer =
         AddRow("TER_ANSW", "КодОтвИГ",
                {{"КодЗаписи", exported_.Protocol}, {"ТипОтвета", Type}, {"КодЗагруз", Result}});
-    AddRow("T_ERR_IG", "КодОшибИГ", {{"КодОтвИГ", answer}, {"Text", Text}});
+    AddRow("T_ERR_IG", "КодОшОтвИГ", {{"КодОтвИГ", answer}, {"Text", Text}});
   }
   // The known error text's key.
   int32_t Known(const char* Text) {
