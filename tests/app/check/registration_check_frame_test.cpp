@@ -9,10 +9,12 @@
 
 #include <QTimer>
 
+#include "app/check/registration_checks.h"
 #include "app/records/registration_lock_frame.h"
 #include "app/workspace/workspace_slots.h"
 #include "descriptions/db_const.h"
 #include "platform/widgets/buttons.h"
+#include "platform/widgets/comctrls.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/cards/workspace_card_fixture.h"
 #include "tests/app/check/check_tables.h"
@@ -176,6 +178,30 @@ TEST_F(RegistrationCheckFrame, TheHistoryLabelOpensTheChecksOfTheRegistration) {
   QWidget* label = Part<TLabel>("Label_History")->Widget();
   ClickAt(label, label->rect().center());
   EXPECT_EQ(rows, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegistrationCheckFrame, InAHiddenTabTheFrameWaitsUntilItsTabIsShown) {
+  FreeObject(frame_);
+  auto* pages = new TPageControl(card_.form.get());
+  pages->SetParent(card_.form->WorkSpace);
+  auto* first = new TTabSheet(card_.form.get());
+  first->SetPageControl(pages);
+  auto* second = new TTabSheet(card_.form.get());
+  second->SetPageControl(pages);
+  pages->SetActivePage(first);
+  frame_ = AddRegistrationCheckFrame(card_.form.get(), second);
+  {
+    ShownMessages agreed;
+    MarkRegistrationChecked(Connection(), reg_, kVisa);
+  }
+  frame_->Refresh();
+  EXPECT_EQ(Status(), "Отметка о проверке данных не установлена");
+  pages->SetActivePage(second);
+  EXPECT_EQ(Status(), "Данные проверены");
 }
 
 }  // namespace
