@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "uiframework/forms/task_dialog.h"
+#include "app/common/form_helpers.h"
 #include "app/records/dict_value_choice.h"
 #include "app/records/record_locks.h"
 #include "app/workspace/workspace_slots.h"
@@ -192,14 +193,7 @@ void TRegistrationLockFrame::WriteLock(int32_t Reason) {
 TRegistrationLockFrame* AddRegistrationLockFrame(tCommonViewEditForm* Form,
                                                  TWinControl* HostPanel) {
   auto* frame = new TRegistrationLockFrame(Form);
-  int32_t bottom = 0;
-  for (int i = 0; i < HostPanel->ControlCount(); ++i) {
-    TControl* control = HostPanel->Controls(i);
-    if (control->Visible()) bottom = std::max(bottom, control->Top() + control->Height());
-  }
-  frame->SetTop(bottom);
-  frame->SetParent(HostPanel);
-  frame->SetAlign(alTop);
+  PlaceBelowPanelContent(frame, HostPanel, 0);
   return frame;
 }
 

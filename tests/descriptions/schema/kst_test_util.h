@@ -135,6 +135,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 // helpers above).
 #include "tests/support/demo_schema_addresses.h"
 #include "tests/support/demo_schema_answers.h"
+#include "tests/support/demo_schema_check.h"
 #include "tests/support/demo_schema_deskmenu.h"
 #include "tests/support/demo_schema_duplicates.h"
 #include "tests/support/demo_schema_export.h"
@@ -330,6 +331,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddPersonCardDemoTables(def.get());
   AddPredRegCSVDemoTables(def.get());
   AddProtocolDemoTables(def.get());
+  AddCheckDemoTables(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");
