@@ -194,12 +194,30 @@ void FillDatabase(const std::string& kst) {
   if (IsKsInstalled()) ksUnInstall();
 }
 
+// A demo made by an earlier version of the program lacks the tables and
+// fields this one works with; it is kept whole beside the new one, as
+// "<folder>.old", "<folder>.old2", …, rather than upgraded or removed, so
+// nothing entered into it is lost.
+void SetAsideOutdated(const std::string& Folder) {
+  std::string aside = Folder + ".old";
+  for (int n = 2; PathExists(aside); ++n) aside = Folder + ".old" + std::to_string(n);
+  if (int err = Fs().Rename(Folder, aside, false); err != 0) Fail("каталог", aside, err);
+  if (int err = Fs().SyncDir(ParentOf(Folder)); err != 0) Fail("каталог", ParentOf(Folder), err);
+}
+
 }  // namespace
 
 std::string EnsureDemoDatabase(const std::string& Folder) {
   const std::string kst = Folder + "/" + kDemoKstName;
   LockFile lock(Folder + ".lock");
-  if (SFileExistsE(kst)) return kst;
+  std::string description;
+  if (!FindAnyModuleResource(RT_RCDATA, kDemoKstName, &description))
+    Fail("описание", kDemoKstName, ENOENT);
+  if (SFileExistsE(kst)) {
+    std::string stored;
+    if (os::ReadWholeFile(Fs(), kst, &stored) == 0 && stored == description) return kst;
+    SetAsideOutdated(Folder);
+  }
 
   const std::string building = Folder + ".new";
   if (PathExists(building)) {
@@ -207,9 +225,6 @@ std::string EnsureDemoDatabase(const std::string& Folder) {
     Fs().RemoveDir(building);
   }
   if (!SCreateDir(building)) Fail("каталог", building, os::LastError());
-  std::string description;
-  if (!FindAnyModuleResource(RT_RCDATA, kDemoKstName, &description))
-    Fail("описание", kDemoKstName, ENOENT);
   WriteWhole(building + "/" + kDemoKstName, description);
   FillDatabase(building + "/" + kDemoKstName);
   if (int err = Fs().SyncDir(building); err != 0) Fail("каталог", building, err);

@@ -3,7 +3,9 @@
 // built in, this station, the administrator (access level 0, every right)
 // and a clerk (level 10) whose role "Портье" is made of two roles: one
 // grants viewing the guests and entering stays, the other running the
-// reports. Later uses open it as it is.
+// reports. Later uses open it as it is while its description is the one the
+// program carries; a demo of another description is set aside whole and made
+// anew.
 //
 // The two users' logins and passwords are the program parameters below
 // (defaults here and in the README) at the time the database is made; only

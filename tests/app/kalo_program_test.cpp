@@ -629,6 +629,24 @@ TEST_F(KaloProgram, OutsideTheDemoASessionDatedTomorrowRefusesTheClerk) {
 // stays without desk menus and without the hotel's name, and a login is
 // refused with the administrator's advice until the
 // user closes the program; a database that is not there is reported once.
+// A demo made by an earlier version (another description) is kept whole
+// beside the new one, and a second older one goes beside it under the next
+// free name; the current demo is opened as it is.
+TEST_F(KaloProgram, AnOutdatedDemoIsSetAsideWholeAndMadeAnew) {
+  const std::string kst = MakeDemo();
+  std::ofstream(DemoFolder() + "/NOTES.TXT") << "kept";
+  for (const char* aside : {".old", ".old2"}) {
+    std::ofstream(kst, std::ios::binary | std::ios::trunc) << "an older description";
+    EXPECT_EQ(MakeDemo(), kst);
+    EXPECT_TRUE(std::filesystem::exists(DemoFolder() + aside + "/NOTES.TXT")) << aside;
+    EXPECT_FALSE(std::filesystem::exists(DemoFolder() + "/NOTES.TXT"));
+    EXPECT_GT(std::filesystem::file_size(kst), 1000u) << "the program's own description";
+    std::ofstream(DemoFolder() + "/NOTES.TXT") << "kept";
+  }
+  EXPECT_EQ(MakeDemo(), kst);
+  EXPECT_TRUE(std::filesystem::exists(DemoFolder() + "/NOTES.TXT")) << "the current demo stays";
+}
+
 TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnce) {
   static std::vector<std::string> shown;
   auto record = [](void*, TComEvent& e) {
