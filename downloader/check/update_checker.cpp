@@ -153,6 +153,12 @@ std::vector<std::string> TUpdateDownLoader::ListServerFiles() {
   Client_->SetRetryAllowed(!Interactive_);
   std::vector<std::string> names = Client_->List("");
   DebugLog(_SListingFound + CommaText(names));
+  // The source's names become names in the download folder: one that could
+  // lead out of it is no update of this source.
+  std::erase_if(names, [](const std::string& name) {
+    return name.empty() || name == "." || name == ".." ||
+           name.find_first_of("/\\") != std::string::npos;
+  });
   return names;
 }
 

@@ -300,6 +300,19 @@ TEST_F(UpdateCheck, ErrorsBeforeTheDownloadsReachTheCallerWithoutASuccessTime) {
   EXPECT_THROW(Checker()->Run(), Exception);
 }
 
+// Names of the listing that lead out of the download folder are not updates.
+TEST_F(UpdateCheck, ListedNamesStayInsideTheDownloadFolder) {
+  fs::create_directories(root_ / "source/sub");
+  WriteFile(root_ / "source/sub/15kal.ini", Descriptor(kNewerDate, ""));
+  WriteFile(root_ / "source/sub/15kal.upd", "escaped");
+  listing_ += "..\nsub/../sub/15kal.ini\nsub/15kal.upd\n..\\15kal.ini\n";
+  WriteFile(root_ / "source/.listing", listing_);
+  EXPECT_TRUE(Checker()->Run());
+  EXPECT_EQ(Requests().find("15kal"), std::string::npos) << Requests();
+  EXPECT_FALSE(fs::exists(root_ / "15kal.ini"));
+  EXPECT_FALSE(fs::exists(Downloads() + "/sub"));
+}
+
 TEST_F(UpdateCheck, TheUserMayDeclineTheDownload) {
   Publish("13kal.upd", kNewerDate, "package");
   ShownMessages shown(kMbResultNo);
