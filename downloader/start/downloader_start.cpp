@@ -6,8 +6,10 @@
 
 #include "core/bus/bus.h"
 #include "core/core_unit.h"
+#include "dblayer/startup/data_layer.h"
 #include "downloader/check/update_checker.h"
 #include "downloader/params/params_utils.h"
+#include "guestdomain/forms/service_station.h"
 #include "guestdomain/tools/backup_exclusion.h"
 #include "lib/lib_unit.h"
 #include "lib/log/log_print.h"
@@ -40,6 +42,10 @@ void RunUnattendedCheck(const std::string& ProgramFile, bool Debug) {
     ReadDownloaderParams(ProgramFile, sourceUrl, dbDir, destinationDir);
     const ProxyParams proxy = ReadProxyParams(ProgramFile);
     if (!CheckDatabaseDir(ProgramFile, dbDir, true)) return;
+    StartServiceStation();
+    struct Stop {
+      ~Stop() { StopDataLayer(); }
+    } stop;
     RunUpdateCheck(false, sourceUrl, dbDir, destinationDir, proxy, Debug);
   } catch (const Exception& e) {
     LogPrintLine(LoggedExceptionText(e.Message()));
@@ -89,6 +95,7 @@ int DownloaderMain(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.push_back(os::Utf8ToCp1251(argv[i]));
   const TDownloaderCommand command = ParseDownloaderCommandLine(args);
   InstallBackupExclusion(true);
+  InstallServiceStation(true);
   const std::string programFile = os::ProgramPath();
   switch (command.Mode) {
     case TDownloaderMode::kRegisterTask: {
@@ -108,6 +115,7 @@ int DownloaderMain(int argc, char** argv) {
       }
       break;
   }
+  InstallServiceStation(false);
   InstallBackupExclusion(false);
   StopWidgets();
   StopLib();

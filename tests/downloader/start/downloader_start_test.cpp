@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "app/update/global_install_parameters.h"
+#include "app/update/update_analysis.h"
+#include "dbui/settings/ks_settings.h"
 #include "downloader/check/download_log.h"
 #include "downloader/check/update_texts.h"
 #include "downloader/params/params_utils.h"
@@ -19,7 +21,9 @@
 #include "platform/os/process.h"
 #include "platform/rtl/format.h"
 #include "tests/downloader/transfer_server.h"
+#include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/settings_schema.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -62,8 +66,10 @@ TEST(DownloaderCommandLine, ALoggedExceptionIsOneBoundedLine) {
 class DownloaderProgram : public ::testing::Test {
  protected:
   DownloaderProgram() {
-    for (const char* folder : {"bin", "db", "work", "source", "downloads"})
+    for (const char* folder : {"bin", "db", "work", "source", "downloads", "data"})
       fs::create_directories(dir_ / folder);
+    // The station's configuration of the program goes to the test's folder.
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     // The program finds "params.db" beside its own file.
     std::error_code linkFailed;
     fs::create_hard_link(KALO_DOWNLOADER_PROGRAM, Program(), linkFailed);
@@ -75,6 +81,8 @@ class DownloaderProgram : public ::testing::Test {
     WriteDownloaderParams(Program(), Format("http://127.0.0.1:%d", server_->port()), DbDir(),
                           dir_ / "downloads");
   }
+
+  ~DownloaderProgram() override { unsetenv("XDG_DATA_HOME"); }
 
   std::string Program() const { return dir_ / "bin/kalo-downloader"; }
   std::string DbDir() const { return dir_ / "db"; }
@@ -114,6 +122,25 @@ TEST_F(DownloaderProgram, AnUnattendedRunChecksTheSourceAndRecordsItInGlobalsDb)
 
   EXPECT_EQ(Run({"/D", "/debug"}), 0);
   EXPECT_NE(DownloadLog().find(std::string(_SListingFound) + "readme.txt"), std::string::npos);
+}
+
+// The program opens the database to compare the update's date with its own.
+TEST_F(DownloaderProgram, AnUnattendedRunDownloadsAnUpdateNewerThanTheDatabase) {
+  std::string dbDir;
+  {
+    EngineConnection db(dir_ / "station", DescribeSettingsTable, "ST1");
+    WriteStringSettingToDB(db.Connection(), kDatabaseUpdateDateSetting, "01.02.2026 10:00:00");
+    dbDir = db.Folder();
+    fs::create_hard_link(db.Kst(), dbDir + "/kalo.kst");
+  }
+  WriteDownloaderParams(Program(), Format("http://127.0.0.1:%d", server_->port()), dbDir,
+                        dir_ / "downloads");
+  WriteFile(dir_ / "source/01kal.upd", "package");
+  WriteFile(dir_ / "source/01kal.ini", "[PARAMETERS]\r\nupdate.date_time=01.03.2026 10:00:00\r\n");
+  WriteFile(dir_ / "source/.listing", "01kal.ini\n01kal.upd\n");
+  EXPECT_EQ(Run({"/D"}), 0);
+  EXPECT_EQ(ReadFile(dir_ / "downloads/01kal.upd"), "package") << DownloadLog() << ProgramLog();
+  EXPECT_EQ(ReadGlobalParam(dbDir, kGlobalDownloadedMaxDateTime), "01.03.2026 10:00:00");
 }
 
 TEST_F(DownloaderProgram, ADatabaseOfAnotherDownloaderIsLeftAlone) {
