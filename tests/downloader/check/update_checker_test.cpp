@@ -323,4 +323,24 @@ TEST_F(UpdateCheck, TheUserMayDeclineTheDownload) {
   EXPECT_NE(Log().find(_SDeclined), std::string::npos);
 }
 
+// A set-up left files in its temporary folder: the user is warned and
+// nothing is started.
+TEST_F(UpdateCheck, ASetUpWaitsWhileItsTemporaryFolderHoldsFiles) {
+  PublishFile("readme.txt", "downloaded earlier");
+  WriteFile(Local("setup.exe"), "set-up");
+  WriteFile(Local("setup.ini"), Descriptor(kNewerDate, ""));
+  WriteFile(Local("setup.dpf"), "[PARAMETERS]\r\ndownloaded=True\r\n");
+  fs::create_directories(root_ / "start/UpdateTmp");
+  WriteFile(root_ / "start/UpdateTmp/HOTEL.KST", "left behind");
+  ShownMessages shown(kMbResultYes);
+  EXPECT_FALSE(Checker(true)->Run());
+  const std::string temp = root_ / "start/UpdateTmp";
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{_SInstallQuestion,
+                                                   Format(_SSetupTempNotEmpty, temp.c_str())}));
+  const std::string log = Log();
+  EXPECT_NE(log.find(Format(_SInstallationOffered, "setup.exe")), std::string::npos);
+  EXPECT_NE(log.find(_SInstallationStarting), std::string::npos);
+  EXPECT_TRUE(fs::exists(Local("setup.exe")));
+}
+
 }  // namespace
