@@ -32,6 +32,9 @@ inline constexpr char kSetupParamsFile[] = "setup_params.ini";
 // Where a package carries the update programs.
 inline constexpr char kPackageProgramFolder[] = "db\\exe\\";
 inline constexpr char kSetupAutoUpdateSwitch[] = "/AUTOUPDATE";
+// The program's support library in its packages and the mask of its packages.
+inline constexpr char kProgramSupportLibrary[] = "KaloInstUtils.dll";
+inline constexpr char kProgramPackageMask[] = "*kal.upd";
 
 inline constexpr char _SRefreshUpdateProgramsStatus[] = "Проверка обновлений программы установки";
 inline constexpr char _SBackupQuestion[] =

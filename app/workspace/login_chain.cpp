@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "app/common/startup_maintenance.h"
+#include "app/update/downloaded_updates_check.h"
+#include "app/update/downloader_work_checker.h"
+#include "app/update/update_handover.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
@@ -33,10 +36,24 @@ std::vector<TIdleExecuteProc> IdleTasks(std::index_sequence<I...>) {
   return {&RunIdleTask<I>...};
 }
 
+// The update steps serve the program's engine databases only: globals.db
+// lies beside an engine schema file.
+void CheckProgramDownloadedUpdates(TCustomConnection* Connection) {
+  if (auto* connection = dynamic_cast<TMeridDB_Connection*>(Connection))
+    CheckDownloadedUpdates(connection, kProgramSupportLibrary, kProgramPackageMask);
+}
+
+void StartProgramDownloaderWorkCheck(TCustomConnection* Connection) {
+  if (auto* connection = dynamic_cast<TMeridDB_Connection*>(Connection))
+    StartDownloaderWorkCheck(connection);
+}
+
 // The guest domain's own start tasks take their places in the list.
 const bool kRegistered =
     (RegisterConnectionSlot("CheckForSignerExists", &CheckForSignerExists),
-     RegisterConnectionSlot("StartAnswerReminder", &StartAnswerReminder), true);
+     RegisterConnectionSlot("StartAnswerReminder", &StartAnswerReminder),
+     RegisterConnectionSlot(kCheckDownloadedUpdatesSlot, &CheckProgramDownloadedUpdates),
+     RegisterConnectionSlot(kStartDownloaderWorkCheckSlot, &StartProgramDownloaderWorkCheck), true);
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 
 #include "app/cards/reg_edit_warning.h"
 #include "app/demo_database.h"
+#include "app/update/global_install_parameters.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/refresh_socket.h"
@@ -185,12 +186,17 @@ std::string Lines(const std::vector<std::string>& Texts) {
 }
 
 // A fresh demo database made by the program itself; its description's path.
+// Its update downloader has just checked the source, so the login warns of
+// no missing downloader.
 std::string MakeDemoDatabase() {
   ProgramRun make;
   testing::internal::CaptureStdout();
   EXPECT_EQ(make.Start({kDemoDatabaseOption}), 0);
   std::string kst = testing::internal::GetCapturedStdout();
   if (!kst.empty() && kst.back() == '\n') kst.pop_back();
+  const std::string dbDir = std::filesystem::path(kst).parent_path();
+  WriteGlobalParam(dbDir, kGlobalCheckDateTime, UpdateTimeText(Now()));
+  WriteGlobalParam(dbDir, kGlobalSuccessCheckDateTime, UpdateTimeText(Now()));
   return kst;
 }
 

@@ -31,6 +31,7 @@
 #include "app/common/send_state_limits.h"
 #include "app/demo_database.h"
 #include "app/exchange/unanswered_desktop.h"
+#include "app/update/downloader_work_checker.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/main_form.h"
 #include "app/workspace/tool_bar_counts.h"
@@ -44,6 +45,7 @@
 #include "platform/classes/handle_stream.h"
 #include "platform/os/clipboard.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
@@ -404,9 +406,12 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_EQ(run.closeQuestions, 1);
   EXPECT_EQ(run.logOutsAfterLogIn, 1);
   // No help file beside the program: reported, and the start goes on.
-  ASSERT_GE(run.boxes.size(), 2u);
+  ASSERT_GE(run.boxes.size(), 3u);
   EXPECT_EQ(run.boxes[0].rfind("Не удалось скопировать файл", 0), 0u) << run.boxes[0];
-  EXPECT_EQ(run.boxes[1], "Добро пожаловать, Портье!");
+  // No update downloader serves the demo database.
+  EXPECT_EQ(run.boxes[1],
+            Format(_SDownloaderNotInstalled, KALO_PROJECT_NAME));
+  EXPECT_EQ(run.boxes[2], "Добро пожаловать, Портье!");
 
   // The file and windows menus join before the help menu, in this order,
   // with their items as their layouts give them (shown or not by rights).

@@ -1,0 +1,173 @@
+// The downloader's command line, and the program itself run as a real
+// process ("/D", "/S") from a folder of the test's own, with its
+// "params.db" beside it, against a local HTTP source.
+#include "downloader/start/downloader_start.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/update/global_install_parameters.h"
+#include "app/update/update_analysis.h"
+#include "dbui/settings/ks_settings.h"
+#include "downloader/check/download_log.h"
+#include "downloader/check/update_texts.h"
+#include "downloader/params/params_utils.h"
+#include "kalo_test_paths.h"
+#include "platform/os/codepage.h"
+#include "platform/os/process.h"
+#include "platform/rtl/format.h"
+#include "tests/downloader/transfer_server.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/settings_schema.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+TEST(DownloaderCommandLine, TheFirstSwitchIsFoldedTheSecondTakenExactly) {
+  using M = TDownloaderMode;
+  struct Case {
+    std::vector<std::string> args;
+    M mode;
+    bool debug;
+  } cases[] = {
+      {{}, M::kInteractive, false},
+      {{"/S"}, M::kRegisterTask, false},
+      {{"/s"}, M::kRegisterTask, false},
+      {{"/S", "/D"}, M::kRegisterTask, false},
+      {{"/d"}, M::kUnattended, false},
+      {{"/D", "/debug"}, M::kUnattended, true},
+      {{"/D", "/DEBUG"}, M::kUnattended, false},
+      {{"/debug"}, M::kInteractive, true},
+      {{"/DEBUG"}, M::kInteractive, true},
+      {{"/X", "/debug"}, M::kInteractive, false},
+  };
+  for (const Case& c : cases) {
+    const TDownloaderCommand command = ParseDownloaderCommandLine(c.args);
+    SCOPED_TRACE(c.args.empty() ? "" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    EXPECT_EQ(command.Mode, c.mode);
+    EXPECT_EQ(command.Debug, c.debug);
+  }
+}
+
+TEST(DownloaderCommandLine, ALoggedExceptionIsOneBoundedLine) {
+  EXPECT_EQ(LoggedExceptionText("\x03Ошибка\x03 сети"), "Ошибка сети");
+  EXPECT_EQ(LoggedExceptionText(std::string(3000, 'x')).size(), kLoggedExceptionTextLimit);
+}
+
+class DownloaderProgram : public ::testing::Test {
+ protected:
+  DownloaderProgram() {
+    for (const char* folder : {"bin", "db", "work", "source", "downloads", "data"})
+      fs::create_directories(dir_ / folder);
+    // The station's configuration of the program goes to the test's folder.
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    // The program finds "params.db" beside its own file.
+    std::error_code linkFailed;
+    fs::create_hard_link(KALO_DOWNLOADER_PROGRAM, Program(), linkFailed);
+    if (linkFailed) fs::copy_file(KALO_DOWNLOADER_PROGRAM, Program());
+    WriteFile(dir_ / "source/.listing", "readme.txt\n");
+    WriteFile(dir_ / "source/readme.txt", "no updates");
+    server_ = std::make_unique<TransferServer>(
+        std::vector<std::string>{"http", dir_ / "source", dir_ / "requests.log"});
+    WriteDownloaderParams(Program(), Format("http://127.0.0.1:%d", server_->port()), DbDir(),
+                          dir_ / "downloads");
+  }
+
+  ~DownloaderProgram() override { unsetenv("XDG_DATA_HOME"); }
+
+  std::string Program() const { return dir_ / "bin/kalo-downloader"; }
+  std::string DbDir() const { return dir_ / "db"; }
+  std::string Work(const std::string& name) const { return dir_ / ("work/" + name); }
+
+  // Runs the program in the work folder; its exit code, its error output.
+  int Run(const std::vector<std::string>& args, std::string* errors = nullptr) {
+    std::vector<std::string> argv{Program()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const int err = open(Work("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    os::SpawnOptions options;
+    options.workDir = dir_ / "work";
+    options.stderrFd = err;
+    pid_t pid = -1;
+    int code = -1;
+    EXPECT_EQ(os::SpawnProcess(argv, options, &pid), 0);
+    close(err);
+    EXPECT_EQ(os::WaitProcess(pid, &code), 0);
+    if (errors != nullptr) *errors = os::Utf8ToCp1251(ReadFile(Work("stderr")));
+    return code;
+  }
+  std::string DownloadLog() const { return os::Utf8ToCp1251(ReadFile(Work(kDownloadLogFileName))); }
+  std::string ProgramLog() const { return os::Utf8ToCp1251(ReadFile(Work("kalo-downloader.log"))); }
+
+  TempDir dir_;
+  std::unique_ptr<TransferServer> server_;
+};
+
+TEST_F(DownloaderProgram, AnUnattendedRunChecksTheSourceAndRecordsItInGlobalsDb) {
+  EXPECT_EQ(Run({"/d"}), 0);
+  const std::string log = DownloadLog();
+  for (const char* entry : {_SCheckBegun, _SCycleStart, _SNothingToInstall, _SCheckFinished})
+    EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+  EXPECT_EQ(log.find(_SListingFound), std::string::npos) << "no debug entries without /debug";
+  EXPECT_NE(ReadGlobalParam(DbDir(), kGlobalSuccessCheckDateTime), "");
+  EXPECT_EQ(ReadGlobalParam(DbDir(), kGlobalUpdaterId), ReadLocalParam(Program(), kParamUpdaterId));
+
+  EXPECT_EQ(Run({"/D", "/debug"}), 0);
+  EXPECT_NE(DownloadLog().find(std::string(_SListingFound) + "readme.txt"), std::string::npos);
+}
+
+// The program opens the database to compare the update's date with its own.
+TEST_F(DownloaderProgram, AnUnattendedRunDownloadsAnUpdateNewerThanTheDatabase) {
+  std::string dbDir;
+  {
+    EngineConnection db(dir_ / "station", DescribeSettingsTable, "ST1");
+    WriteStringSettingToDB(db.Connection(), kDatabaseUpdateDateSetting, "01.02.2026 10:00:00");
+    dbDir = db.Folder();
+    fs::create_hard_link(db.Kst(), dbDir + "/kalo.kst");
+  }
+  WriteDownloaderParams(Program(), Format("http://127.0.0.1:%d", server_->port()), dbDir,
+                        dir_ / "downloads");
+  WriteFile(dir_ / "source/01kal.upd", "package");
+  WriteFile(dir_ / "source/01kal.ini", "[PARAMETERS]\r\nupdate.date_time=01.03.2026 10:00:00\r\n");
+  WriteFile(dir_ / "source/.listing", "01kal.ini\n01kal.upd\n");
+  EXPECT_EQ(Run({"/D"}), 0);
+  EXPECT_EQ(ReadFile(dir_ / "downloads/01kal.upd"), "package") << DownloadLog() << ProgramLog();
+  EXPECT_EQ(ReadGlobalParam(dbDir, kGlobalDownloadedMaxDateTime), "01.03.2026 10:00:00");
+}
+
+TEST_F(DownloaderProgram, ADatabaseOfAnotherDownloaderIsLeftAlone) {
+  WriteGlobalParam(DbDir(), kGlobalUpdaterId, "{00000000-0000-0000-0000-000000000001}");
+  WriteGlobalParam(DbDir(), kGlobalUpdaterHome, "RECEPTION-2");
+  EXPECT_EQ(Run({"/D"}), 0);
+  EXPECT_FALSE(fs::exists(Work(kDownloadLogFileName)));
+  EXPECT_FALSE(fs::exists(dir_ / "requests.log")) << "the source is not contacted";
+  EXPECT_NE(ProgramLog().find(Format(_SDownloaderInstalledElsewhere, "RECEPTION-2")),
+            std::string::npos)
+      << ProgramLog();
+}
+
+TEST_F(DownloaderProgram, AnErrorOfTheUnattendedRunGoesToTheProgramLog) {
+  // Another check holds the download log.
+  TDownloadLog other(Work(kDownloadLogFileName));
+  EXPECT_EQ(Run({"/D"}), 0);
+  EXPECT_NE(ProgramLog().find(kDownloadLogFileName), std::string::npos) << ProgramLog();
+}
+
+TEST_F(DownloaderProgram, TaskRegistrationSaysWhatToDoInstead) {
+  std::string errors;
+  EXPECT_EQ(Run({"/S", "/D"}, &errors), 0);
+  EXPECT_NE(errors.find(Format(_STaskRegistrationUnavailable, Program().c_str())),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(fs::exists(Work(kDownloadLogFileName))) << "registration only";
+}
+
+}  // namespace
