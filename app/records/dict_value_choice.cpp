@@ -40,15 +40,18 @@ bool TDictValueChoice::ChooseValue(Variant& Value) {
 
 void TDictValueChoice::hnd_CloseQuery(TComEvent& Event) {
   PassEvent(Event);
-  auto* data = static_cast<TEvent_Form_CloseQuery*>(Event.Data);
-  if (!data->CanClose || data->Sender->ModalResult() != mrOk) return;
+  PostBeforeOkClose(static_cast<TEvent_Form_CloseQuery*>(Event.Data), data_);
+}
+
+void PostBeforeOkClose(TEvent_Form_CloseQuery* Data, TDataSet* DataSet) {
+  if (!Data->CanClose || Data->Sender->ModalResult() != mrOk) return;
   try {
-    if (data_->State() == dsInsert || data_->State() == dsEdit) WrappedPost(data_);
+    if (DataSet->State() == dsInsert || DataSet->State() == dsEdit) WrappedPost(DataSet);
   } catch (const EAbort&) {
-    data->CanClose = false;
+    Data->CanClose = false;
   } catch (const Exception& e) {
     MessageBox(os::AnsiToOem(e.Message()), kMbKindError | kMbOk);
-    data->CanClose = false;
+    Data->CanClose = false;
   }
 }
 

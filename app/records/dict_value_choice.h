@@ -38,6 +38,13 @@ class TDictValueChoice : public TSBaseClass {
   TDataSet* data_ = nullptr;  // while the dialog is shown
 };
 
+struct TEvent_Form_CloseQuery;
+
+// For a dialog that edits one record of DataSet: when it closes with OK,
+// the record is posted first; a refused post keeps the dialog open (an
+// error shown, a validation abort silent).
+void PostBeforeOkClose(TEvent_Form_CloseQuery* Data, TDataSet* DataSet);
+
 // The reason a user gives for locking a registration (a code of "S_BLOK",
 // read through Connection); false when cancelled.
 bool ChooseLockReason(TCustomConnection* Connection, int32_t& Reason);

@@ -141,6 +141,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_sessions.h"
 #include "tests/support/demo_schema_workspace.h"
+#include "tests/support/demo_schema_predreg_creation.h"
 #include "tests/support/registry_table_schema.h"
 
 namespace ksttest {
@@ -323,6 +324,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddSendOptionsDemoTable(def.get());
   AddAnswerDemoTables(def.get());
   AddWorkspaceDemoTables(def.get());
+  AddPreRegistrationCreationDemoTables(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");
