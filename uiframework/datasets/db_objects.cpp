@@ -65,6 +65,12 @@ int gStarts = 0;
 
 void hnd_ExtractConnection(void*, TComEvent& Event) {
   auto* data = static_cast<tEvent_ExtractConnection*>(Event.Data);
+  // A memory dataset follows the connection whose schema describes it.
+  if (auto* memory = As<TMemoryDataSet>(data->Object)) {
+    data->Connection = memory->Connection();
+    Event.Handled = data->Connection != nullptr;
+    return;
+  }
   auto* object = As<TDBObject>(data->Object);
   if (object == nullptr) return;
   data->Connection = object->Connection();
