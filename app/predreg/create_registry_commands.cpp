@@ -151,6 +151,8 @@ void TBatchCreateRegistryRecordExecutor::hnd_WindowShown(TComEvent& Event) {
   button->SetShowHint(true);
   const int32_t width = GetTextWidth(button, _SBatchStop) + kButtonTextPadding;
   strip->SetWidth(width + 8);
+  // The window grows by the strip, its own buttons keep to the right.
+  window->SetWidth(window->Width() + strip->Width());
   button->SetBounds(4, 3, width, 25);
   button->SetOnClick(TNotifyEvent::Bind<&TBatchCreateRegistryRecordExecutor::StopClick>(this));
 }

@@ -9,11 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "app/predreg/create_registry_record.h"
-#include "dbui/auth/key_with_id.h"
 #include "platform/classes/actions.h"
 #include "platform/widgets/message_dialog.h"
 #include "platform/widgets/stdctrls.h"
-#include "tests/guestdomain/forms/guest_card_fixture.h"
+#include "tests/app/predreg/creation_fixture.h"
 #include "tests/support/deadline.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/table_rows.h"
@@ -23,27 +22,13 @@ namespace {
 
 using testsupport::AddRow;
 
-void DescribeCreationTables(TSchemaDef* d) {
-  ksttest::AddPersonDemoTables(d);
-  ksttest::AddRegistrationDemoTables(d);
-  ksttest::AddAddressDemoTables(d);
-  ksttest::AddWorkspaceDemoTables(d);
-  ksttest::AddPreRegistrationCreationDemoTables(d);
-}
-
 // The text of a message dialog.
 std::string MessageOf(TCustomForm* Dialog) {
   return As<TLabel>(FindComponentByName(Dialog, "Message", false))->Caption();
 }
 
-class CreateRegistryCommands : public GuestCardTest {
+class CreateRegistryCommands : public creationtest::CreationTest {
  protected:
-  CreateRegistryCommands() : GuestCardTest(DescribeCreationTables, kFeatureKeyWithId) {}
-  void SetUp() override {
-    GuestCardTest::SetUp();
-    AddRow(Connection(), "S_STATE", {{"КодГос-ва", 40}});
-    AddRow(Connection(), "S_DOCUM", {{"КодВидДок", 10}});
-  }
   void AddPreRegistration(const char* Surname, const char* Number, const char* TextAddress = "") {
     AddRow(Connection(), "PREDREG",
            {{"КодРежВвод", 2},
@@ -55,10 +40,6 @@ class CreateRegistryCommands : public GuestCardTest {
             {"Номер ДУЛ", Number},
             {"ТипСвязи", "1"},
             {"АдрМЖСтрок", TextAddress}});
-  }
-  int Count(const char* Table) {
-    Owned<TDataSet> t(Connection()->OpenDataSet(Table, true));
-    return t->RecordCount();
   }
   Deadline deadline_{20000};
 };

@@ -9,12 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/predreg/created_record_source.h"
 #include "app/predreg/duplicate_selector.h"
 #include "app/predreg/predreg_match.h"
-#include "dbui/auth/key_with_id.h"
+#include "app/workspace/new_record_form.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
-#include "tests/guestdomain/forms/guest_card_fixture.h"
+#include "tests/app/predreg/creation_fixture.h"
 #include "tests/support/deadline.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/shown_messages.h"
@@ -22,30 +23,14 @@
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/cards/view_edit_form.h"
 
 namespace {
 
 using testsupport::AddRow;
 
-void DescribeCreationTables(TSchemaDef* d) {
-  ksttest::AddPersonDemoTables(d);
-  ksttest::AddRegistrationDemoTables(d);
-  ksttest::AddAddressDemoTables(d);
-  ksttest::AddWorkspaceDemoTables(d);
-  ksttest::AddPreRegistrationCreationDemoTables(d);
-}
-
-class CreateRegistryRecord : public GuestCardTest {
+class CreateRegistryRecord : public creationtest::CreationTest {
  protected:
-  // Record keys come from the key-with-id feature, as in the program.
-  CreateRegistryRecord() : GuestCardTest(DescribeCreationTables, kFeatureKeyWithId) {}
-  void SetUp() override {
-    GuestCardTest::SetUp();
-    // The dictionaries the new records' links are checked against.
-    for (int32_t state : {40, 172}) AddRow(Connection(), "S_STATE", {{"КодГос-ва", state}});
-    AddRow(Connection(), "S_DOCUM", {{"КодВидДок", 10}});
-  }
-
   void AddPreRegistration(std::initializer_list<std::pair<const char*, Variant>> Extra) {
     Owned<TDataSet> t(Connection()->OpenDataSet("PREDREG", true));
     t->Append();
@@ -76,10 +61,6 @@ class CreateRegistryRecord : public GuestCardTest {
     messages_ = shown.texts;
     registration_ = run.RegistrationKey();
     return result;
-  }
-  int Count(const char* Table) {
-    Owned<TDataSet> t(Connection()->OpenDataSet(Table, true));
-    return t->RecordCount();
   }
   Variant Value(const char* Table, const char* Field, int RecNo = 1) {
     return Stored(Table, RecNo, Field);
@@ -201,6 +182,39 @@ TEST_F(CreateRegistryRecord, AnAddressKeptAsTextIsRefused) {
   EXPECT_EQ(warning, _SAddressAsText);
   EXPECT_EQ(Count("PERSON"), 0);
   EXPECT_EQ(Count("PREDREG"), 1);
+}
+
+// The record source on a new person's card: the pre-registration and the
+// foreign person shown, the citizen and the representative hidden; while it
+// lives a pre-registration counts as not open elsewhere.
+TEST_F(CreateRegistryRecord, TheRecordSourceNamesWhereTheRecordComesFrom) {
+  AddPreRegistration({});
+  AddRow(Connection(), "PERSON", {{"Фамилия", "Смит"}, {"КодГос-ва", 40}});
+  TForm* made = nullptr;
+  TDataSet* madeRecord = nullptr;
+  CreateNewRecordForm(Connection(), "PERSON", made, madeRecord);
+  Owned<TForm> card(made);
+  Owned<TDataSet> record(madeRecord);
+  auto* form = As<tCommonViewEditForm>(card.get());
+  ASSERT_NE(form, nullptr);
+  auto* source = new TCreatedRecordSourceFrame(form, 1, false, 1, 0);
+  const auto shown = [&](const char* Frame) {
+    return As<TControl>(FindComponentByName(source, Frame, true))->Visible();
+  };
+  EXPECT_TRUE(shown("DBEditFrame_PredReg"));
+  EXPECT_TRUE(shown("DBEditFrame_Person"));
+  EXPECT_FALSE(shown("DBEditFrame_PersRF"));
+  EXPECT_FALSE(shown("DBEditFrame_LegRepr"));
+  EXPECT_EQ(source->Source()->FieldByName("КодЛица")->AsInteger(), 1);
+  Owned<TDataSet> pre(Connection()->OpenDataSet("PREDREG", true));
+  TEvent_AskRecordOpen ask;
+  ask.DataSet = pre.get();
+  ask.Opened = true;
+  SendEvent(GetAppEventList(), kEvAskRecordOpen, &ask);
+  EXPECT_FALSE(ask.Opened);
+  card->Show();
+  QCoreApplication::processEvents();
+  WindowShot(card.get(), "record_source_on_person_card.png");
 }
 
 }  // namespace
