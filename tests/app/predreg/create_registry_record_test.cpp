@@ -105,6 +105,24 @@ TEST_F(CreateRegistryRecord, ARussianCitizenGoesToRegRFWithoutARepresentative) {
   EXPECT_EQ(Count("PREDREG"), 0);
 }
 
+// A foreign child with a foreign representative: the representative's
+// person and its record are made, its document (never made here) left out.
+TEST_F(CreateRegistryRecord, ARepresentativeIsMadeForAForeignGuest) {
+  AddPreRegistration({{"ЗКодГос-ва", 40},
+                      {"ЗФамилия", "Смит"},
+                      {"ЗИмя", "Питер"},
+                      {"ЗКодВидДок", 10},
+                      {"ЗНомерДок", "777"}});
+  ASSERT_EQ(Run(), kRegistryCreated);
+  ASSERT_EQ(Count("PERSON"), 2);
+  EXPECT_EQ(Value("PERSON", "Имя", 1).ToString(), "Питер");
+  ASSERT_EQ(Count("LEG_REPR"), 1);
+  EXPECT_EQ(Value("LEG_REPR", "КодЛица"), Value("PERSON", "КодЛица", 1));
+  EXPECT_EQ(Count("DOCUMENT"), 1);
+  EXPECT_EQ(Value("REGISTRY", "КодЗакПред"), Value("LEG_REPR", "КодЗакПред"));
+  EXPECT_EQ(Value("REGISTRY", "КодЛица"), Value("PERSON", "КодЛица", 2));
+}
+
 TEST_F(CreateRegistryRecord, AnEqualPersonAndItsDocumentAreReusedSilently) {
   AddRow(Connection(), "PERSON",
          {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 1}});
