@@ -10,6 +10,7 @@
 
 #include "app/predreg/create_registry_record.h"
 #include "platform/classes/actions.h"
+#include "platform/classes/dataset.h"
 #include "platform/widgets/message_dialog.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/predreg/creation_fixture.h"
@@ -122,6 +123,22 @@ TEST_F(CreateRegistryCommands, TheStopButtonOfADialogEndsTheBatch) {
       "Операция завершена пользователем.\r\nСформировано регистраций: 0\r\nНе сформировано: 2");
   EXPECT_EQ(Count("REGISTRY"), 0);
   EXPECT_EQ(Count("PREDREG"), 2);
+}
+
+// The card's button: an interactive creation whose registration card the
+// user confirms; the card of the deleted pre-registration then closes.
+TEST_F(CreateRegistryCommands, TheCardsButtonMakesTheRegistrationAndClosesTheCard) {
+  AddPreRegistration("Смит", "1");
+  GuestCard card = OpenCard("PREDREG", "{3B9B0F36-DA72-4110-AC8B-6D6A72B6D877}", ROW_MODIFY);
+  new TFHCreateRegistryRecord(card.form.get());
+  auto* button = As<TButton>(FindComponentByName(card.form.get(), "Button_CreateRegistry", true));
+  ASSERT_TRUE(button->Enabled());
+  ModalScript script({[](TCustomForm* Registration) { Registration->SetModalResult(mrOk); }});
+  button->Click();
+  EXPECT_EQ(script.Done(), 1u) << "the registration's card is shown";
+  EXPECT_EQ(card.form->ModalResult(), mrCancel);
+  EXPECT_EQ(Count("REGISTRY"), 1);
+  EXPECT_EQ(Count("PREDREG"), 0);
 }
 
 }  // namespace

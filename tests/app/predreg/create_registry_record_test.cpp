@@ -202,6 +202,20 @@ TEST_F(CreateRegistryRecord, AnAddressKeptAsTextIsRefused) {
   EXPECT_EQ(Count("PREDREG"), 1);
 }
 
+// The finish refused (a scan still names the pre-registration, so it
+// cannot be deleted): the transaction is rolled back, the import row keeps
+// no registration, the pre-registration stays, and the error reaches the
+// caller. The registration itself was made before.
+TEST_F(CreateRegistryRecord, ARefusedFinishLeavesThePreRegistrationAndItsImportRow) {
+  AddPreRegistration({});
+  AddRow(Connection(), "PR_FILE", {{"КодПредРег", Value("PREDREG", "КодПредРег")}});
+  EXPECT_THROW(Run(), Exception);
+  EXPECT_EQ(Count("PREDREG"), 1);
+  const Variant linked = Value("IMP_REG", "КодРегистр");
+  EXPECT_TRUE(linked.IsNull() || linked.ToInt64() == 0);
+  EXPECT_EQ(Count("REGISTRY"), 1);
+}
+
 // The record source on a new person's card: the pre-registration and the
 // foreign person shown, the citizen and the representative hidden; while it
 // lives a pre-registration counts as not open elsewhere.
