@@ -14,12 +14,14 @@
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/extctrls.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/row_command_forms.h"
+#include "uiframework/forms/shell/progress_forms.h"
 #include "uiframework/forms/text_measure.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/record_control.h"
@@ -48,6 +50,23 @@ class TWindowShownHandler {
  private:
   TComEventHandler handler_;
 };
+
+// The cancel button of Progress's window reads "Остановить формирование".
+void NameCancelButton(tProgress* Progress) {
+  for (int i = 0; i < Screen()->FormCount(); ++i) {
+    auto* window = As<TFormProgress>(Screen()->Forms(i));
+    if (window == nullptr || window->Progress != Progress) continue;
+    if (auto* cancel = As<TButton>(window->Button_Cancel)) {
+      cancel->SetCaption(_SBatchStop);
+      const int32_t width = GetTextWidth(cancel, _SBatchStop) + kButtonTextPadding;
+      const int32_t extra = width - cancel->Width();
+      cancel->SetBounds(cancel->Left() - extra, cancel->Top(), width, cancel->Height());
+      // The bar gives the button the room it takes.
+      if (TProgressBar* bar = window->ProgressBar; bar != nullptr && extra > 0)
+        bar->SetWidth(bar->Width() - extra);
+    }
+  }
+}
 
 void hnd_ConfirmCancel(void*, TComEvent& Event) {
   static_cast<tEvent_ProgressConfirmCancel*>(Event.Data)->Confirmed = StopConfirmed();
@@ -101,6 +120,7 @@ void TBatchCreateRegistryRecordExecutor::CreateAll(TDataSet* DataSet) {
     InstallEventHandler(progress.get(), kEvProgressConfirmCancel,
                         ProcToEventHandler(&hnd_ConfirmCancel));
     progress->Show();
+    NameCancelButton(progress.get());
   }
   stop_ = false;
   created_ = 0;

@@ -18,6 +18,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/window_shot.h"
+#include "uiframework/forms/shell/progress_forms.h"
 
 namespace {
 
@@ -98,7 +99,8 @@ TEST_F(CreateRegistryCommands, TheStopButtonOfADialogEndsTheBatch) {
          {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 2}});
   AddPreRegistration("Смит", "1");
   AddPreRegistration("Грин", "3");
-  std::string question;
+  std::string question, cancelText;
+  bool progressShown = false;
   ModalScript script({[](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); },
                       [&](TCustomForm* Dialog) {
                         auto* stop =
@@ -106,6 +108,13 @@ TEST_F(CreateRegistryCommands, TheStopButtonOfADialogEndsTheBatch) {
                         ASSERT_NE(stop, nullptr);
                         EXPECT_EQ(stop->Caption(), _SBatchStop);
                         WindowShot(Dialog, "duplicate_person_in_batch.png");
+                        for (int i = 0; i < Screen()->FormCount(); ++i) {
+                          if (auto* window = As<TFormProgress>(Screen()->Forms(i))) {
+                            progressShown = true;
+                            cancelText = As<TButton>(window->Button_Cancel)->Caption();
+                            WindowShot(window, "batch_progress.png");
+                          }
+                        }
                         stop->Click();
                       },
                       [&](TCustomForm* Dialog) {
@@ -118,6 +127,8 @@ TEST_F(CreateRegistryCommands, TheStopButtonOfADialogEndsTheBatch) {
   executor.CreateAll(all.get());
   EXPECT_EQ(script.Done(), 4u);
   EXPECT_EQ(question, _SBatchStopQuestion);
+  ASSERT_TRUE(progressShown);
+  EXPECT_EQ(cancelText, _SBatchStop);
   EXPECT_EQ(
       executor.FinalText(),
       "Операция завершена пользователем.\r\nСформировано регистраций: 0\r\nНе сформировано: 2");
