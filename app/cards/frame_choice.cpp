@@ -10,9 +10,9 @@
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/requests/request_list.h"
 
-TDBObjectChoice* FrameChoice(tCommonViewEditForm* Form, const char* FrameName) {
-  if (!IsComponentFoundByName(Form, FrameName, true)) return nullptr;
-  auto* frame = As<TDBEditFrame>(FindComponentByName(Form, FrameName, true));
+TDBObjectChoice* FrameChoice(TComponent* Owner, const char* FrameName) {
+  if (!IsComponentFoundByName(Owner, FrameName, true)) return nullptr;
+  auto* frame = As<TDBEditFrame>(FindComponentByName(Owner, FrameName, true));
   if (frame == nullptr || frame->Controller() == nullptr) return nullptr;
   return As<TDBObjectChoice>(frame->Controller()->Control());
 }

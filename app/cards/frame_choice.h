@@ -4,12 +4,13 @@
 
 #include <string>
 
+class TComponent;
 class TDBObjectChoice;
 class tCommonViewEditForm;
 
-// The chooser of the card's edit frame FrameName; nil on a card without that
-// frame or where its field is typed in.
-TDBObjectChoice* FrameChoice(tCommonViewEditForm* Form, const char* FrameName);
+// The chooser of the edit frame FrameName among Owner's components (a card,
+// a dialog's frame); nil without that frame or where its field is typed in.
+TDBObjectChoice* FrameChoice(TComponent* Owner, const char* FrameName);
 
 // Sets the named request RequestName of FrameName's chooser to a new request
 // over Table with Limits (request text of the request builders), or removes

@@ -42,15 +42,15 @@ void TDictValueChoice::hnd_CloseQuery(TComEvent& Event) { PostDialogRecordOnOk(E
 
 void PostDialogRecordOnOk(TComEvent& Event, TDataSet* Data) {
   PassEvent(Event);
-  auto* data = static_cast<TEvent_Form_CloseQuery*>(Event.Data);
-  if (!data->CanClose || data->Sender->ModalResult() != mrOk) return;
+  auto* query = static_cast<TEvent_Form_CloseQuery*>(Event.Data);
+  if (!query->CanClose || query->Sender->ModalResult() != mrOk) return;
   try {
     if (Data->State() == dsInsert || Data->State() == dsEdit) WrappedPost(Data);
   } catch (const EAbort&) {
-    data->CanClose = false;
+    query->CanClose = false;
   } catch (const Exception& e) {
     MessageBox(os::AnsiToOem(e.Message()), kMbKindError | kMbOk);
-    data->CanClose = false;
+    query->CanClose = false;
   }
 }
 

@@ -9,7 +9,7 @@
 #include "uiframework/input/row_commands.h"
 
 void CreateNewRecordForm(TCustomConnection* Connection, const std::string& Table, TForm*& Form,
-                         TDataSet*& DataSet) {
+                         TDataSet*& DataSet, const TNewRecordFormMarks& Marks) {
   Form = nullptr;
   DataSet = nullptr;
   Owned<TDataSet> table(OpenEmptyTable(Connection, Table));
@@ -20,10 +20,11 @@ void CreateNewRecordForm(TCustomConnection* Connection, const std::string& Table
   // The command may work on the opened table itself, which then stays.
   if (record.get() == list) table.release();
   record->AddAttr(kSingleRecordCardAttr);
+  for (const char* attr : Marks.DataSetAttrs) record->AddAttr(attr);
   Owned<TForm> card(CreateForm(list, record.get(), ROW_INSERT));
   if (!card) return;
-  TForm* announced = card.get();
-  SendEvent(GetAppEventList(), kEvNewRecordFormCreated, &announced);
+  TCustomForm* announced = card.get();
+  SendEvent(GetAppEventList(), Marks.Announcement, &announced);
   ValidatePresets(record.get());
   Form = card.release();
   DataSet = record.release();

@@ -38,7 +38,8 @@ inline void AddPredRegCSVDemoTables(TSchemaDef* d) {
                   {"ТекстОшиб", "Текст ошибки", indASCII, 250, kData}});
     AddDemoTable(d, "IMP_REG", "Принятые предварительные регистрации",
                  {{"КодИмпРег", "Код", indLongInt, 11, kAutoKey},
-                  {"КодПредРег", "Предварительная регистрация", indLongInt, 11, kLink},
+                  // A plain number: the row outlives the pre-registration.
+                  {"КодПредРег", "Предварительная регистрация", indLongInt, 11, demo::kInput},
                   {"ПротПриема", "Протокол", indLongInt, 11, kLink}});
   }
   // A field the table does not have yet.

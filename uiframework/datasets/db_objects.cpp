@@ -16,6 +16,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/mdb_field_setup.h"
 #include "uiframework/datasets/mdb_fields.h"
+#include "uiframework/datasets/memory_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/shell/hint_message.h"
@@ -64,6 +65,12 @@ int gStarts = 0;
 
 void hnd_ExtractConnection(void*, TComEvent& Event) {
   auto* data = static_cast<tEvent_ExtractConnection*>(Event.Data);
+  // A memory dataset follows the connection whose schema describes it.
+  if (auto* memory = As<TMemoryDataSet>(data->Object)) {
+    data->Connection = memory->Connection();
+    Event.Handled = data->Connection != nullptr;
+    return;
+  }
   auto* object = As<TDBObject>(data->Object);
   if (object == nullptr) return;
   data->Connection = object->Connection();
@@ -80,6 +87,14 @@ void hnd_ExtractDBObjectSpec(void*, TComEvent& Event) {
 
 void hnd_ExtractTableSpec(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_ExtractTableSpec*>(Event.Data);
+  // A memory dataset's fields are described by its own table spec, so that
+  // a field of it that names another table's key is chosen like a table's.
+  if (auto* memory = As<TBaseMemoryDataSet>(data->Obj)) {
+    if (memory->TableSpec() == nullptr) return;
+    data->Spec = ComPtr<ITableSpec>(memory->TableSpec());
+    Event.Handled = true;
+    return;
+  }
   auto* object = As<TDBObject>(data->Obj);
   if (object == nullptr || object->DBObjectSpec() == nullptr) return;
   data->Spec = ComPtr<ITableSpec>(static_cast<ITableSpec*>(object->DBObjectSpec()));

@@ -129,10 +129,10 @@ class PreRegistrationCard : public GuestCardTest {
 
 TEST_F(PreRegistrationCard, ANewManualOneRequiresTheGuestAndFollowsTheCitizenship) {
   Open(ROW_INSERT);
-  // Until registrations can be made from it, the card's button is inert.
+  // A record that may be changed may become a registration.
   auto* button = As<TControl>(FindComponentByName(card_.form.get(), "Button_CreateRegistry", true));
   EXPECT_EQ(button->Parent(), card_.form->ControlPanel);
-  EXPECT_FALSE(button->Enabled());
+  EXPECT_TRUE(button->Enabled());
   // Without a state every identity document is offered.
   EXPECT_EQ(Offered("DBEditFrame_DocTypeCode_Manual", kIdentityTypesRequest),
             (std::set<int>{21, 10, 15}));

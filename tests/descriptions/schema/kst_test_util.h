@@ -146,6 +146,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_sessions.h"
 #include "tests/support/demo_schema_workspace.h"
+#include "tests/support/demo_schema_predreg_creation.h"
 #include "tests/support/registry_table_schema.h"
 
 namespace ksttest {
@@ -332,6 +333,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddPredRegCSVDemoTables(def.get());
   AddProtocolDemoTables(def.get());
   AddCheckDemoTables(def.get());
+  AddPreRegistrationCreationDemoTables(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");

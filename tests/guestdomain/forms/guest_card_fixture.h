@@ -49,7 +49,10 @@ struct GuestCard {
 
 class GuestCardTest : public WidgetsTest {
  protected:
-  explicit GuestCardTest(const EngineConnection::Describe& Describe) : db_(Describe) {}
+  // Features: the database features of the connection ("DBFeatures").
+  explicit GuestCardTest(const EngineConnection::Describe& Describe,
+                         const std::string& Features = "")
+      : db_(dbRoot_.path(), Describe, "ST1", Features) {}
 
   void SetUp() override {
     StartComponentLoader();
@@ -137,6 +140,7 @@ class GuestCardTest : public WidgetsTest {
   }
 
   static inline std::map<std::string, std::string> frames_;
+  TempDir dbRoot_;
   EngineConnection db_;
   TempDir pictures_;
 };

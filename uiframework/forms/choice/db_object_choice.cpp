@@ -8,6 +8,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/idle_blocker.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/key_lookups.h"
 #include "uiframework/datasets/merid_db_intf.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -51,10 +52,9 @@ TDBObjectChoice::~TDBObjectChoice() {
 }
 
 TCustomConnection* TDBObjectChoice::Connection() const {
-  ComPtr<IDataSetWithConnection> intf;
+  TCustomConnection* connection = nullptr;
   TDataSet* ds = link_->DataSet();
-  return ds != nullptr && TryGetIDataSetWithConnection(ds, intf) ? intf->GetDBConnection()
-                                                                 : nullptr;
+  return ds != nullptr && TryConnectionOfDataSet(ds, connection) ? connection : nullptr;
 }
 
 TControl* TDBObjectChoice::EditorControl() const {
@@ -91,8 +91,7 @@ std::string TDBObjectChoice::FindMeaningField() const {
     ComPtr<IFieldSpec> f = table->GetFieldSpec(i);
     // The table's own name of the field: the one its datasets carry, which
     // differs from the described field's when the table renames it.
-    if (f->GetIsMean() && f->GetDataTypeSpec()->GetTypeId() == indASCII)
-      return f->GetFieldName();
+    if (f->GetIsMean() && f->GetDataTypeSpec()->GetTypeId() == indASCII) return f->GetFieldName();
   }
   return {};
 }

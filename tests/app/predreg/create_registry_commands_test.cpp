@@ -1,0 +1,155 @@
+// The commands that make registrations from pre-registrations: the list's
+// two commands enabled by what the list shows, the batch over several
+// pre-registrations (one with its address only as text is skipped and
+// counted as not made) and the batch stopped from the stop button that a
+// duplicate dialog gets during it. The dialog with its stop button is drawn
+// for a look.
+#include "app/predreg/create_registry_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "app/predreg/create_registry_record.h"
+#include "platform/classes/actions.h"
+#include "platform/classes/dataset.h"
+#include "platform/widgets/message_dialog.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/app/predreg/creation_fixture.h"
+#include "tests/support/deadline.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/window_shot.h"
+#include "uiframework/forms/shell/progress_forms.h"
+
+namespace {
+
+using testsupport::AddRow;
+
+// The text of a message dialog.
+std::string MessageOf(TCustomForm* Dialog) {
+  return As<TLabel>(FindComponentByName(Dialog, "Message", false))->Caption();
+}
+
+class CreateRegistryCommands : public creationtest::CreationTest {
+ protected:
+  void AddPreRegistration(const char* Surname, const char* Number, const char* TextAddress = "") {
+    AddRow(Connection(), "PREDREG",
+           {{"КодРежВвод", 2},
+            {"Фамилия", Surname},
+            {"Имя", "Джон"},
+            {"КодГос-ва", 40},
+            {"КодПола", 1},
+            {"Вид ДУЛ", 10},
+            {"Номер ДУЛ", Number},
+            {"ТипСвязи", "1"},
+            {"АдрМЖСтрок", TextAddress}});
+  }
+  Deadline deadline_{20000};
+};
+
+TEST_F(CreateRegistryCommands, TheListsCommandsFollowItsRecords) {
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = BrowserForm("PREDREG", 600, 300, browser);
+  auto* plugin = new TCreateRegistryRecordPlugIn(GetConnector(browser));
+  const auto enabled = [&] {
+    plugin->CreateAction()->Update();
+    plugin->BatchAction()->Update();
+    return std::pair{plugin->CreateAction()->Enabled(), plugin->BatchAction()->Enabled()};
+  };
+  EXPECT_EQ(enabled(), std::pair(false, false));
+  const auto reopen = [&] {
+    browser->GetDataSet()->Close();
+    browser->GetDataSet()->Open();
+  };
+  AddPreRegistration("Смит", "1");
+  reopen();
+  EXPECT_EQ(enabled(), std::pair(true, false));
+  AddPreRegistration("Браун", "2");
+  reopen();
+  EXPECT_EQ(enabled(), std::pair(true, true));
+}
+
+TEST_F(CreateRegistryCommands, TheBatchSkipsATextAddressAndCountsIt) {
+  AddPreRegistration("Смит", "1");
+  AddPreRegistration("Браун", "2", "Москва");
+  AddPreRegistration("Грин", "3");
+  std::string asked, final;
+  ModalScript script({[&](TCustomForm* Dialog) {
+                        asked = MessageOf(Dialog);
+                        Dialog->SetModalResult(mrOk);
+                      },
+                      [&](TCustomForm* Dialog) {
+                        final = MessageOf(Dialog);
+                        Dialog->SetModalResult(mrOk);
+                      }});
+  Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
+  TBatchCreateRegistryRecordExecutor executor(Connection());
+  executor.CreateAll(all.get());
+  EXPECT_EQ(asked, "Пакетное формирование регистраций\r\n\r\nСформировать 3 регистраций");
+  EXPECT_EQ(executor.FinalText(),
+            "Работа завершена.\r\nСформировано регистраций: 2\r\nНе сформировано: 1");
+  EXPECT_EQ(final, "Пакетное формирование регистраций\r\n\r\n" + executor.FinalText());
+  EXPECT_EQ(Count("REGISTRY"), 2);
+  EXPECT_EQ(Count("PREDREG"), 1);
+}
+
+// The first guest's person differs only in sex: its duplicate dialog gets
+// the stop button, which ends the batch after a Yes.
+TEST_F(CreateRegistryCommands, TheStopButtonOfADialogEndsTheBatch) {
+  AddRow(Connection(), "PERSON",
+         {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 2}});
+  AddPreRegistration("Смит", "1");
+  AddPreRegistration("Грин", "3");
+  std::string question, cancelText;
+  bool progressShown = false;
+  ModalScript script({[](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); },
+                      [&](TCustomForm* Dialog) {
+                        auto* stop =
+                            As<TButton>(FindComponentByName(Dialog, "Button_StopBatch", true));
+                        ASSERT_NE(stop, nullptr);
+                        EXPECT_EQ(stop->Caption(), _SBatchStop);
+                        WindowShot(Dialog, "duplicate_person_in_batch.png");
+                        for (int i = 0; i < Screen()->FormCount(); ++i) {
+                          if (auto* window = As<TFormProgress>(Screen()->Forms(i))) {
+                            progressShown = true;
+                            cancelText = As<TButton>(window->Button_Cancel)->Caption();
+                            WindowShot(window, "batch_progress.png");
+                          }
+                        }
+                        stop->Click();
+                      },
+                      [&](TCustomForm* Dialog) {
+                        question = MessageOf(Dialog);
+                        Dialog->SetModalResult(mrYes);
+                      },
+                      [](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); }});
+  Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
+  TBatchCreateRegistryRecordExecutor executor(Connection());
+  executor.CreateAll(all.get());
+  EXPECT_EQ(script.Done(), 4u);
+  EXPECT_EQ(question, _SBatchStopQuestion);
+  ASSERT_TRUE(progressShown);
+  EXPECT_EQ(cancelText, _SBatchStop);
+  EXPECT_EQ(
+      executor.FinalText(),
+      "Операция завершена пользователем.\r\nСформировано регистраций: 0\r\nНе сформировано: 2");
+  EXPECT_EQ(Count("REGISTRY"), 0);
+  EXPECT_EQ(Count("PREDREG"), 2);
+}
+
+// The card's button: an interactive creation whose registration card the
+// user confirms; the card of the deleted pre-registration then closes.
+TEST_F(CreateRegistryCommands, TheCardsButtonMakesTheRegistrationAndClosesTheCard) {
+  AddPreRegistration("Смит", "1");
+  GuestCard card = OpenCard("PREDREG", "{3B9B0F36-DA72-4110-AC8B-6D6A72B6D877}", ROW_MODIFY);
+  new TFHCreateRegistryRecord(card.form.get());
+  auto* button = As<TButton>(FindComponentByName(card.form.get(), "Button_CreateRegistry", true));
+  ASSERT_TRUE(button->Enabled());
+  ModalScript script({[](TCustomForm* Registration) { Registration->SetModalResult(mrOk); }});
+  button->Click();
+  EXPECT_EQ(script.Done(), 1u) << "the registration's card is shown";
+  EXPECT_EQ(card.form->ModalResult(), mrCancel);
+  EXPECT_EQ(Count("REGISTRY"), 1);
+  EXPECT_EQ(Count("PREDREG"), 0);
+}
+
+}  // namespace

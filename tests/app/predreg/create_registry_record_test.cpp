@@ -1,0 +1,252 @@
+// Registrations made from pre-registrations over the demo's guest tables:
+// a foreign guest with a new person and document, a citizen of Russia into
+// "REG_RF" (a filled legal representative is never asked about), a person
+// that differs from the pre-registration only in sex chosen in the
+// duplicate dialog, going back from the dialog leaving everything as it
+// was, and an address kept only as text refused. The dialogs are drawn for
+// a look.
+#include "app/predreg/create_registry_record.h"
+
+#include <gtest/gtest.h>
+
+#include "app/predreg/created_record_source.h"
+#include "app/predreg/duplicate_selector.h"
+#include "app/predreg/predreg_match.h"
+#include "app/workspace/new_record_form.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/app/predreg/creation_fixture.h"
+#include "tests/support/deadline.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/shown_messages.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/window_shot.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/cards/view_edit_form.h"
+
+namespace {
+
+using testsupport::AddRow;
+
+class CreateRegistryRecord : public creationtest::CreationTest {
+ protected:
+  void AddPreRegistration(std::initializer_list<std::pair<const char*, Variant>> Extra) {
+    Owned<TDataSet> t(Connection()->OpenDataSet("PREDREG", true));
+    t->Append();
+    for (const auto& [name, value] :
+         std::initializer_list<std::pair<const char*, Variant>>{{"КодРежВвод", 2},
+                                                                {"Фамилия", "Смит"},
+                                                                {"Имя", "Джон"},
+                                                                {"ФамилияЛат", "SMITH"},
+                                                                {"ИмяЛат", "JOHN"},
+                                                                {"КодГос-ва", 40},
+                                                                {"КодПола", 1},
+                                                                {"Вид ДУЛ", 10},
+                                                                {"Номер ДУЛ", "123456"},
+                                                                {"ТипСвязи", "1"},
+                                                                {"Комната", "12"}})
+      t->FieldByName(name)->SetAsVariant(value);
+    for (const auto& [name, value] : Extra) t->FieldByName(name)->SetAsVariant(value);
+    t->Post();
+    AddRow(Connection(), "IMP_REG",
+           {{"КодПредРег", t->FieldByName("КодПредРег")->AsInteger()}, {"ПротПриема", 1}});
+  }
+  int Run(bool Unattended = true) {
+    Owned<TDataSet> pre(Connection()->OpenDataSet("PREDREG", true));
+    pre->First();
+    TCreateRegistryRecord run(Connection(), Unattended, pre.get());
+    ShownMessages shown;
+    const int result = run.Run();
+    messages_ = shown.texts;
+    registration_ = run.RegistrationKey();
+    return result;
+  }
+  Variant Value(const char* Table, const char* Field, int RecNo = 1) {
+    return Stored(Table, RecNo, Field);
+  }
+
+  int32_t registration_ = 0;
+  std::vector<std::string> messages_;
+  // A card shown where none should be cancels instead of waiting.
+  Deadline deadline_{5000};
+};
+
+TEST_F(CreateRegistryRecord, AForeignGuestGetsPersonDocumentAndRegistration) {
+  AddPreRegistration({});
+  ASSERT_EQ(Run(), kRegistryCreated) << (messages_.empty() ? "" : messages_[0]);
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(Count("PERSON"), 1);
+  EXPECT_EQ(Value("PERSON", "Фамилия").ToString(), "Смит");
+  EXPECT_EQ(Value("PERSON", "ФамилияЛат").ToString(), "SMITH");
+  ASSERT_EQ(Count("DOCUMENT"), 1);
+  EXPECT_EQ(Value("DOCUMENT", "НомерДокум").ToString(), "123456");
+  ASSERT_EQ(Count("REGISTRY"), 1);
+  EXPECT_EQ(Value("REGISTRY", "КодЛица"), Value("PERSON", "КодЛица"));
+  EXPECT_EQ(Value("REGISTRY", "ДокумИГ"), Value("DOCUMENT", "КодДокум"));
+  EXPECT_EQ(Value("REGISTRY", "Комната").ToString(), "12");
+  // The pre-registration is gone, its import row names the registration.
+  EXPECT_EQ(Count("PREDREG"), 0);
+  EXPECT_EQ(Value("IMP_REG", "КодРегистр").ToInt64(), registration_);
+  EXPECT_EQ(Value("REGISTRY", "КодРегистр").ToInt64(), registration_);
+}
+
+TEST_F(CreateRegistryRecord, ARussianCitizenGoesToRegRFWithoutARepresentative) {
+  AddPreRegistration(
+      {{"КодГос-ва", 172}, {"ЗКодГос-ва", 40}, {"ЗФамилия", "Смит"}, {"ЗНомерДок", "999"}});
+  ASSERT_EQ(Run(), kRegistryCreated);
+  EXPECT_EQ(Count("REGISTRY"), 0);
+  ASSERT_EQ(Count("REG_RF"), 1);
+  ASSERT_EQ(Count("PERS_RF"), 1);
+  EXPECT_EQ(Count("PERSON"), 0);
+  EXPECT_EQ(Count("LEG_REPR"), 0);
+  EXPECT_EQ(Value("REG_RF", "КодЛицаРФ"), Value("PERS_RF", "КодЛицаРФ"));
+  EXPECT_EQ(Value("IMP_REG", "КодРегРФ").ToInt64(), registration_);
+  EXPECT_EQ(Count("PREDREG"), 0);
+}
+
+// A foreign child with a foreign representative: the representative's
+// person and its record are made, its document (never made here) left out.
+TEST_F(CreateRegistryRecord, ARepresentativeIsMadeForAForeignGuest) {
+  AddPreRegistration({{"ЗКодГос-ва", 40},
+                      {"ЗФамилия", "Смит"},
+                      {"ЗИмя", "Питер"},
+                      {"ЗКодВидДок", 10},
+                      {"ЗНомерДок", "777"}});
+  ASSERT_EQ(Run(), kRegistryCreated);
+  ASSERT_EQ(Count("PERSON"), 2);
+  EXPECT_EQ(Value("PERSON", "Имя", 1).ToString(), "Питер");
+  ASSERT_EQ(Count("LEG_REPR"), 1);
+  EXPECT_EQ(Value("LEG_REPR", "КодЛица"), Value("PERSON", "КодЛица", 1));
+  EXPECT_EQ(Count("DOCUMENT"), 1);
+  EXPECT_EQ(Value("REGISTRY", "КодЗакПред"), Value("LEG_REPR", "КодЗакПред"));
+  EXPECT_EQ(Value("REGISTRY", "КодЛица"), Value("PERSON", "КодЛица", 2));
+}
+
+TEST_F(CreateRegistryRecord, AnEqualPersonAndItsDocumentAreReusedSilently) {
+  AddRow(Connection(), "PERSON",
+         {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 1}});
+  AddRow(Connection(), "DOCUMENT", {{"КодВидДок", 10}, {"НомерДокум", "123456"}});
+  AddPreRegistration({});
+  ModalScript unexpected({[](TCustomForm* Dialog) {
+    ADD_FAILURE() << "shown: " << Dialog->ClassName();
+    Dialog->SetModalResult(mrCancel);
+  }});
+  ASSERT_EQ(Run(), kRegistryCreated);
+  EXPECT_EQ(Count("PERSON"), 1);
+  EXPECT_EQ(Count("DOCUMENT"), 1);
+  EXPECT_EQ(Value("REGISTRY", "КодЛица"), Value("PERSON", "КодЛица"));
+}
+
+// The person differs only in sex: the dialog offers it, continuing takes it.
+TEST_F(CreateRegistryRecord, ThePersonChosenInTheDuplicateDialogIsReused) {
+  AddRow(Connection(), "PERSON",
+         {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 2}});
+  AddPreRegistration({});
+  std::string caption;
+  ModalScript script({[&](TCustomForm* Dialog) {
+    caption = Dialog->Caption();
+    WindowShot(Dialog, "duplicate_person.png");
+    Dialog->SetModalResult(mrOk);
+  }});
+  ASSERT_EQ(Run(), kRegistryCreated);
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(caption, _SDuplicateCaption);
+  EXPECT_EQ(Count("PERSON"), 1);
+  EXPECT_EQ(Value("REGISTRY", "КодЛица"), Value("PERSON", "КодЛица"));
+}
+
+TEST_F(CreateRegistryRecord, GoingBackFromTheDialogLeavesEverythingAsItWas) {
+  AddRow(Connection(), "PERSON",
+         {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 2}});
+  AddPreRegistration({});
+  ModalScript script({[](TCustomForm* Dialog) { Dialog->SetModalResult(mrCancel); }});
+  ASSERT_EQ(Run(), kRegistryCancelled);
+  EXPECT_EQ(Count("PERSON"), 1);
+  EXPECT_EQ(Count("DOCUMENT"), 0);
+  EXPECT_EQ(Count("REGISTRY"), 0);
+  EXPECT_EQ(Count("PREDREG"), 1);
+  EXPECT_TRUE(Value("IMP_REG", "КодРегистр").IsNull() ||
+              Value("IMP_REG", "КодРегистр").ToInt64() == 0);
+}
+
+// A document that is another guest's own: the dialog shows its owner, who
+// becomes the person of the registration.
+TEST_F(CreateRegistryRecord, AnotherGuestsOwnDocumentBringsItsOwner) {
+  AddRow(Connection(), "PERSON", {{"Фамилия", "Браун"}, {"КодГос-ва", 40}});
+  AddRow(Connection(), "DOCUMENT", {{"КодВидДок", 10}, {"НомерДокум", "123456"}});
+  AddRow(Connection(), "REGISTRY", {{"КодЛица", 1}, {"ДокумИГ", 1}, {"СвязьИГ", 1}});
+  AddPreRegistration({});
+  ModalScript script({[&](TCustomForm* Dialog) {
+    WindowShot(Dialog, "duplicate_document.png");
+    Dialog->SetModalResult(mrOk);
+  }});
+  ASSERT_EQ(Run(), kRegistryCreated);
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_EQ(Count("PERSON"), 1);
+  EXPECT_EQ(Count("DOCUMENT"), 1);
+  EXPECT_EQ(Value("REGISTRY", "КодЛица", 2).ToInt64(), 1);
+  EXPECT_EQ(Value("REGISTRY", "ДокумИГ", 2).ToInt64(), 1);
+}
+
+TEST_F(CreateRegistryRecord, AnAddressKeptAsTextIsRefused) {
+  AddPreRegistration({{"АдрМЖСтрок", "Москва, ул. Тверская, 1"}});
+  std::string warning;
+  ModalScript script({[&](TCustomForm* Dialog) {
+    warning = As<TLabel>(FindComponentByName(Dialog, "Message", false))->Caption();
+    Dialog->SetModalResult(mrOk);
+  }});
+  EXPECT_EQ(Run(false), kRegistryAddressRefused);
+  EXPECT_EQ(warning, _SAddressAsText);
+  EXPECT_EQ(Count("PERSON"), 0);
+  EXPECT_EQ(Count("PREDREG"), 1);
+}
+
+// The finish refused (a scan still names the pre-registration, so it
+// cannot be deleted): the transaction is rolled back, the import row keeps
+// no registration, the pre-registration stays, and the error reaches the
+// caller. The registration itself was made before.
+TEST_F(CreateRegistryRecord, ARefusedFinishLeavesThePreRegistrationAndItsImportRow) {
+  AddPreRegistration({});
+  AddRow(Connection(), "PR_FILE", {{"КодПредРег", Value("PREDREG", "КодПредРег")}});
+  EXPECT_THROW(Run(), Exception);
+  EXPECT_EQ(Count("PREDREG"), 1);
+  const Variant linked = Value("IMP_REG", "КодРегистр");
+  EXPECT_TRUE(linked.IsNull() || linked.ToInt64() == 0);
+  EXPECT_EQ(Count("REGISTRY"), 1);
+}
+
+// The record source on a new person's card: the pre-registration and the
+// foreign person shown, the citizen and the representative hidden; while it
+// lives a pre-registration counts as not open elsewhere.
+TEST_F(CreateRegistryRecord, TheRecordSourceNamesWhereTheRecordComesFrom) {
+  AddPreRegistration({});
+  AddRow(Connection(), "PERSON", {{"Фамилия", "Смит"}, {"КодГос-ва", 40}});
+  TForm* made = nullptr;
+  TDataSet* madeRecord = nullptr;
+  CreateNewRecordForm(Connection(), "PERSON", made, madeRecord);
+  Owned<TForm> card(made);
+  Owned<TDataSet> record(madeRecord);
+  auto* form = As<tCommonViewEditForm>(card.get());
+  ASSERT_NE(form, nullptr);
+  auto* source = new TCreatedRecordSourceFrame(form, 1, false, 1, 0);
+  const auto shown = [&](const char* Frame) {
+    return As<TControl>(FindComponentByName(source, Frame, true))->Visible();
+  };
+  EXPECT_TRUE(shown("DBEditFrame_PredReg"));
+  EXPECT_TRUE(shown("DBEditFrame_Person"));
+  EXPECT_FALSE(shown("DBEditFrame_PersRF"));
+  EXPECT_FALSE(shown("DBEditFrame_LegRepr"));
+  EXPECT_EQ(source->Source()->FieldByName("КодЛица")->AsInteger(), 1);
+  Owned<TDataSet> pre(Connection()->OpenDataSet("PREDREG", true));
+  TEvent_AskRecordOpen ask;
+  ask.DataSet = pre.get();
+  ask.Opened = true;
+  SendEvent(GetAppEventList(), kEvAskRecordOpen, &ask);
+  EXPECT_FALSE(ask.Opened);
+  card->Show();
+  QCoreApplication::processEvents();
+  WindowShot(card.get(), "record_source_on_person_card.png");
+}
+
+}  // namespace
