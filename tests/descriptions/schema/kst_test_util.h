@@ -140,6 +140,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_person_cards.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
+#include "tests/support/demo_schema_scans_cleaner.h"
 #include "tests/support/demo_schema_sessions.h"
 #include "tests/support/demo_schema_workspace.h"
 #include "tests/support/registry_table_schema.h"
@@ -325,6 +326,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddAnswerDemoTables(def.get());
   AddWorkspaceDemoTables(def.get());
   AddPersonCardDemoTables(def.get());
+  AddScansCleanerDemoFields(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");
