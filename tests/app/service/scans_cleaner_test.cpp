@@ -13,6 +13,7 @@
 #include "app/common/calendar.h"
 #include "app/notices/notification_bar.h"
 #include "app/service/scans_cleaner_dialog.h"
+#include "app/service/scans_cleaner_menu.h"
 #include "app/service/scans_cleaner_notice.h"
 #include "core/idle/idle.h"
 #include "dblayer/startup/table_files.h"
@@ -31,6 +32,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/input/idle_vcl.h"
+#include "uiframework/shell/authorization.h"
 
 using testsupport::AddRow;
 using testsupport::Day;
@@ -271,4 +273,22 @@ TEST_F(ScansCleaner, FewRegistrationsOfferNothingToDelete) {
   EXPECT_FALSE(IsScansCleaningRecommended(c));
   Owned<TScansCleanerDialog> dialog(new TScansCleanerDialog(c));
   EXPECT_FALSE(dialog->DeleteScans);
+}
+
+TEST_F(ScansCleaner, MenuCommandOnlyForAnAdministratorLoggedIn) {
+  UserLevelGuard guard;
+  UserAccessLevel = 0;
+  Owned<TScansCleanerMenu> menu(new TScansCleanerMenu(nullptr));
+  EXPECT_NE(menu->Joiner, nullptr);
+  EXPECT_NE(menu->FindComponent("Action_CleanScans"), nullptr);
+  EXPECT_FALSE(menu->DoActionUpdate("CleanScans")) << "nobody logged in";
+  TEvent_AuthConnection data{c};
+  SendEvent(GetAppEventList(), kEvUserLoggedIn, &data);
+  EXPECT_TRUE(menu->DoActionUpdate("CleanScans"));
+  UserAccessLevel = 1;
+  EXPECT_FALSE(menu->DoActionUpdate("CleanScans"));
+  EXPECT_TRUE(menu->DoActionExecute("CleanScans")) << "handled, no dialog";
+  SendEvent(GetAppEventList(), kEvUserLoggedOut, &data);
+  UserAccessLevel = 0;
+  EXPECT_FALSE(menu->DoActionUpdate("CleanScans"));
 }
