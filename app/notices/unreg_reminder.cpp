@@ -1,5 +1,6 @@
 #include "app/notices/unreg_reminder.h"
 
+#include "app/common/calendar.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/refs/safe_ref.h"
 #include "core/sys/paths.h"
@@ -13,8 +14,6 @@
 #include "uiframework/input/data_utils.h"
 
 namespace {
-
-TDateTime DateOf(TDateTime Moment) { return static_cast<TDateTime>(static_cast<int64_t>(Moment)); }
 
 bool IsEmptyDate(TField* Field) { return Field->IsNull() || Field->AsDateTime() == 0; }
 
