@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/common/registrations.h"
+#include "app/notices/buttons_panel.h"
 #include "app/records/linked_rows.h"
 #include "app/records/record_locks.h"
 #include "core/bus/bus.h"
@@ -15,13 +16,9 @@
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
-#include "uiframework/forms/text_measure.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
-
-// A button is as wide as its caption plus this.
-constexpr int32_t kButtonTextPadding = 20;
 
 // The registrations of the person as the guest; else those that name the
 // person's representative records.
@@ -70,13 +67,10 @@ bool CanCorrectPerson(TCustomConnection* Connection, int32_t Person) {
 }
 
 TFHButtonPersonCorrection::TFHButtonPersonCorrection(tCommonViewEditForm* Form)
-    : TCommonViewEditFormHandler(Form), button_(new TButton(Form)) {
+    : TCommonViewEditFormHandler(Form),
+      button_(GetButtonsPanel(Form)->AddButton(_SPersonCorrection)) {
   using S = TFHButtonPersonCorrection;
   button_->SetName(kPersonCorrectionButton);
-  button_->SetCaption(_SPersonCorrection);
-  button_->SetWidth(GetTextWidth(Form, _SPersonCorrection) + kButtonTextPadding);
-  button_->SetAlign(alRight);
-  button_->SetParent(As<TWinControl>(FindComponentByName(Form, "ControlPanel", false)));
   button_->SetOnClick(TNotifyEvent::Bind<&S::ButtonClick>(this));
   InstallEventHandler(GetRecordController(), kEvPrepareRecord,
                       TComEventHandler::Bind<&S::hnd_PrepareRecord>(this));

@@ -24,7 +24,7 @@ inline constexpr char kPersonCorrectionButton[] = "Button_PersonCorrection";
 // "ДатаПост.", then "ВремяПост.") may not be corrected on its own card.
 bool CanCorrectPerson(TCustomConnection* Connection, int32_t Person);
 
-// Adds the button to the card's control panel, right-aligned. Enabled, at
+// Adds the button to the card's buttons panel. Enabled, at
 // creation and at every record preparation, while the card may change
 // records, no correction runs and CanCorrectPerson holds. A click disables
 // it, marks the dataset with the lifted export lock ("7GDU3I7PA") and

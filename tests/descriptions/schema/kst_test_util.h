@@ -144,6 +144,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_predreg_csv.h"
 #include "tests/support/demo_schema_protocols.h"
 #include "tests/support/demo_schema_registrations.h"
+#include "tests/support/demo_schema_scans_cleaner.h"
 #include "tests/support/demo_schema_sessions.h"
 #include "tests/support/demo_schema_workspace.h"
 #include "tests/support/demo_schema_predreg_creation.h"
@@ -334,6 +335,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddProtocolDemoTables(def.get());
   AddCheckDemoTables(def.get());
   AddPreRegistrationCreationDemoTables(def.get());
+  AddScansCleanerDemoFields(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");

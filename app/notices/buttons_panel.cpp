@@ -1,0 +1,49 @@
+#include "app/notices/buttons_panel.h"
+
+#include "descriptions/components/component_utils.h"
+#include "descriptions/components/object_attributes.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
+#include "uiframework/forms/text_measure.h"
+
+namespace {
+constexpr int32_t kButtonTextPadding = 20;
+}  // namespace
+
+TButtonsPanel::TButtonsPanel(TCustomForm* Card) : card_(Card), current_(nullptr) {
+  auto* area = static_cast<TWinControl*>(FindComponentByName(Card, kCardButtonArea, false));
+  current_ = NewInnerPanel(nullptr);
+  current_->SetParent(area);
+}
+
+TPanel* TButtonsPanel::NewInnerPanel(TPanel* Parent) {
+  auto* panel = new TPanel(card_);
+  panel->SetBevelOuter(bvNone);
+  panel->SetCaption("");
+  panel->SetTabOrder(0);
+  if (Parent != nullptr) panel->SetParent(Parent);
+  panel->SetAlign(alClient);
+  return panel;
+}
+
+TButton* TButtonsPanel::AddButton(const std::string& Caption) {
+  auto* button = new TButton(card_);
+  button->SetCaption(Caption);
+  button->SetWidth(GetTextWidth(card_, Caption) + kButtonTextPadding);
+  PlaceButton(button);
+  return button;
+}
+
+void TButtonsPanel::PlaceButton(TButton* Button) {
+  Button->SetParent(current_);
+  Button->SetAlign(alRight);
+  Button->SetTabOrder(1);
+  current_ = NewInnerPanel(current_);
+}
+
+TButtonsPanel* GetButtonsPanel(TCustomForm* Card) {
+  if (auto* panel = As<TButtonsPanel>(GetAttrAsObject(Card, kButtonsPanelAttr))) return panel;
+  auto* panel = new TButtonsPanel(Card);
+  SetAttrAsObject(Card, kButtonsPanelAttr, panel, true);
+  return panel;
+}

@@ -1,0 +1,294 @@
+// The scans cleaner over an engine database: the stored periods, the
+// reference registration and its cutoff, the size of the scans' volumes,
+// the check after a login with its notice or its recorded skip, the
+// cleaning with its settings, the engine back in shared mode after a
+// failing cleaning (a second station opens the database in a child
+// process), and the dialog, drawn to a PNG.
+#include "app/service/scans_cleaner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/common/calendar.h"
+#include "app/notices/notification_bar.h"
+#include "app/service/scans_cleaner_dialog.h"
+#include "app/service/scans_cleaner_menu.h"
+#include "app/service/scans_cleaner_notice.h"
+#include "core/idle/idle.h"
+#include "dblayer/startup/table_files.h"
+#include "dbui/settings/ks_settings.h"
+#include "descriptions/db_const.h"
+#include "descriptions/schema/schema_def.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
+#include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/child_process.h"
+#include "tests/support/denying_authorization.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/settings_schema.h"
+#include "tests/support/shown_messages.h"
+#include "tests/support/table_rows.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
+#include "uiframework/input/idle_vcl.h"
+#include "uiframework/shell/authorization.h"
+
+using testsupport::AddRow;
+using testsupport::Day;
+
+namespace {
+TDateTime TodayDate() { return DateOf(Now()); }
+}  // namespace
+
+namespace {
+
+void DescribeCleaner(TSchemaDef* d) {
+  ksttest::AddPersonDemoTables(d);
+  ksttest::AddRegistrationDemoTables(d);
+  ksttest::AddExportDemoTables(d);
+  ksttest::AddWorkspaceDemoTables(d);
+  ksttest::AddScansCleanerDemoFields(d);
+  DescribeSettingsTable(d);
+}
+
+class ScansCleaner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartWidgets(); }
+  void SetUp() override {
+    savedMain_ = Application()->MainForm();
+    form_.reset(new TForm(nullptr));
+    auto* work = new TPanel(form_.get());
+    work->SetName(kNotificationBarsPanel);
+    work->SetParent(form_.get());
+    Application()->SetMainForm(form_.get());
+  }
+  void TearDown() override {
+    Application()->SetMainForm(savedMain_);
+    form_.reset();
+  }
+  // Count registrations, one a day back from Newest, and one user-locked
+  // registration newer than all of them.
+  void Registrations(int Count, TDateTime Newest = Day(2026, 5, 1)) {
+    for (int i = 0; i < Count; ++i)
+      AddRow(c, "REGISTRY", {{"КодРегистр", i + 1}, {"КодБлок", 0}, {"ДатаРегист", Newest - i}});
+    AddRow(c, "REGISTRY", {{"КодРегистр", 1000}, {"КодБлок", 1}, {"ДатаРегист", Newest + 30}});
+  }
+  // The data layer stamps "ДатаИзмен." with today's date.
+  void Scan(int Key) { AddRow(c, "REG_FILE", {{"КодФайла", Key}, {"КодРегистр", 1}}); }
+  int ScanCount() {
+    Owned<TMeridDB_Table> scans(c->OpenDataSet("REG_FILE", true));
+    return scans->RecordCount();
+  }
+  int Bars() { return Application()->MainForm()->ComponentCount() - 1; }
+
+  EngineConnection db{DescribeCleaner};
+  TMeridDB_Connection* c = db.Connection();
+  TCustomForm* savedMain_ = nullptr;
+  Owned<TForm> form_;
+};
+
+// Registrations this late make every scan changed today older than the
+// cutoff of an 18 months' storage period.
+const TDateTime kFarNewest = TodayDate() + 1000;
+
+}  // namespace
+
+TEST(ScansCleanerDates, IncMonthKeepsOrCutsTheDay) {
+  struct Case {
+    TDateTime from;
+    int months;
+    TDateTime to;
+  } cases[] = {
+      {Day(2026, 3, 31), -1, Day(2026, 2, 28)},   {Day(2024, 3, 31), -1, Day(2024, 2, 29)},
+      {Day(2026, 5, 15), -18, Day(2024, 11, 15)}, {Day(2026, 1, 10), 6, Day(2026, 7, 10)},
+      {Day(2026, 12, 31), 2, Day(2027, 2, 28)},
+  };
+  for (const Case& k : cases) EXPECT_EQ(IncMonth(k.from, k.months), k.to) << k.months;
+}
+
+TEST_F(ScansCleaner, StoredStoragePeriodIsRepaired) {
+  EXPECT_EQ(ReadScansStoragePeriod(c), 18) << "absent";
+  struct Case {
+    const char* stored;
+    int32_t read;
+    const char* after;
+  } cases[] = {{"abc", 18, "18"}, {"5", 12, "12"}, {"24", 24, "24"}, {"12", 12, "12"}};
+  for (const Case& k : cases) {
+    WriteStringSettingToDB(c, kScansStoragePeriodKey, k.stored);
+    EXPECT_EQ(ReadScansStoragePeriod(c), k.read) << k.stored;
+    EXPECT_EQ(ReadStringSettingFromDB(c, kScansStoragePeriodKey), k.after) << k.stored;
+  }
+}
+
+TEST_F(ScansCleaner, ReferenceIsTheHundredthNewestUnlockedRegistration) {
+  Registrations(100);
+  EXPECT_FALSE(GetScansReferenceDate(c)) << "100 registrations are not enough";
+  EXPECT_FALSE(GetScansCutoffDate(c, 18));
+  AddRow(c, "REGISTRY", {{"КодРегистр", 101}, {"КодБлок", 0}, {"ДатаРегист", Day(2025, 1, 1)}});
+  ASSERT_TRUE(GetScansReferenceDate(c));
+  EXPECT_EQ(*GetScansReferenceDate(c), Day(2026, 5, 1) - 99);
+  EXPECT_EQ(*GetScansCutoffDate(c, 18), IncMonth(Day(2026, 5, 1) - 99, -18));
+}
+
+TEST_F(ScansCleaner, VolumesOfAnyCaseCountOtherFilesDoNot) {
+  const std::filesystem::path full =
+      SubSchFullName(true, c->DBMS()->Schema()->FindSubSchemaAddr("REG_FILE"));
+  const int64_t before = GetTableFilesSize(c, "REG_FILE");
+  const auto write = [&](const std::string& Ext, size_t Size) {
+    std::ofstream(full.string() + Ext) << std::string(Size, 'x');
+  };
+  write(".k00", 10);
+  write(".K1f", 5);
+  write(".kff", 3);
+  write(".kg0", 100);   // not hexadecimal
+  write(".k0", 100);    // too short
+  write(".k000", 100);  // too long
+  write(".KST", 100);
+  std::ofstream(full.parent_path() / "HOTEL_X.k00") << std::string(100, 'x');
+  EXPECT_EQ(GetTableFilesSize(c, "REG_FILE") - before, 18);
+}
+
+TEST_F(ScansCleaner, CheckAfterLoginRecordsASkipOrShowsTheNotice) {
+  const TDateTime now = Day(2026, 5, 2) + 0.5;
+  CheckScansCleanerOnLogin(c, now);
+  EXPECT_EQ(Bars(), 0) << "no reference registration";
+  TDateTime previous = 0;
+  ASSERT_TRUE(TryReadDateTimeSettingFromDB(c, kScansPreviousKey, previous));
+  EXPECT_DOUBLE_EQ(previous, now);
+  EXPECT_EQ(ReadStringSettingFromDB(c, kScansStatusKey).rfind("skip ", 0), 0u);
+
+  // Due again only once the previous date plus 6 months lies before today.
+  Registrations(101, kFarNewest);
+  WriteIntegerSettingToDB(c, kScansMaxAllowedKey, 0);
+  Scan(1);
+  CheckScansCleanerOnLogin(c, Day(2026, 11, 2) + 0.9);
+  EXPECT_EQ(Bars(), 0) << "the day the period ends";
+  CheckScansCleanerOnLogin(c, Day(2026, 11, 3));
+  ASSERT_EQ(Bars(), 1) << "recommended: the notice";
+  auto* bar = static_cast<TNotificationBar*>(form_->Components(1));
+  EXPECT_NE(As<TScansCleanerNotification>(bar->Components(bar->ComponentCount() - 1)), nullptr);
+
+  // Big volumes needed: 1 MB more than there is.
+  WriteIntegerSettingToDB(c, kScansMaxAllowedKey, 1 << 20);
+  EXPECT_FALSE(IsScansCleaningRecommended(c));
+}
+
+TEST_F(ScansCleaner, NoticeLinkOnlyForTheAdministrator) {
+  UserLevelGuard guard;
+  for (int level : {0, 1}) {
+    UserAccessLevel = level;
+    Owned<TScansCleanerNotification> notice(new TScansCleanerNotification(c));
+    EXPECT_EQ(notice->Part<TControl>("LabelClean")->Visible(), level == 0);
+    EXPECT_EQ(notice->Part<TControl>("LabelCallToAdm")->Visible(), level != 0);
+  }
+}
+
+// The cutoff is compared with the day of the last change: a cutoff of
+// today keeps today's scans, tomorrow's deletes them.
+TEST_F(ScansCleaner, IdleRunDeletesOldScansAndRecordsTheSettings) {
+  for (int key = 1; key <= 3; ++key) Scan(key);
+  ShownMessages shown;
+  CleanOldScans(c, kScansTable, TodayDate());
+  EXPECT_EQ(ScanCount(), 3);
+  new TIdleExecuteScansCleaner(c, 24, TodayDate() + 1);
+  EXPECT_EQ(ScanCount(), 3) << "at idle time";
+  GetIdleManager(nullptr)->Perform();
+  EXPECT_EQ(ScanCount(), 0);
+  EXPECT_EQ(ReadStringSettingFromDB(c, kScansStoragePeriodKey), "24");
+  EXPECT_EQ(ReadStringSettingFromDB(c, kScansStatusKey).rfind("finish ", 0), 0u);
+  TDateTime previous = 0;
+  EXPECT_TRUE(TryReadDateTimeSettingFromDB(c, kScansPreviousKey, previous));
+  ASSERT_FALSE(shown.texts.empty());
+  EXPECT_NE(shown.texts.back().find("Чистка сканов завершена успешно."), std::string::npos);
+}
+
+// A step that fails after the engine went exclusive: the error reaches the
+// caller and a second station can work with the database afterwards.
+TEST(ScansCleanerStations, FailingCleaningLeavesTheEngineShared) {
+  TempDir dir;
+  const std::string root = dir.path();
+  // Forked before this process opens anything; released after the failure.
+  ChildProcess second([&](ChildProcess& self) {
+    self.AwaitRelease();
+    EngineConnection other(root, DescribeCleaner, "ST2");
+    Owned<TMeridDB_Table> scans(other.Connection()->OpenDataSet("REG_FILE", true));
+    return scans->RecordCount() == 1 ? 0 : 2;
+  });
+  EngineConnection db(root, DescribeCleaner, "ST1");
+  AddRow(db.Connection(), "REG_FILE", {{"КодФайла", 1}, {"КодРегистр", 1}});
+  EXPECT_THROW(CleanOldScans(db.Connection(), "NO_SUCH", TodayDate() + 1), EError);
+  second.Release();
+  EXPECT_EQ(second.Join(60000), 0);
+  Owned<TMeridDB_Table> scans(db.Connection()->OpenDataSet("REG_FILE", true));
+  EXPECT_EQ(scans->RecordCount(), 1);
+}
+
+TEST_F(ScansCleaner, DialogOffersThePeriodAndAsksBeforeCleaning) {
+  Registrations(101, kFarNewest);
+  Scan(1);
+  Owned<TScansCleanerDialog> dialog(new TScansCleanerDialog(c));
+  EXPECT_TRUE(dialog->DeleteScans);
+  EXPECT_EQ(dialog->Part<TEdit>("Edit_StoragePeriod")->Text(), "18");
+  EXPECT_EQ(dialog->Part<TEdit>("Edit_DateFrom")->Text(), DateToStr(TodayDate()));
+  EXPECT_EQ(dialog->Part<TEdit>("Edit_DateTo")->Text(), DateToStr(IncMonth(kFarNewest - 99, -18)));
+  EXPECT_EQ(dialog->Part<TControl>("GroupBox_Period")->Caption(), "Будут удалены сканы за период");
+  {
+    Owned<TForm> window(new TForm(nullptr));
+    window->SetBounds(0, 0, 530, 340);
+    dialog->SetParent(window.get());
+    window->Show();
+    Application()->ProcessMessages();
+    WindowShot(window.get(), "scans_cleaner_dialog.png");
+    dialog->SetParent(nullptr);
+  }
+  {
+    ShownMessages no(kMbResultNo);
+    EXPECT_FALSE(dialog->CanAccept()) << "No keeps the dialog open";
+    ASSERT_EQ(no.texts.size(), 1u);
+  }
+  {
+    ShownMessages yes(kMbResultYes);
+    EXPECT_TRUE(dialog->CanAccept());
+  }
+  dialog->Part<TEdit>("Edit_StoragePeriod")->SetText("5");
+  {
+    ShownMessages shown;
+    EXPECT_FALSE(dialog->CanAccept());
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_NE(shown.texts[0].find("12"), std::string::npos);
+  }
+  // A period so long that nothing is old enough.
+  dialog->Part<TEdit>("Edit_StoragePeriod")->SetText("240");
+  EXPECT_FALSE(dialog->DeleteScans);
+  EXPECT_EQ(dialog->Part<TControl>("GroupBox_Period")->Caption(), "Нет сканов для чистки");
+  EXPECT_TRUE(dialog->Part<TControl>("Label_NoScans")->Visible());
+  EXPECT_FALSE(dialog->Part<TControl>("Edit_DateTo")->Visible());
+}
+
+TEST_F(ScansCleaner, FewRegistrationsOfferNothingToDelete) {
+  Registrations(100, kFarNewest);
+  Scan(1);
+  WriteIntegerSettingToDB(c, kScansMaxAllowedKey, 0);
+  EXPECT_FALSE(IsScansCleaningRecommended(c));
+  Owned<TScansCleanerDialog> dialog(new TScansCleanerDialog(c));
+  EXPECT_FALSE(dialog->DeleteScans);
+}
+
+TEST_F(ScansCleaner, MenuCommandOnlyForAnAdministratorLoggedIn) {
+  UserLevelGuard guard;
+  UserAccessLevel = 0;
+  Owned<TScansCleanerMenu> menu(new TScansCleanerMenu(nullptr));
+  EXPECT_NE(menu->Joiner, nullptr);
+  EXPECT_NE(menu->FindComponent("Action_CleanScans"), nullptr);
+  EXPECT_FALSE(menu->DoActionUpdate("CleanScans")) << "nobody logged in";
+  TEvent_AuthConnection data{c};
+  SendEvent(GetAppEventList(), kEvUserLoggedIn, &data);
+  EXPECT_TRUE(menu->DoActionUpdate("CleanScans"));
+  UserAccessLevel = 1;
+  EXPECT_FALSE(menu->DoActionUpdate("CleanScans"));
+  EXPECT_TRUE(menu->DoActionExecute("CleanScans")) << "handled, no dialog";
+  SendEvent(GetAppEventList(), kEvUserLoggedOut, &data);
+  UserAccessLevel = 0;
+  EXPECT_FALSE(menu->DoActionUpdate("CleanScans"));
+}
