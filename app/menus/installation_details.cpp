@@ -96,6 +96,7 @@ std::string FillTemplate(TCustomConnection* Connection, const std::string& Templ
 }  // namespace
 
 std::string ExportPackageVersion() {
+  if (!pyEngineExists()) return _SNoData;
   try {
     TPEContext context;
     context.ExecString(Format("from %s import %s as v",
