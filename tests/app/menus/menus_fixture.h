@@ -25,6 +25,8 @@
 
 class MenusTest : public WidgetsTest {
  protected:
+  explicit MenusTest(const EngineConnection::Describe& Tables = &DescribeSettingsTable)
+      : db_(Tables) {}
   static void SetUpTestSuite() {
     WidgetsTest::SetUpTestSuite();
     StartComponentLoader();
@@ -68,7 +70,7 @@ class MenusTest : public WidgetsTest {
       picture.save(QString::fromStdString(std::string(keep) + "/" + Name));
   }
 
-  EngineConnection db_{[](TSchemaDef* d) { DescribeSettingsTable(d); }};
+  EngineConnection db_;
   TempDir out_;
   Owned<TForm> form_;
   TTBXToolbar* bar_ = nullptr;
