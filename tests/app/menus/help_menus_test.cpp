@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menus/tech_support_menu.h"
+#include "guestdomain/tools/qrn_log_collector.h"
 #include "platform/classes/actions.h"
+#include "platform/os/clipboard.h"
 #include "platform/rtl/exception.h"
 #include "tests/app/menus/menus_fixture.h"
+#include "uiframework/shell/program_params.h"
 
 namespace {
 
@@ -52,6 +56,24 @@ TEST_F(HelpMenus, InstructionsNeedALoginAndOpenTheirDesktops) {
   EXPECT_THROW(menu->DoActionExecute("Instructions_All"), Exception);
   EXPECT_FALSE(menu->DoActionExecute("Instructions_Other"));
   SavePicture(menu->Joiner->JoinedItems().front(), "instructions_menu.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HelpMenus, TheSupportContactsAreShownAndCopied) {
+  auto* menu = new TTechSupportMenu(form_.get());
+  menu->Setup("SubmenuItem_Help", bar_);
+  const std::string mail = "Эл. адрес: " + GetParamString(kSupportMailParam, kDefaultSupportMail);
+  EXPECT_EQ(menu->ActionOf("CopyToClipboard_TechSupport_EMail")->Caption(), mail);
+  EXPECT_EQ(menu->ActionOf("CopyToClipboard_TechSupport_Phone")->Caption().rfind("Тел: ", 0), 0u);
+  menu->ActionOf("CopyToClipboard_TechSupport_EMail")->Execute();
+  std::string copied;
+  ASSERT_TRUE(os::CurrentClipboard()->Get(os::kClipboardText, &copied));
+  EXPECT_EQ(copied, mail + '\0');
+  EXPECT_FALSE(menu->DoActionExecute("CopyToClipboard_Other"));
+  SavePicture(menu->Joiner->JoinedItems().front(), "tech_support_menu.png");
 }
 
 }  // namespace
