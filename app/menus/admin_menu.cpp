@@ -4,6 +4,7 @@
 #include "app/exchange/export_commands.h"
 #include "app/exchange/predreg_csv_import.h"
 #include "app/exchange/predreg_xml_importer.h"
+#include "app/menus/known_actions.h"
 #include "app/update/update_handover.h"
 #include "app/workspace/app_module.h"
 #include "core/bus/bus.h"
@@ -40,15 +41,9 @@ TMeridDB_Connection* Open(TCustomConnection* Connection) {
   return connection != nullptr && connection->Connected() ? connection : nullptr;
 }
 
-std::string KnownActionsOf(const std::vector<TAdminCommand>& Commands) {
-  std::string text = "\r";
-  for (const TAdminCommand& command : Commands) text += std::string(command.Name) + "\r";
-  return text;
-}
-
 const TAdminCommand* FindCommand(const std::string& Name) {
   for (const TAdminCommand& command : AdminCommands())
-    if (Name == command.Name) return &command;
+    if (Name == command.Action) return &command;
   return nullptr;
 }
 

@@ -29,7 +29,7 @@ inline constexpr char kDatabaseUpdateMask[] = "*kal.upd";
 // One administration command: its action name and what it runs on the
 // logged-in user's connection.
 struct TAdminCommand {
-  const char* Name;
+  const char* Action;
   std::function<void(TMeridDB_Connection* Connection)> Run;
 };
 // The six commands in menu order. Tests may swap a routine for a recorder

@@ -1,5 +1,6 @@
 #include "app/menus/help_menus.h"
 
+#include "app/menus/known_actions.h"
 #include "app/workspace/app_module.h"
 #include "app/workspace/help_file.h"
 #include "guestdomain/forms/desktop_file.h"
@@ -15,13 +16,6 @@ void OpenHelpFile(int32_t) {
   const std::string file = KaloHelpFile();
   if (os::OpenDocument(file) != 0)
     throw EError(Format("Не удалось открыть справку \"%s\".", file.c_str()));
-}
-
-template <class Row, size_t N>
-std::string KnownActionsOf(const Row (&Rows)[N]) {
-  std::string text = "\r";
-  for (const Row& row : Rows) text += std::string(row.Action) + "\r";
-  return text;
 }
 
 template <class Row, size_t N>

@@ -59,7 +59,7 @@ TEST_F(AdminMenu, ItemsShowForAnAdministratorAndCommandsNeedALogin) {
 
   Send(kEvUserLoggedOut, db_.Connection());
   for (const TAdminCommand& command : AdminCommands())
-    EXPECT_FALSE(menu->DoActionUpdate(command.Name)) << command.Name;
+    EXPECT_FALSE(menu->DoActionUpdate(command.Action)) << command.Action;
   EXPECT_EQ(menu->Connection(), nullptr);
 }
 
@@ -68,7 +68,7 @@ TEST_F(AdminMenu, EachItemStartsItsCommandOnTheUsersConnection) {
   std::vector<TAdminCommand> saved = AdminCommands();
   std::vector<std::string> ran;
   for (TAdminCommand& command : AdminCommands()) {
-    const std::string name = command.Name;
+    const std::string name = command.Action;
     command.Run = [&ran, name, this](TMeridDB_Connection* Connection) {
       EXPECT_EQ(Connection, db_.Connection());
       ran.push_back(name);
@@ -79,12 +79,12 @@ TEST_F(AdminMenu, EachItemStartsItsCommandOnTheUsersConnection) {
   for (const TAdminCommand& command : saved) {
     ran.clear();
     // Through the menu item, as the user starts it.
-    TAction* action = menu->ActionOf(command.Name);
-    ASSERT_NE(action, nullptr) << command.Name;
+    TAction* action = menu->ActionOf(command.Action);
+    ASSERT_NE(action, nullptr) << command.Action;
     action->Update();
     EXPECT_TRUE(action->Enabled());
     action->Execute();
-    EXPECT_EQ(ran, std::vector<std::string>{command.Name});
+    EXPECT_EQ(ran, std::vector<std::string>{command.Action});
   }
   EXPECT_FALSE(menu->DoActionExecute("Admin_Other"));
   AdminCommands() = saved;
