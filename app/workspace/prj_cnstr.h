@@ -18,13 +18,12 @@
 #include <vector>
 
 #include "core/bus/event.h"
+#include "guestdomain/tools/log_collector.h"
 
 // The event slots that answer the importer class of the answer import and
 // the class of the log collector.
 inline constexpr char kAnswerImporterClassSlot[] = "InstallAnswerImporterClassHandler";
 inline constexpr char kLogCollectorClassSlot[] = "TKaloLogCollector";
-// Asks for the program's log-collector class.
-inline constexpr std::string_view kEvGetLogCollectorClass = "HMPMAE9B";
 
 // The handlers in installation order (event id, handler): the program's
 // own 14, then those of the configuration (3), the answer importer class,
