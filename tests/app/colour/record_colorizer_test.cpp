@@ -169,16 +169,21 @@ TEST_F(RecordColorizerTest, StatusCellShowsOneIconTheExportRejectionFirst) {
   AddRegistration(1, "E", 0, "");  // rejected at export
   AddRegistration(2, "", 4, "");   // blocked by a user
   AddRegistration(3, "", 0, "");   // neither
+  AddRegistration(4, "R", 0, "");  // no icon, painted light red
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = Browse("REGISTRY", browser);
   QImage image;
-  EXPECT_EQ(StatusDraws(browser, image), (std::vector<int32_t>{22, 22, 2}));
+  EXPECT_EQ(StatusDraws(browser, image), (std::vector<int32_t>{22, 22, 2, 2}));
   // The rejection's icon is a red disc, the lock's an ochre body.
   EXPECT_EQ(QColor(image.pixel(2 + 4, 2 + 8)), QColor(192, 0, 0));
   EXPECT_EQ(QColor(image.pixel(2 + 8, 2 + 6)), QColor(Qt::white)) << "the mark";
   EXPECT_EQ(QColor(image.pixel(2 + 6, 20 + 2 + 9)), QColor(224, 176, 48));
   EXPECT_EQ(QColor(image.pixel(10, 40 + 10)), QColor(Qt::white));
   EXPECT_TRUE(image.save(QString::fromStdString(pictures_ / "status_cells.png")));
+  // The list itself, scrolled to its last columns, with the status cells.
+  TDBGridColumns* columns = browser->Grid()->Columns();
+  browser->Grid()->SetLeftCol(std::max(1, columns->Count() - 6));
+  Draw(form.get(), "registry_status_list.png");
 }
 
 TEST_F(RecordColorizerTest, WithoutAStatusColumnNoIconIsDrawn) {
