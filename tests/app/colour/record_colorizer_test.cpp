@@ -170,10 +170,12 @@ TEST_F(RecordColorizerTest, StatusCellShowsOneIconTheExportRejectionFirst) {
   AddRegistration(2, "", 4, "");   // blocked by a user
   AddRegistration(3, "", 0, "");   // neither
   AddRegistration(4, "R", 0, "");  // no icon, painted light red
+  // Never blocked: the lock's field left empty.
+  AddRow("REGISTRY", "КодРегистр", {{"N регистр", 5}, {"ДатаРегист", Day(2025, 6, 1)}});
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = Browse("REGISTRY", browser);
   QImage image;
-  EXPECT_EQ(StatusDraws(browser, image), (std::vector<int32_t>{22, 22, 2, 2}));
+  EXPECT_EQ(StatusDraws(browser, image), (std::vector<int32_t>{22, 22, 2, 2, 2}));
   // The rejection's icon is a red disc, the lock's an ochre body.
   EXPECT_EQ(QColor(image.pixel(2 + 4, 2 + 8)), QColor(192, 0, 0));
   EXPECT_EQ(QColor(image.pixel(2 + 8, 2 + 6)), QColor(Qt::white)) << "the mark";
