@@ -184,8 +184,45 @@ def window_caption():
     return rows
 
 
-def write(kind, name, data):
-    folder = os.path.join(ROOT, kind)
+def colour_dot(fill):
+    """A disc of the row colour with a dark rim: the legend of a colouring."""
+    rows = canvas(16)
+    for y in range(16):
+        for x in range(16):
+            d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+            if d <= 30:
+                rows[y][x] = fill
+            elif d <= 42:
+                rows[y][x] = (64, 64, 64)
+    return rows
+
+
+def error_mark():
+    """A red disc with a white exclamation mark."""
+    rows = colour_dot(RED)
+    for y in range(3, 10):
+        rows[y][7] = rows[y][8] = WHITE
+    for y in (11, 12):
+        rows[y][7] = rows[y][8] = WHITE
+    return rows
+
+
+def padlock():
+    """A padlock: an ochre body under a grey shackle."""
+    rows = canvas(16)
+    for y in range(7, 15):
+        for x in range(3, 13):
+            rows[y][x] = BLACK if y in (7, 14) or x in (3, 12) else OCHRE
+    for y in range(2, 7):
+        rows[y][5] = rows[y][10] = (96, 96, 96)
+    for x in range(5, 11):
+        rows[2][x] = (96, 96, 96)
+    rows[10][7] = rows[10][8] = rows[11][7] = rows[11][8] = BLACK
+    return rows
+
+
+def write(kind, name, data, root=ROOT):
+    folder = os.path.join(root, kind)
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
@@ -203,3 +240,12 @@ write("#2", "im_dot", bmp(tree_dot()))
 write("RCDATA", "imConstructor", png(request_tree()))
 write("RCDATA", "im_Undo", png(undo_arrow()))
 write("RCDATA", "im_Rename", png(window_caption()))
+
+# The program's own pictures: the legends of the registration lists' colours
+# and status icons.
+APP = os.path.join("resources", "kalo-app")
+write("RCDATA", "icon_color_normal", png(colour_dot(WHITE)), APP)
+write("RCDATA", "icon_color_error", png(colour_dot((255, 175, 175))), APP)
+write("RCDATA", "icon_color_warning", png(colour_dot((255, 255, 197))), APP)
+write("RCDATA", "icon_registration_haserrors", png(error_mark()), APP)
+write("RCDATA", "icon_registration_lock", png(padlock()), APP)

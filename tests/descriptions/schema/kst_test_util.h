@@ -143,6 +143,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_predreg_csv.h"
 #include "tests/support/demo_schema_protocols.h"
+#include "tests/support/demo_schema_colour.h"
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_scans_cleaner.h"
 #include "tests/support/demo_schema_sessions.h"
@@ -340,6 +341,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");
   AddDuplicateRuleDemoTables(def.get());
+  AddColourDemoFields(def.get());
   return def;
 }
 
