@@ -44,14 +44,7 @@ void TDocumentFilterPlugin::hnd_Click(TComEvent& Event) {
 void TDocumentFilterPlugin::hnd_Execute(TComEvent& Event) {
   Event.Handled = true;
   TDataSet* ds = get_Browser()->GetDataSet();
-  TStringList* requests = GetIRequests(ds)->GetRequests();
-  const int index = requests->IndexOf(requestName_);
-  if (index >= 0) {
-    TObject* request = requests->GetObject(index);
-    requests->Delete(index);
-    if (!requests->OwnsObjects()) FreeObject(request);
-    if (ds->Active()) RequeryDataSet(ds);
-  }
+  if (RemoveDataSetRequest(ds, requestName_) && ds->Active()) RequeryDataSet(ds);
   action_->SetEnabled(false);
   button_->SetEnabled(false);
 }

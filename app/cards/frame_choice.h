@@ -10,6 +10,9 @@ class tCommonViewEditForm;
 // The chooser of the card's edit frame FrameName; nil on a card without that
 // frame or where its field is typed in.
 TDBObjectChoice* FrameChoice(tCommonViewEditForm* Form, const char* FrameName);
+// The chooser of the card's edit frame of FieldName (of the card's dataset);
+// nil as for FrameChoice.
+TDBObjectChoice* FieldChoice(tCommonViewEditForm* Form, const std::string& FieldName);
 
 // Sets the named request RequestName of FrameName's chooser to a new request
 // over Table with Limits (request text of the request builders), or removes

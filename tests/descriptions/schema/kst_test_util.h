@@ -137,6 +137,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_answers.h"
 #include "tests/support/demo_schema_deskmenu.h"
 #include "tests/support/demo_schema_export.h"
+#include "tests/support/demo_schema_ocr.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_registrations.h"
 #include "tests/support/demo_schema_sessions.h"
@@ -323,6 +324,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddSendOptionsDemoTable(def.get());
   AddAnswerDemoTables(def.get());
   AddWorkspaceDemoTables(def.get());
+  AddOcrDemoFields(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");
