@@ -44,7 +44,11 @@ void TFHScanDocuments::ScanDocuments() {
   GetRecordController()->PrepostData(false);
   TDataSet* preRegistration = GetDataSet();
   const Variant key = preRegistration->FieldByName(kKeyField)->AsVariant();
-  Owned<TDataSet> scans(OpenEmptyTable(GetConnection(), kScansTable));
+  // The pre-registration's own scans rather than a table opened empty: a
+  // post through the empty one's result fails in the engine (it has no
+  // snapshot to compare), and a new pre-registration has no scans anyway.
+  Owned<TDataSet> scans(SelectByReqStr(GetConnection(), kScansTable,
+                                       GetSelectStr(kKeyField, slEqual, key.ToInteger())));
   SetAttrAsObject(scans.get(), kScanPreRegistrationAttr, preRegistration, false);
   ::GetRecordController(scans.get())->AddPreset({kKeyField, key, fpkFixed});
   PerformRowCommand(scans.get(), ROW_INSERT);

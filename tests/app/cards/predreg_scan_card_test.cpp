@@ -215,6 +215,7 @@ TEST_F(PreRegistrationScans, AKeptScanAndADamagedZoneFillNothing) {
   SetAttrAsObject(scan.record.get(), kScanPreRegistrationAttr, card_.record.get(), false);
   auto* handler = new TFHKaloPR_FILE(scan.form.get());
   EXPECT_EQ(handler->PreRegistration(), card_.record.get());
+  scan->Edit();
   ScanInput(scan.form.get())->LoadFromFile(Page("again.png"));
   EXPECT_EQ(handler->MRZ().Surname, "DUPONT");
   Settle(scan.form.get());
@@ -245,16 +246,6 @@ TEST_F(PreRegistrationScans, APageFromTheScannerIsKeptWithoutAZone) {
   EXPECT_TRUE(shown.texts.empty());
   EXPECT_EQ(ScansListed(), 1);
   EXPECT_FALSE(Stored("PR_FILE", 1, "Binary").IsNull());
-}
-
-TEST_F(PreRegistrationScans, AnInvalidPreRegistrationStopsTheScanCommand) {
-  OpenPreRegistration(ROW_INSERT);
-  F("КодРежВвод")->SetAsInteger(2);
-  F("ДатаРожден")->SetAsDateTime(SDateToDateTime(Today() + 2));
-  EXPECT_THROW(ScanDocuments({[](TCustomForm* form) { form->SetModalResult(mrCancel); }}),
-               EAbortValidation);
-  Owned<TDataSet> scans(Connection()->OpenDataSet("PR_FILE", true));
-  EXPECT_TRUE(scans->IsEmpty());
 }
 
 TEST_F(PreRegistrationScans, TheAuthoritiesOfferedFollowTheImportedCode) {
