@@ -25,7 +25,7 @@ void TFHDocumentIssuedByFilter::CodeChanged(TField* Field, const Variant&, TChan
   const std::string code = Field->IsNull() ? std::string() : Field->AsString();
   choice->RequestList()->SetRequestByName(
       kIssuedByCodeRequest,
-      code.empty() ? nullptr
-                   : CreateRequest(GetConnection(), "S_FMS",
-                                   GetSelectStr("КодПодрФМС", slEqual, code)));
+      code.empty()
+          ? nullptr
+          : CreateRequest(GetConnection(), "S_FMS", GetSelectStr("КодПодрФМС", slEqual, code)));
 }

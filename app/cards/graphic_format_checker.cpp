@@ -76,7 +76,8 @@ void TFHGraphicFormatChecker::hnd_ScannerLoad(TComEvent& Event) {
 void TFHGraphicFormatChecker::hnd_FileLoaded(TComEvent& Event) {
   PassEvent(Event);
   // The loading input tells the field the file went into.
-  auto* input = As<TDBInputCustomBLOB>(static_cast<TEvent_DBInputBLOB_LoadFromFile*>(Event.Data)->BLOBInput);
+  auto* input =
+      As<TDBInputCustomBLOB>(static_cast<TEvent_DBInputBLOB_LoadFromFile*>(Event.Data)->BLOBInput);
   TDataSet* ds = GetDataSet();
   auto* blob = input != nullptr ? As<TBlobField>(input->GetField()) : nullptr;
   if (!scannerLoad_ && blob != nullptr) {

@@ -1,5 +1,6 @@
 #include "app/ocr/ocr_commands.h"
 
+#include "app/common/browser_frame_button.h"
 #include "app/ocr/mrz.h"
 #include "app/workspace/app_module.h"
 #include "core/bus/bus.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr char kOCRButton[] = "SpeedButton_OCR";
-constexpr int32_t kButtonHeight = 26;
 
 void hnd_TableBrowserPrepare(void*, TComEvent& Event) {
   PassEvent(Event);
@@ -40,13 +40,10 @@ void hnd_CreatePreviewControl(void*, TComEvent& Event) {
 }  // namespace
 
 TOZRTestPlugIn::TOZRTestPlugIn(TTableBrowserConnector* Connector) : TTableBrowserPlugIn(Connector) {
-  TTableBrowser* browser = get_Browser();
-  TComponent* frame = LoadComponent(nullptr, kOCRBrowserFrame);
-  browser->InsertComponent(frame);
-  action_ = FindComponentOfClass<TSAction>(frame, kOCRAction);
-  button_ = FindComponentOfClass<TControl>(frame, kOCRButton);
-  button_->SetHeight(kButtonHeight);
-  AddTableBrowserBottomControl(browser, button_);
+  const TBrowserFrameButton made =
+      InsertBrowserFrameButton(get_Browser(), kOCRBrowserFrame, kOCRAction, kOCRButton);
+  action_ = made.Action;
+  button_ = made.Button;
   InstallEventHandler(button_, kEvControlClick,
                       TComEventHandler::Bind<&TOZRTestPlugIn::hnd_Click>(this));
   InstallEventHandler(action_, kEvActionExecute,
