@@ -8,6 +8,7 @@
 #include "app/demo_database.h"
 #include "app/exchange/export_commands.h"
 #include "app/exchange/export_package_setup.h"
+#include "app/ocr/ocr_commands.h"
 #include "app/scripted_login.h"
 #include "app/workspace/help_file.h"
 #include "app/workspace/main_form.h"
@@ -92,10 +93,14 @@ void InstallLibraries(bool Install) {
   SetupMDBVCLHandlers(Install);
   TarqKsStart(Install);
   InstallDataRootAnswers(Install);
+  // The OCR commands before the program's wiring, as the program's units
+  // start, and taken away after it.
+  if (Install) InstallOCRCommands(true);
   // The program's own wiring last, so that its answers run first.
   if (Install) InstallPrjCnstr();
   if (!Install) {
     RemovePrjCnstr();
+    InstallOCRCommands(false);
     GuestcoreStartup(false);
     StopTarqCommon();
     StopComponentLoader();

@@ -1,5 +1,6 @@
 #include "app/cards/document_filter_plugin.h"
 
+#include "app/common/browser_frame_button.h"
 #include "core/bus/bus.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
@@ -14,22 +15,13 @@
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/controls/sactions.h"
 
-namespace {
-
-constexpr int32_t kButtonHeight = 26;
-
-}  // namespace
-
 TDocumentFilterPlugin::TDocumentFilterPlugin(TTableBrowserConnector* Connector,
                                              std::string RequestName)
     : TTableBrowserPlugIn(Connector), requestName_(std::move(RequestName)) {
-  TTableBrowser* browser = get_Browser();
-  TComponent* frame = LoadComponent(nullptr, kDocumentFilterFrame);
-  browser->InsertComponent(frame);
-  action_ = FindComponentOfClass<TSAction>(frame, kShowAllDocumentsAction);
-  button_ = FindComponentOfClass<TControl>(frame, kShowAllDocumentsButton);
-  button_->SetHeight(kButtonHeight);
-  AddTableBrowserBottomControl(browser, button_);
+  const TBrowserFrameButton made = InsertBrowserFrameButton(
+      get_Browser(), kDocumentFilterFrame, kShowAllDocumentsAction, kShowAllDocumentsButton);
+  action_ = made.Action;
+  button_ = made.Button;
   InstallEventHandler(button_, kEvControlClick,
                       TComEventHandler::Bind<&TDocumentFilterPlugin::hnd_Click>(this));
   InstallEventHandler(action_, kEvActionExecute,
@@ -44,14 +36,7 @@ void TDocumentFilterPlugin::hnd_Click(TComEvent& Event) {
 void TDocumentFilterPlugin::hnd_Execute(TComEvent& Event) {
   Event.Handled = true;
   TDataSet* ds = get_Browser()->GetDataSet();
-  TStringList* requests = GetIRequests(ds)->GetRequests();
-  const int index = requests->IndexOf(requestName_);
-  if (index >= 0) {
-    TObject* request = requests->GetObject(index);
-    requests->Delete(index);
-    if (!requests->OwnsObjects()) FreeObject(request);
-    if (ds->Active()) RequeryDataSet(ds);
-  }
+  if (RemoveDataSetRequest(ds, requestName_) && ds->Active()) RequeryDataSet(ds);
   action_->SetEnabled(false);
   button_->SetEnabled(false);
 }

@@ -10,11 +10,24 @@
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/requests/request_list.h"
 
+namespace {
+
+TDBObjectChoice* ChoiceOf(TDBEditFrame* Frame) {
+  if (Frame == nullptr || Frame->Controller() == nullptr) return nullptr;
+  return As<TDBObjectChoice>(Frame->Controller()->Control());
+}
+
+}  // namespace
+
 TDBObjectChoice* FrameChoice(TComponent* Owner, const char* FrameName) {
   if (!IsComponentFoundByName(Owner, FrameName, true)) return nullptr;
-  auto* frame = As<TDBEditFrame>(FindComponentByName(Owner, FrameName, true));
-  if (frame == nullptr || frame->Controller() == nullptr) return nullptr;
-  return As<TDBObjectChoice>(frame->Controller()->Control());
+  return ChoiceOf(As<TDBEditFrame>(FindComponentByName(Owner, FrameName, true)));
+}
+
+TDBObjectChoice* FieldChoice(tCommonViewEditForm* Form, const std::string& FieldName) {
+  TDBEditFrame* frame = nullptr;
+  TryFindEditFrameByFieldName(Form, FieldName, Form->DataSource->DataSet(), frame);
+  return ChoiceOf(frame);
 }
 
 void SetFrameChoiceRequest(tCommonViewEditForm* Form, const char* FrameName,

@@ -13,6 +13,7 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/date_time.h"
 #include "uiframework/datasets/dataset_utils.h"
+#include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/row_command_forms.h"
 
@@ -38,11 +39,11 @@ TFHGraphicFormatChecker::TFHGraphicFormatChecker(tCommonViewEditForm* Form)
 
 void TFHGraphicFormatChecker::ListenTo(TComponent* Input) {
   using H = TFHGraphicFormatChecker;
-  InstallEventHandler(Input, kEvBlobInputCheckFile,
+  InstallEventHandler(Input, kEvDBInputBLOBCheckFileType,
                       TComEventHandler::Bind<&H::hnd_CheckFile>(this));
-  InstallEventHandler(Input, kEvBlobInputFileLoaded,
+  InstallEventHandler(Input, kEvDBInputBLOBLoadFromFile,
                       TComEventHandler::Bind<&H::hnd_FileLoaded>(this));
-  InstallEventHandler(Input, kEvBlobInputScannerLoad,
+  InstallEventHandler(Input, kEvDBInputBLOBLoadBitmap,
                       TComEventHandler::Bind<&H::hnd_ScannerLoad>(this));
 }
 
@@ -53,7 +54,7 @@ void TFHGraphicFormatChecker::hnd_ControlReset(TComEvent& Event) {
 }
 
 void TFHGraphicFormatChecker::hnd_CheckFile(TComEvent& Event) {
-  auto* data = static_cast<TEvent_BlobInputFile*>(Event.Data);
+  auto* data = static_cast<TEvent_DBInputBLOB_CheckFileType*>(Event.Data);
   if (!scannerLoad_ && !IsKnownImageFile(data->FileName)) {
     MessageBox(os::AnsiToOem(_SScanFormatNotSupported), kMbKindWarning | kMbOk);
     throw EAbort("");
@@ -74,9 +75,11 @@ void TFHGraphicFormatChecker::hnd_ScannerLoad(TComEvent& Event) {
 
 void TFHGraphicFormatChecker::hnd_FileLoaded(TComEvent& Event) {
   PassEvent(Event);
-  auto* data = static_cast<TEvent_BlobInputFile*>(Event.Data);
+  // The loading input tells the field the file went into.
+  auto* input =
+      As<TDBInputCustomBLOB>(static_cast<TEvent_DBInputBLOB_LoadFromFile*>(Event.Data)->BLOBInput);
   TDataSet* ds = GetDataSet();
-  auto* blob = As<TBlobField>(data->Field);
+  auto* blob = input != nullptr ? As<TBlobField>(input->GetField()) : nullptr;
   if (!scannerLoad_ && blob != nullptr) {
     TMemoryStream source;
     blob->SaveToStream(&source);

@@ -8,28 +8,15 @@
 
 #include "uiframework/forms/cards/card_handler.h"
 
-// The events of the binary-document input, raised on its control.
-// A file is checked before it is loaded (data: TEvent_BlobInputFile); a
-// handler refuses it by raising (EAbort: silently).
-inline constexpr std::string_view kEvBlobInputCheckFile = "K8SRHXJ61";
-// A file was loaded into the field (data: TEvent_BlobInputFile).
-inline constexpr std::string_view kEvBlobInputFileLoaded = "E137XOK8A";
-// A picture is loaded from the scanner: the load runs in the default, so
-// the rest of the chain (PassEvent) is the whole load (no data).
-inline constexpr std::string_view kEvBlobInputScannerLoad = "BVN0Z4K5A";
-struct TEvent_BlobInputFile {
-  std::string FileName;
-  TField* Field = nullptr;  // the binary field the file goes into
-};
-
 inline constexpr char kFileSelectFrame[] = "DBFrame_FileSelect";
 inline constexpr char _SScanFormatNotSupported[] =
     "Файл загружен не будет, так как данный формат не поддерживается в ППО \"Территория\". "
     "Рекомендуемые форматы сканов - JPEG, TIFF, PNG.";
 
-// Listens to the input control of the card's "DBFrame_FileSelect" (a
-// contract of the component search), and to the new one whenever the frame
-// rebuilds its control.
+// Listens to the binary input of the card's "DBFrame_FileSelect" (a
+// contract of the component search) through the input's own file events
+// (uiframework/input/file_document.h), and to the new input whenever the
+// frame rebuilds its control.
 class TFHGraphicFormatChecker : public TCommonViewEditFormHandler {
   KALO_CLASS(TFHGraphicFormatChecker, TCommonViewEditFormHandler)
  public:

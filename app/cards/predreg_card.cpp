@@ -1,13 +1,17 @@
 #include "app/cards/predreg_card.h"
 
+#include "app/cards/document_issued_by_filter.h"
 #include "app/cards/predreg_document_requests.h"
 #include "app/cards/predreg_input_mode.h"
 #include "app/cards/predreg_rules.h"
+#include "app/cards/predreg_scans.h"
 #include "app/cards/predreg_validators.h"
 #include "app/workspace/workspace_slots.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/cards/document_validators.h"
 #include "guestdomain/cards/person_validators.h"
+#include "guestdomain/forms/is_entered_flag.h"
+#include "guestdomain/forms/issued_by_switch.h"
 #include "guestdomain/forms/requery_on_field_change.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/forms/row_command_forms.h"
@@ -30,6 +34,16 @@ void AttachCreateRegistryButton(tCommonViewEditForm* Form) {
   if (!CallEventSlot("TFHCreateRegistryRecord", event)) button->SetEnabled(false);
 }
 
+// The authority of a document chosen by code or typed as text; with
+// ImportedCode, the choice offers the authorities of the imported code.
+void InstallIssuedBy(tCommonViewEditForm* Form, const char* Loader, const char* CodeField,
+                     const char* TextField, const char* ImportedCode) {
+  InstallDocumentIssuedByVirtualFields(Form, Loader, &SwitchClass<TFHSwitchFieldsByVirtualFlag>,
+                                       nullptr, false,
+                                       GetFieldSwitcherByVirtualFlagFieldNames(CodeField, TextField));
+  if (ImportedCode != nullptr) new TFHDocumentIssuedByFilter(Form, ImportedCode, CodeField);
+}
+
 }  // namespace
 
 void AttachPreRegistrationCard(tCommonViewEditForm* Form) {
@@ -43,11 +57,16 @@ void AttachPreRegistrationCard(tCommonViewEditForm* Form) {
   if (IsComponentFoundByName(Form, "TableDataSource1_PR_FILE", true)) {
     InstallTableDataSourceRequery(Form, "TableDataSource1_PR_FILE", "КодПредРег");
   }
+  new TFHScanDocuments(Form);
   new TFHKaloPredRegManualInput(Form);
   new TFHKaloPredRegInputMode(Form);
   new TFHPredRegAddressFieldsEnable(Form);
   new TFHKaloPredRegDocumentTypeRequest(Form);
   new TFHKaloPredRegDPPTypeRequest(Form);
+  InstallIssuedBy(Form, "ControlLoader_DULIssuedBy", "КодОргФМС", "КемВыдан", "ЛПрКодПодр");
+  InstallIssuedBy(Form, "ControlLoader_DPPIssuedBy", "ПКодОргФМС", "ПКемВыдан", "ППрКодПодр");
+  InstallIssuedBy(Form, "ControlLoader_LegReprDULIssuedBy", "ЗКодОргФМС", "ЗКемВыдан", nullptr);
+  InstallIsEnteredVirtualField(Form, "ТипСвязи");
 }
 
 namespace {

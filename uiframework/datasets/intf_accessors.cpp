@@ -250,3 +250,12 @@ void AddDataSetRequest(TObject* DataSet, const std::string& Name, TObject* Reque
 void AddDataSetRequest(TObject* DataSet, TObject* Request) {
   AddDataSetRequest(DataSet, "MeridDBIntf.AddDataSetRequest_" + CreateGUIDString(), Request);
 }
+bool RemoveDataSetRequest(TObject* DataSet, const std::string& Name) {
+  TStringList* requests = GetIRequests(DataSet)->GetRequests();
+  const int index = requests->IndexOf(Name);
+  if (index < 0) return false;
+  TObject* request = requests->GetObject(index);
+  requests->Delete(index);
+  if (!requests->OwnsObjects()) FreeObject(request);
+  return true;
+}

@@ -96,3 +96,6 @@ ComPtr<IMeridRequests> GetIRequests(TObject* Object);
 void AddDataSetRequest(TObject* DataSet, const std::string& Name, TObject* Request);
 // The same under "MeridDBIntf.AddDataSetRequest_" and a new GUID's text.
 void AddDataSetRequest(TObject* DataSet, TObject* Request);
+// Takes the request Name out of the dataset's request list and frees it
+// unless the list owns (and so freed) it; whether there was one.
+bool RemoveDataSetRequest(TObject* DataSet, const std::string& Name);

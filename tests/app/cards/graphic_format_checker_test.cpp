@@ -17,6 +17,7 @@
 #include "tests/app/cards/workspace_card_fixture.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/input/file_document.h"
 
 using namespace cardtest;
 
@@ -43,7 +44,7 @@ class GraphicFormatCheckerTest : public WorkspaceCardTest {
              "object ScanCard: TFrame\r\n  Width = 300\r\n  Height = 50\r\n"
              "  object DBFrame_FileSelect: TDBEditFrame\r\n    Left = 4\r\n    Top = 4\r\n"
              "    Width = 280\r\n    Height = 40\r\n    Caption = 'Файл'\r\n"
-             "    DataSource = EXTERNAL.DataSource_Main\r\n    FieldName = 'ИмяФайла'\r\n"
+             "    DataSource = EXTERNAL.DataSource_Main\r\n    FieldName = 'Binary'\r\n"
              "  end\r\nend\r\n");
     Add("REG_FILE", {{"ИмяФайла", "old.jpg"}});
     card = OpenCard("REG_FILE", kScanCard, ROW_MODIFY);
@@ -59,6 +60,8 @@ class GraphicFormatCheckerTest : public WorkspaceCardTest {
     ASSERT_NE(blob, nullptr);
   }
   void TearDown() override {
+    // The card before its datasets: its binary input watches them.
+    card.form.reset();
     card = {};
     WorkspaceCardTest::TearDown();
   }
@@ -75,8 +78,8 @@ class GraphicFormatCheckerTest : public WorkspaceCardTest {
     stream.SetPosition(0);
     blob->LoadFromStream(&stream);
     card->FieldByName("ИмяФайла")->SetAsString(Name);
-    TEvent_BlobInputFile data{Name, blob};
-    SendEvent(input, kEvBlobInputFileLoaded, &data);
+    TEvent_DBInputBLOB_LoadFromFile data{input, Name};
+    SendEvent(input, kEvDBInputBLOBLoadFromFile, &data);
   }
   std::string Stored() {
     TMemoryStream stream;
@@ -93,12 +96,12 @@ class GraphicFormatCheckerTest : public WorkspaceCardTest {
 
 TEST_F(GraphicFormatCheckerTest, AnUnknownFileIsRefusedBeforeItIsLoaded) {
   ShownMessages shown;
-  TEvent_BlobInputFile unknown{File("scan.dat", std::string(64, '\x5A')), nullptr};
-  EXPECT_THROW(SendEvent(input, kEvBlobInputCheckFile, &unknown), EAbort);
+  TEvent_DBInputBLOB_CheckFileType unknown{File("scan.dat", std::string(64, '\x5A'))};
+  EXPECT_THROW(SendEvent(input, kEvDBInputBLOBCheckFileType, &unknown), EAbort);
   ASSERT_EQ(shown.texts.size(), 1u);
   EXPECT_EQ(shown.texts[0], _SScanFormatNotSupported);
-  TEvent_BlobInputFile png{File("scan.png", Picture("PNG")), nullptr};
-  EXPECT_NO_THROW(SendEvent(input, kEvBlobInputCheckFile, &png));
+  TEvent_DBInputBLOB_CheckFileType png{File("scan.png", Picture("PNG"))};
+  EXPECT_NO_THROW(SendEvent(input, kEvDBInputBLOBCheckFileType, &png));
   EXPECT_EQ(shown.texts.size(), 1u);
   EXPECT_EQ(card->FieldByName("ИмяФайла")->AsString(), "old.jpg") << "nothing loaded";
 }
@@ -126,8 +129,8 @@ TEST_F(GraphicFormatCheckerTest, ARebuiltControlIsWatchedToo) {
   ASSERT_NE(frame->GetControl(), input);
   input = frame->GetControl();
   ShownMessages shown;
-  TEvent_BlobInputFile unknown{File("scan.dat", std::string(64, '\x5A')), nullptr};
-  EXPECT_THROW(SendEvent(input, kEvBlobInputCheckFile, &unknown), EAbort);
+  TEvent_DBInputBLOB_CheckFileType unknown{File("scan.dat", std::string(64, '\x5A'))};
+  EXPECT_THROW(SendEvent(input, kEvDBInputBLOBCheckFileType, &unknown), EAbort);
   EXPECT_EQ(shown.texts.size(), 1u);
 }
 

@@ -140,6 +140,7 @@ inline void UseNamed(TSubSchema* t, const std::string& name, const std::string& 
 #include "tests/support/demo_schema_duplicates.h"
 #include "tests/support/demo_schema_export.h"
 #include "tests/support/demo_schema_person_cards.h"
+#include "tests/support/demo_schema_ocr.h"
 #include "tests/support/demo_schema_persons.h"
 #include "tests/support/demo_schema_predreg_csv.h"
 #include "tests/support/demo_schema_protocols.h"
@@ -337,6 +338,7 @@ inline Owned<TSchemaDef> BuildDemoSchema() {
   AddCheckDemoTables(def.get());
   AddPreRegistrationCreationDemoTables(def.get());
   AddScansCleanerDemoFields(def.get());
+  AddOcrDemoFields(def.get());
   // The store of the browsers' stored layouts and the saved desktops
   // (presentations), a registry kept in the database.
   DescribeRegistryTable(def.get(), "LAYOUTS", "Представления");

@@ -721,12 +721,14 @@ TAbstractToolBar::TAbstractToolBar(TDBInputCustomBLOB* BLOBInput, TControl* Cont
                       TComEventHandler::Bind<&TSBaseClass::CloseSelf>(this));
 }
 
-void TAbstractToolBar::Build(const char* Resource) {
+void TAbstractToolBar::Build(const char* Resource) { Build(Resource, FormsModule()); }
+
+void TAbstractToolBar::Build(const char* Resource, TModuleHandle Module) {
   static const TObjectXMLClasses classes{"TFrame",        "TSActionList",     "TSAction",
                                          "TTBXToolbar",   "TTBXItem",         "TTBXSeparatorItem",
                                          "TTBXLabelItem", "TTBXSpinEditItem", "TTBXJoiner",
                                          "TSImageList",   "TContentLoader"};
-  LoadAllowedComponentFromResource(this, FormsModule(), Resource, classes);
+  LoadAllowedComponentFromResource(this, Module, Resource, classes);
   const std::string known = GetKnownActions();
   std::vector<const TComponent*> required;
   for (size_t start = known.find('\r'), end; start != std::string::npos; start = end) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/sys/resources.h"
 #include "platform/classes/actions.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/graphic.h"
@@ -213,6 +214,8 @@ class TAbstractToolBar : public TFrame {
   // DoActionUpdate. Called by the subclass's constructor, which runs
   // UpdateActions once it can answer them.
   void Build(const char* Resource);
+  // The same for a bar stored in another library, Module.
+  void Build(const char* Resource, TModuleHandle Module);
   // Action's execution and update go to DoActionExecute and DoActionUpdate.
   void BindAction(TCustomAction* Action);
   virtual std::string GetKnownActions() { return {}; }

@@ -1,0 +1,68 @@
+#include "app/cards/predreg_scans.h"
+
+#include "app/cards/predreg_scan_card.h"
+#include "core/bus/bus.h"
+#include "dblayer/requests/requests.h"
+#include "descriptions/components/component_utils.h"
+#include "descriptions/components/object_attributes.h"
+#include "platform/classes/dataset.h"
+#include "platform/classes/fields.h"
+#include "platform/classes/lists.h"
+#include "platform/widgets/controls.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/row_command_forms.h"
+#include "uiframework/input/record_control.h"
+
+namespace {
+
+constexpr char kScansTable[] = "PR_FILE";
+constexpr char kKeyField[] = "КодПредРег";
+// The list's own request, replaced at each change of the key.
+constexpr char kScansRequest[] = "PR6SCANS1";
+
+}  // namespace
+
+TFHScanDocuments::TFHScanDocuments(tCommonViewEditForm* Form)
+    : TCommonViewEditFormHandler(Form),
+      browser_(FindComponentOfClass<TTableBrowser>(Form, kPreRegistrationScansBrowser)) {
+  InstallEventHandler(FindComponentOfClass<TControl>(Form, kScanDocumentsButton), kEvControlClick,
+                      TComEventHandler::Bind<&TFHScanDocuments::hnd_Click>(this));
+  new TFHDataSetFieldValueChangeNotifier(
+      this, GetDataSet(), kKeyField, kAllChangeTypes,
+      TValueChangedEvent::Bind<&TFHScanDocuments::KeyChanged>(this));
+}
+
+void TFHScanDocuments::hnd_Click(TComEvent& Event) {
+  PassEvent(Event);
+  ScanDocuments();
+}
+
+void TFHScanDocuments::ScanDocuments() {
+  GetRecordController()->PrepostData(false);
+  TDataSet* preRegistration = GetDataSet();
+  const Variant key = preRegistration->FieldByName(kKeyField)->AsVariant();
+  // The pre-registration's own scans rather than a table opened empty: a
+  // post through the empty one's result fails in the engine (it has no
+  // snapshot to compare), and a new pre-registration has no scans anyway.
+  Owned<TDataSet> scans(SelectByReqStr(GetConnection(), kScansTable,
+                                       GetSelectStr(kKeyField, slEqual, key.ToInteger())));
+  SetAttrAsObject(scans.get(), kScanPreRegistrationAttr, preRegistration, false);
+  ::GetRecordController(scans.get())->AddPreset({kKeyField, key, fpkFixed});
+  PerformRowCommand(scans.get(), ROW_INSERT);
+  if (TDataSet* list = browser_->GetDataSet(); list != nullptr && list->Active())
+    RequeryDataSet(list);
+}
+
+void TFHScanDocuments::KeyChanged(TField* Field, const Variant&, TChangeType) {
+  TDataSet* list = browser_->GetDataSet();
+  if (list == nullptr) return;
+  const int32_t key = Field->IsNull() ? 0 : Field->AsInteger();
+  RemoveDataSetRequest(list, kScansRequest);
+  AddDataSetRequest(list, kScansRequest,
+                    CreateRequest(GetConnection(), kScansTable,
+                                  GetSelectStr(kKeyField, slEqual, key)));
+  if (list->Active()) RequeryDataSet(list);
+}

@@ -1,0 +1,61 @@
+// The machine-readable zone (MRZ) of a passport or identity card scan: the
+// two lines read by the OCR engine binding (ocr/tesseract_ocr.h), the
+// fields cut from them by their fixed positions, and the text that shows
+// them to the user.
+//
+// A line of the zone counts when, without its blanks, it holds "<<" and has
+// at least 36 characters (the two-line cards have 36, passports 44). The
+// fields keep the zone's own form: dates are six digits, year month day.
+// The check digits of the document number, the birth date and the expiry
+// date are verified, so that a misread digit never reaches a card.
+#pragma once
+
+#include <string>
+
+class TField;
+
+inline constexpr char _SMRZLibraryNotFound[] = "Не найдена библиотека для распознования!";
+inline constexpr char _SMRZNotRecognized[] = "Неудачное распознавание";
+// The language the zone is read in; its data ship apart from the engine's,
+// so without them the Latin data read the zone (its letters are Latin).
+inline constexpr char kMRZLanguage[] = "ocrb";
+inline constexpr char kMRZFallbackLanguage[] = "eng";
+// The shortest line of a zone.
+inline constexpr size_t kMRZMinLineLength = 36;
+
+// The recognised zone; all texts empty at start and after a failure, when
+// only ErrorText is set.
+struct TMRZ {
+  std::string Line1;
+  std::string Line2;
+  std::string ErrorText;
+  std::string DocumentType;
+  std::string IssuingState;
+  std::string GivenNames;
+  std::string Surname;
+  std::string DocumentNumber;
+  std::string Nationality;
+  std::string BirthDate;  // "yymmdd"
+  std::string Sex;        // "M", "F" or "<" removed
+  std::string ExpiryDate;  // "yymmdd"
+  // Recognised: no error and both lines found.
+  bool Succeeded() const { return ErrorText.empty() && !Line1.empty(); }
+};
+
+// Parses the recognised Text (lines split at CR and LF) into MRZ, which is
+// cleared first. Fails with ErrorText _SMRZNotRecognized when two lines of
+// the zone are not found or a check digit does not match.
+void ParseMRZ(const std::string& Text, TMRZ& MRZ);
+// Reads the zone of the picture ImageFile (code page 1251) into MRZ.
+// Without the engine ErrorText is _SMRZLibraryNotFound and the file is
+// kept; otherwise the file is deleted, whether the recognition succeeded or
+// raised (the engine's EOCRDLL passes on).
+void RecognizeMRZ(const std::string& ImageFile, TMRZ& MRZ);
+// The text shown: the error with both lines, or one line a field, label in
+// 20 columns, value in 10.
+std::string FormatMRZ(const TMRZ& MRZ);
+// The zone of the picture in the binary field Blob, through a temporary
+// ".JPG" file that is always removed.
+void RecognizeBlobMRZ(TField* Blob, TMRZ& MRZ);
+// Recognises Blob and shows FormatMRZ in a warning box with OK.
+void ShowBlobMRZ(TField* Blob);
