@@ -1,9 +1,9 @@
 #include "app/integrity/integrity_checker.h"
 
+#include "app/integrity/integrity_execute_form.h"
 #include "app/integrity/integrity_log.h"
 #include "app/integrity/integrity_progress.h"
 #include "app/integrity/integrity_selector.h"
-#include "app/integrity/integrity_execute_form.h"
 #include "core/dates/long_date_text.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/identity.h"
@@ -23,9 +23,12 @@ void ReinstallShared() { ksReInstall(true); }
 
 }  // namespace
 
-TIntegrityRunServices IntegrityRunServices{
-    &TIntegrityCheckSelector::Execute, &ShowIntegrityProgress, &ksSetToExclusiveMode,
-    &ReinstallShared, &OpenLogOnPosition, &Now};
+TIntegrityRunServices IntegrityRunServices{&TIntegrityCheckSelector::Execute,
+                                           &ShowIntegrityProgress,
+                                           &ksSetToExclusiveMode,
+                                           &ReinstallShared,
+                                           &OpenLogOnPosition,
+                                           &Now};
 
 TIntegrityChecker::TIntegrityChecker(TCustomConnection* Connection, const std::string& Title,
                                      const TAbstractIntegrityCheckArray& ItemClasses)

@@ -1,5 +1,4 @@
 #include "app/integrity/integrity_items.h"
-
 #include "platform/widgets/forms.h"
 #include "platform/widgets/views.h"
 

@@ -36,7 +36,8 @@ void LogWriteLine(const std::string& Text) {
 std::string CentreText(const std::string& Text, int Width) {
   if (int(Text.size()) >= Width) return Text;
   const int left = (Width - int(Text.size())) / 2;
-  return std::string(size_t(left), ' ') + Text + std::string(size_t(Width - left) - Text.size(), ' ');
+  return std::string(size_t(left), ' ') + Text +
+         std::string(size_t(Width - left) - Text.size(), ' ');
 }
 
 void LogWriteCentred(const std::string& Text, int Width) { LogWriteLine(CentreText(Text, Width)); }

@@ -27,7 +27,9 @@ void SetIntegrityProgress(tProgress* Progress) { progress = Progress; }
 
 bool AskStopCheck() {
   const TModalResult answer = AskStopDialog();
-  stopRequest = answer == mrYes ? kCheckStopCurrent : answer == mrYesToAll ? kCheckStopRun : kCheckGoOn;
+  stopRequest = answer == mrYes        ? kCheckStopCurrent
+                : answer == mrYesToAll ? kCheckStopRun
+                                       : kCheckGoOn;
   return stopRequest != kCheckGoOn;
 }
 

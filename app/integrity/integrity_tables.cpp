@@ -1,10 +1,10 @@
 #include "app/integrity/integrity_tables.h"
 
+#include "dblayer/records/int_record.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/tab_select.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
-#include "dblayer/records/int_record.h"
 #include "engine/ks.h"
 
 std::string FieldNameOf(const tpSubSchemaField* Field) {

@@ -135,8 +135,7 @@ bool tRepareReferenses::Run(TRepairMode Mode, bool& Found) {
       if (!FindBroken(table, f, selection.get())) return false;
       const std::string name = FieldNameOf(field);
       if (mode_ == kRepairEmpty) {
-        selection->KeySelect(opAnd, ftNotEqual, name,
-                             EmptyValueOf(selection.get(), name).data());
+        selection->KeySelect(opAnd, ftNotEqual, name, EmptyValueOf(selection.get(), name).data());
       }
       if (mode_ != kRepairList && mandatory && (table->GetSubFlag() & kRefNoLinkCheckTable) == 0 &&
           table->GetMainNumber() > 0 && !KeepByReferrers(table, selection.get())) {
@@ -260,7 +259,7 @@ void tRepareReferenses::WriteGroupLine(const std::string& FieldName, int32_t Cou
 
 void tRepareReferenses::WriteListTitle() {
   pending_.clear();
-  const char* title = mode_ == kRepairList    ? "СПИСОК НЕВЕРНЫХ ССЫЛОК"
+  const char* title = mode_ == kRepairList     ? "СПИСОК НЕВЕРНЫХ ССЫЛОК"
                       : mode_ == kRepairDelete ? "СПИСОК УДАЛЕННЫХ ССЫЛОК"
                                                : "СПИСОК ОБНУЛЕННЫХ ССЫЛОК";
   pending_.push_back(CentreText(title, kListTitleWidth));

@@ -87,8 +87,8 @@ class tRepareReferenses : public objlib::tSObject {
   TRepairMode mode_ = kRepairList;
   int32_t deleted_ = 0;
   int valueWidth_ = 45;
-  double fraction_ = 0;  // of the whole run
-  TSubSchema* table_ = nullptr;  // the table being gone through
+  double fraction_ = 0;               // of the whole run
+  TSubSchema* table_ = nullptr;       // the table being gone through
   std::vector<std::string> pending_;  // the lines held back
 };
 
