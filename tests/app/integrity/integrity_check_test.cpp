@@ -16,17 +16,20 @@
 #include "app/integrity/integrity_selector.h"
 #include "core/dates/long_date_text.h"
 #include "core/sys/identity.h"
+#include "descriptions/components/component_utils.h"
 #include "lib/progress/progress.h"
 #include "platform/rtl/date_time.h"
 #include "platform/widgets/checklst.h"
 #include "platform/widgets/message_dialog.h"
 #include "platform/widgets/views.h"
 #include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/batch_rows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
+#include "uiframework/forms/library_start.h"
 
 namespace {
 
@@ -385,7 +388,19 @@ std::vector<TAbstractIntegrityCheckItem*> ThreeChecks(std::vector<Owned<TObject>
   return items;
 }
 
-TEST(IntegrityWindows, TheSelectorRefusesOkWithNothingTicked) {
+class IntegrityWindows : public WidgetsTest {
+ protected:
+  void SetUp() override {
+    StartComponentLoader();
+    StartTarqCommon();
+  }
+  void TearDown() override {
+    StopTarqCommon();
+    StopComponentLoader();
+  }
+};
+
+TEST_F(IntegrityWindows, TheSelectorRefusesOkWithNothingTicked) {
   std::vector<Owned<TObject>> keep;
   std::vector<TAbstractIntegrityCheckItem*> items = ThreeChecks(keep);
   TCheckListBox* list = nullptr;
@@ -403,7 +418,7 @@ TEST(IntegrityWindows, TheSelectorRefusesOkWithNothingTicked) {
   dialog->Hide();
 }
 
-TEST(IntegrityWindows, TheProgressWindowShowsTheStatesAndGoesWithItsProgress) {
+TEST_F(IntegrityWindows, TheProgressWindowShowsTheStatesAndGoesWithItsProgress) {
   std::vector<Owned<TObject>> keep;
   std::vector<TAbstractIntegrityCheckItem*> items = ThreeChecks(keep);
   items[1]->SetChosen(true);
