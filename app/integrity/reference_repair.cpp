@@ -15,6 +15,7 @@
 #include "dblayer/tables/tab_select.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
+#include "platform/rtl/coding.h"
 
 namespace {
 
@@ -42,11 +43,15 @@ std::string RawValue(TTabSelect1* Table, int16_t Field) {
   return value;
 }
 
-// A little-endian integer of the field's stored length.
+// A number of the field's stored width (numbered data fits one byte).
 std::string NumberValue(tTabSelect* Table, const std::string& FieldName, int32_t Value) {
   std::string value = EmptyValueOf(Table, FieldName);
-  for (size_t i = 0; i < value.size() && i < sizeof(Value); ++i) {
-    value[i] = char((uint32_t(Value) >> (8 * i)) & 0xFF);
+  if (value.size() >= 4) {
+    EncodeFixed32(value.data(), uint32_t(Value));
+  } else if (value.size() >= 2) {
+    EncodeFixed16(value.data(), uint16_t(Value));
+  } else if (!value.empty()) {
+    value[0] = char(uint8_t(Value));
   }
   return value;
 }
