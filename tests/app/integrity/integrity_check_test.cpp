@@ -197,6 +197,14 @@ TEST_F(IntegrityCheck, EmptyMainKeysAreDeleted) {
   EXPECT_EQ(again.State(), kCheckPassed);
 }
 
+TEST_F(IntegrityCheck, DefinitionsThatMatchPass) {
+  TIntegrityCheck_CorrectDef check;
+  EXPECT_EQ(Protocol(check, Database()),
+            Lines({"Корректность описателей БД", "  * Проблем не обнаружено"}));
+  EXPECT_EQ(check.State(), kCheckPassed);
+  EXPECT_FALSE(check.StopsRun());
+}
+
 TEST(IntegrityLog, RunsAreAppendedWithAnEmptyLineBetween) {
   TempDir dir;
   const std::string path = dir / "SFCHECK.LOG";
