@@ -1,5 +1,6 @@
 #include "app/workspace/main_menus.h"
 
+#include "app/integrity/integrity_check_menu.h"
 #include "app/workspace/app_module.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/tb_items.h"
@@ -14,6 +15,17 @@ constexpr auto kSeparator = TMenuJoinKind::Separator;
 TMenuItem* FindAnchor(TTBXToolbar* Bar, const std::string& Name) {
   TMenuItem* item = nullptr;
   return FindTbxItemByName(Bar->Items(), Name, item) ? item : nullptr;
+}
+
+// The integrity check's three checks in their order, and its protocol's
+// title.
+void SetupIntegrityChecks(TMenuDataModule* Module) {
+  auto* menu = As<TIntegrityCheckMenu>(Module);
+  if (menu == nullptr) return;
+  menu->SetCheckItems({TIntegrityCheck_CorrectDef::StaticClass(),
+                       TIntegrityCheck_CheckReferences::StaticClass(),
+                       TIntegrityCheck_CheckNullKeys::StaticClass()});
+  menu->SetProtocolTitle("Протокол проверки семантической целостности БД проекта \"Кало\"");
 }
 
 TMenuDataModule* CreateModule(TComponent* Owner, const std::string& ClassName) {
@@ -83,6 +95,7 @@ std::vector<TMenuDataModule*> JoinMainMenus(TComponent* Owner, TTBXToolbar* Bar,
     } else {
       module->Setup(join.Anchor, Bar);
     }
+    SetupIntegrityChecks(module);
     modules.push_back(module);
   }
   return modules;

@@ -1,0 +1,81 @@
+// The main-key check: records whose main key holds the empty value cannot
+// be referred to nor found by key, so they are deleted outright.
+#include <vector>
+
+#include "app/integrity/integrity_items.h"
+#include "app/integrity/integrity_log.h"
+#include "app/integrity/integrity_progress.h"
+#include "app/integrity/integrity_tables.h"
+#include "core/exceptions/exceptions.h"
+#include "dblayer/tables/database_base.h"
+#include "dblayer/tables/tab_select.h"
+#include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
+
+namespace {
+
+// Answers false when the user stopped during the collection.
+bool CollectKeyedTables(TSchemaDef* Schema, std::vector<TSubSchema*>& Tables) {
+  for (int i = 0; i < Schema->get_SubSchemaCount(); ++i) {
+    TSubSchema* table = Schema->get_SubSchema(i);
+    const uint8_t kind = table->GetSubSchemaKind();
+    if ((kind == kSubKindEngine || kind == kSubKindCodifier) && MainKeyOf(table) != nullptr) {
+      Tables.push_back(table);
+    }
+    if (!ContinueCheck()) return false;
+  }
+  return true;
+}
+
+// True when records with an empty key were deleted.
+bool DeleteEmptyKeys(tASubd* Database, TSubSchema* Table) {
+  Owned<tTabSelect> selection = OpenSelection(Database, Table->GetSubSchemaName());
+  if (selection == nullptr) return false;
+  const std::string key = FieldNameOf(MainKeyOf(Table));
+  selection->KeyRecovery();
+  selection->KeySelect(opAnd, ftEqual, key, EmptyValueOf(selection.get(), key).data());
+  if (selection->tItemNum() == 0) return false;
+  DeleteSelected(selection.get());
+  return true;
+}
+
+}  // namespace
+
+TIntegrityCheck_CheckNullKeys::TIntegrityCheck_CheckNullKeys()
+    : TAbstractIntegrityCheckItem("Корректность главных ключей") {}
+
+void TIntegrityCheck_CheckNullKeys::Execute(tASubd* Database) {
+  int tablesWithDeletions = 0;
+  try {
+    SetState(kCheckRunning);
+    LogWriteLine(Name());
+    std::vector<TSubSchema*> tables;
+    SetCheckStatus(false, "Сбор сведений о подсхемах с главным ключом...");
+    if (CollectKeyedTables(Database->Schema(), tables) &&
+        SetCheckStatusAndProgress(true, "Проверка главных ключей на нулевое значение:", 0)) {
+      for (size_t i = 0; i < tables.size(); ++i) {
+        const std::string& name = tables[i]->GetSubSchemaName();
+        try {
+          if (DeleteEmptyKeys(Database, tables[i])) {
+            ++tablesWithDeletions;
+            LogWriteFormat("%sПодсхема \"%s\" - удалена запись с нулевым кодом",
+                           MakeIndent(1).c_str(), name.c_str());
+          }
+        } catch (const Exception& e) {
+          LogWriteFormat("%s*** Не удалось обработать подсхему \"%s\".", MakeIndent(1).c_str(),
+                         name.c_str());
+          if (RemovableException(e)) throw;
+        }
+        const double fraction = tables.size() == 1 ? 1.0 : double(i) / double(tables.size() - 1);
+        if (!SetCheckProgress(true, fraction)) break;
+      }
+    }
+    if (tablesWithDeletions > 0) {
+      LogWriteFormat("%s* Всего удалено %d записей, содержащих нулевое значение главного ключа",
+                     MakeIndent(1).c_str(), tablesWithDeletions);
+    }
+    SetState(tablesWithDeletions > 0 || IsCheckStopped() ? kCheckFailed : kCheckPassed);
+  } catch (...) {
+    SetState(kCheckFailed);
+  }
+}
