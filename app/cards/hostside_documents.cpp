@@ -1,8 +1,8 @@
 #include "app/cards/hostside_documents.h"
 
 #include "app/cards/host_side_document_filter.h"
-#include "app/cards/person_link_sections.h"
 #include "app/records/record_locks.h"
+#include "app/sections/link_section.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
@@ -52,7 +52,7 @@ void AttachToCard(TComEvent& Event) {
   auto* form = As<tCommonViewEditForm>(static_cast<TEvent_RowCommandForm*>(Event.Data)->Form);
   if (form == nullptr) return;
   for (const char* name : {"HOSTSIDE_REGISTRY_DOCUMENT", "HOSTSIDE_REGISTRY_DOCUMENTCONF"}) {
-    AttachLinkSection(form, name);
+    new TFHLinkSection(form, name);
   }
   new TFHDefaultDocuments_Hostside(form);
   CreateApplicationFormContext(form, kHostSideCardContext);

@@ -3,6 +3,7 @@
 #include "app/cards/kalo_document.h"
 #include "app/cards/person_correction.h"
 #include "app/cards/person_link_sections.h"
+#include "app/sections/link_section.h"
 #include "app/workspace/workspace_slots.h"
 #include "uiframework/forms/row_command_forms.h"
 
@@ -16,7 +17,7 @@ void AttachToCard(TComEvent& Event) {
 
 void AttachDocument(tCommonViewEditForm* Form) {
   new TFHKaloDocument(Form);
-  AttachLinkSection(Form, "DOCUMENT_REGISTRY_HOSTSIDE");
+  new TFHLinkSection(Form, "DOCUMENT_REGISTRY_HOSTSIDE");
   new TFHDesignedLinkSection_Person(Form);
   new TFHDesignedLinkSection_PersRF(Form);
 }

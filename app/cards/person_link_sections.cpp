@@ -1,8 +1,8 @@
 #include "app/cards/person_link_sections.h"
 
 #include "app/cards/disable_access.h"
+#include "app/sections/row_command_retarget.h"
 #include "app/workspace/workspace_attach.h"
-#include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "dblayer/requests/requests.h"
@@ -59,40 +59,18 @@ void TieToCard(tCommonViewEditForm* Card, TTableBrowser* Browser, const char* Fi
 
 }  // namespace
 
-void AttachLinkSection(tCommonViewEditForm* Form, const char* Name) {
-  TEvent_LinkSection data{Form, Name};
-  TComEvent event;
-  event.Data = &data;
-  CallEventSlot("TFHLinkSection", event);
-}
-
 TFHPersonLinkSection::TFHPersonLinkSection(tCommonViewEditForm* Form,
                                            const TDesignedLinkSectionDef& Def)
-    : TCommonViewEditFormHandler(Form),
-      def_(Def),
-      section_(As<TSection>(TryFindComponentByName(Form, Def.Section, true))) {
-  Contract(section_ != nullptr, std::string("Нет секции ") + Def.Section);
-  section_->SetCaption(Def.Caption);
-  InstallEventHandler(section_, kEvSectionFormCreated,
-                      TComEventHandler::Bind<&TFHPersonLinkSection::hnd_FormCreated>(this));
-}
-
-void TFHPersonLinkSection::hnd_FormCreated(TComEvent& Event) {
-  PassEvent(Event);
-  auto* form = static_cast<TCustomForm*>(Event.Data);
-  form->SetCaption(def_.Caption);
-  PrepareSectionForm(form);
+    : TFHDesignedLinkSection(Form, Def.Section, Def.Caption), def_(Def) {
+  Section()->SetCaption(Def.Caption);
 }
 
 void TFHPersonLinkSection::PrepareSectionForm(TCustomForm* SectionForm) {
   TTableBrowser* list = BrowserOf(SectionForm, def_.ListBrowser);
   // The list of a card's section keeps the registrations' colours away.
   list->set_Attr(kSectionBrowserAttr, true);
-  TEvent_RowCommandRetarget retarget{list->GetDataSet(), def_.SourceTable, def_.SourceField,
-                                     def_.ReferredTable, def_.ReferredKey};
-  TComEvent event;
-  event.Data = &retarget;
-  CallEventSlot("TRowCommandRetarget", event);
+  new TRowCommandRetarget(list->GetDataSet(), {def_.SourceTable, def_.SourceField,
+                                               def_.ReferredTable, def_.ReferredKey});
   TTableBrowser* second = BrowserOf(SectionForm, def_.SecondBrowser);
   TRCACDisableAccess::DisableAdding(second->GetDataSet());
   TieToCard(Form, list, def_.ListField, def_.CardKey);

@@ -5,36 +5,13 @@
 // and keeps away the registrations' colouring; the list of legal
 // representatives takes no new rows.
 //
-// The re-target and the cards' link sections are the section helpers' own
-// work; they are reached through the program's slots ("TRowCommandRetarget"
-// with a TEvent_RowCommandRetarget, "TFHLinkSection" with a
-// TEvent_LinkSection) and skipped while nobody registered them.
+// Both lists follow the card's record (the stored frame cannot tie a
+// browser to the card's data source).
 #pragma once
 
-#include <string>
-
-#include "uiframework/forms/cards/card_handler.h"
+#include "app/sections/designed_link_section.h"
 
 class TCustomForm;
-class TDataSet;
-class TSection;
-
-// The data of the slot "TRowCommandRetarget": the list's dataset and the
-// link of its rows (source table and field, referred table and key).
-struct TEvent_RowCommandRetarget {
-  TDataSet* DataSet = nullptr;
-  const char* SourceTable = "";
-  const char* SourceField = "";
-  const char* ReferredTable = "";
-  const char* ReferredKey = "";
-};
-// The data of the slot "TFHLinkSection": the card and the section's name.
-struct TEvent_LinkSection {
-  tCommonViewEditForm* Form = nullptr;
-  const char* Name = "";
-};
-// Attaches the link section Name to Form through its slot.
-void AttachLinkSection(tCommonViewEditForm* Form, const char* Name);
 
 // One designed link section of a card: which section, its caption, the
 // list re-targeted and the second list that takes no new rows. Both lists
@@ -54,23 +31,20 @@ struct TDesignedLinkSectionDef {
   const char* SecondField;
 };
 
-// The section component Def.Section must be on Form (contract); its form
-// keeps Def.Caption. Freed with Form.
-class TFHPersonLinkSection : public TCommonViewEditFormHandler {
-  KALO_CLASS(TFHPersonLinkSection, TCommonViewEditFormHandler)
+// The section component Def.Section must be on Form (contract); the section
+// and its form keep Def.Caption. Def must outlive the handler. Freed with Form.
+class TFHPersonLinkSection : public TFHDesignedLinkSection {
+  KALO_CLASS(TFHPersonLinkSection, TFHDesignedLinkSection)
  public:
   TFHPersonLinkSection(tCommonViewEditForm* Form, const TDesignedLinkSectionDef& Def);
-  TSection* Section() const { return section_; }
-  // Prepares the browsers of a form the section made; both browsers must be
-  // on it (contract). Each list is tied to the card's record by a request
-  // (the stored frame cannot name the card's data source in a browser).
-  void PrepareSectionForm(TCustomForm* SectionForm);
+
+ protected:
+  // Both browsers must be on the section's form (contract). Each list is
+  // tied to the card's record by a request.
+  void PrepareSectionForm(TCustomForm* SectionForm) override;
 
  private:
-  void hnd_FormCreated(TComEvent& Event);
-
   const TDesignedLinkSectionDef& def_;
-  TSection* section_;
 };
 
 // A document's persons among foreign guests ("DesignedSection_Person").

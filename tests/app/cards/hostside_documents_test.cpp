@@ -72,8 +72,10 @@ TEST_F(HostSideCard, AnExportedHostSideTakesItsDocumentThroughTheEllipsisAndSave
   EXPECT_EQ(card->State(), dsBrowse);
   EXPECT_TRUE(controller->RecordReadOnly());
   EXPECT_TRUE(card->get_Attr(kExportLockLiftedAttr).IsNull());
-  EXPECT_EQ(linkSections, (std::vector<std::string>{"HOSTSIDE_REGISTRY_DOCUMENT",
-                                                    "HOSTSIDE_REGISTRY_DOCUMENTCONF"}));
+  EXPECT_EQ(SectionCaption("Section_HOSTSIDE_REGISTRY_DOCUMENT"),
+            "Документы, удостоверяющие личность принимающей стороны");
+  EXPECT_EQ(SectionCaption("Section_HOSTSIDE_REGISTRY_DOCUMENTCONF"),
+            "Документы, подтверждающие полномочия принимающей стороны");
   card = {};
   EXPECT_FALSE(IsContextExists(Application(), kHostSideCardContext));
 }

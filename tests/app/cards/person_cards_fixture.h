@@ -1,22 +1,20 @@
 // The cards of persons, documents, host sides, legal representatives and
 // groups in tests: the program's stored layouts over engine tables of the
 // demo's description (with the lock tables), each card's handlers attached
-// through the program's slot as the wiring does, and the link sections'
-// helpers answered by recording stand-ins.
+// through the program's slot as the wiring does.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/cards/person_link_sections.h"
 #include "tests/app/cards/card_slot.h"
-#include "tests/app/cards/slot_stand_in.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/demo_schema_person_cards.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/sections/section.h"
 
 inline constexpr char kDocumentLayout[] = "{5A1DA0C1-93F7-46BC-AEEE-49CEA743686D}";
 inline constexpr char kPersonLayout[] = "{1694778B-EE73-4BD9-870E-BF42D34BE5D3}";
@@ -71,18 +69,13 @@ class PersonCardsTest : public GuestCardTest {
     if (card->State() != dsEdit && card->State() != dsInsert) card->Edit();
   }
 
+  // The caption of the form that section Name makes when clicked.
+  std::string SectionCaption(const char* Name) {
+    auto* section = As<TSection>(TryFindComponentByName(card.form.get(), Name, true));
+    if (section == nullptr) return "no section " + std::string(Name);
+    section->CheckAssignForm();
+    return section->Form()->Caption();
+  }
+
   GuestCard card;
-  // What the section helpers were asked for.
-  std::vector<std::string> linkSections;
-  std::vector<std::string> retargets;
-  SlotStandIn linkSectionSlot_{
-      "TFHLinkSection", [this](TComEvent& Event) {
-        linkSections.push_back(static_cast<TEvent_LinkSection*>(Event.Data)->Name);
-      }};
-  SlotStandIn retargetSlot_{"TRowCommandRetarget", [this](TComEvent& Event) {
-                              auto* r = static_cast<TEvent_RowCommandRetarget*>(Event.Data);
-                              retargets.push_back(std::string(r->SourceTable) + "." +
-                                                  r->SourceField + ">" + r->ReferredTable + "." +
-                                                  r->ReferredKey);
-                            }};
 };

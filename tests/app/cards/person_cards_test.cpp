@@ -5,21 +5,22 @@
 // its end at the next scroll. Each card is drawn for a look.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "app/cards/disable_access.h"
 #include "app/cards/kalo_document.h"
 #include "app/cards/person_correction.h"
 #include "app/records/lock_checkers.h"
 #include "app/records/record_locks.h"
 #include "app/workspace/workspace_attach.h"
+#include "platform/rtl/exception.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/cards/person_cards_fixture.h"
 #include "tests/support/picture_ink.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/sections/section.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/input/row_commands.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(DocumentCard, ANewDocumentComesWithItsStateAndItsSections) {
   EXPECT_TRUE(F("КодГос-ва")->IsNull());
   F("КодВидДок")->SetAsInteger(kRussianPassportType);
   EXPECT_EQ(F("КодГос-ва")->AsInteger(), 172);
-  EXPECT_EQ(linkSections, std::vector<std::string>{"DOCUMENT_REGISTRY_HOSTSIDE"});
+  EXPECT_EQ(SectionCaption("Section_DOCUMENT_REGISTRY_HOSTSIDE"), "Лица, проходящие по документу");
   QImage image = Draw(card.form.get(), "document_card_new.png");
   EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height() / 2)));
 }
@@ -111,28 +112,48 @@ int Rows(TTableBrowser* Browser) {
   return n;
 }
 
+// The table that viewing the list's first row opens; a new row or a copy
+// stops silently.
+std::string OpenedTable(TTableBrowser* List) {
+  TDataSet* ds = List->GetDataSet();
+  if (!ds->Active()) ds->Open();
+  ds->First();
+  for (TRowCommand command : {ROW_INSERT, ROW_DOUBLE}) {
+    EXPECT_THROW(Owned<TDataSet>(PrepareRowCommand(ds, command, false)), EAbort);
+  }
+  Owned<TDataSet> opened(PrepareRowCommand(ds, ROW_VIEW, false));
+  return opened ? GetTableName(opened.get()) : std::string();
+}
+
 TEST_F(DocumentCard, ThePersonsSectionsListRegistrationsAsPersonsAndTakeNoRepresentatives) {
   AddRow("DOCUMENT", {{"КодДокум", 1}, {"КодВидДок", 3}});
   AddRow("DOCUMENT", {{"КодДокум", 2}, {"КодВидДок", 3}});
   // Document 1: two foreign guests' registrations, one citizen's, one
   // representative; document 2: one of each.
   int key = 0;
-  for (int document : {1, 1, 2}) AddRow("REGISTRY", {{"КодРегистр", ++key}, {"ДокумИГ", document}});
-  for (int document : {1, 2}) AddRow("REG_RF", {{"КодРегРФ", ++key}, {"ДокумРФ", document}});
+  // All of them of person 7 or citizen 8, whom their rows open.
+  AddRow("PERSON", {{"КодЛица", 7}});
+  AddRow("PERS_RF", {{"КодЛицаРФ", 8}});
+  for (int document : {1, 1, 2}) {
+    AddRow("REGISTRY", {{"КодРегистр", ++key}, {"ДокумИГ", document}, {"КодЛица", 7}});
+  }
+  for (int document : {1, 2}) {
+    AddRow("REG_RF", {{"КодРегРФ", ++key}, {"ДокумРФ", document}, {"КодЛицаРФ", 8}});
+  }
   for (int document : {1, 2}) AddRow("LEG_REPR", {{"КодЗакПред", ++key}, {"КодДокум", document}});
   Open("DOCUMENT", kDocumentLayout, "CardHandlers_DOCUMENT", ROW_MODIFY);
   struct Case {
     const char* section;
     const char* list;
     const char* representatives;
-    const char* retarget;
-    int rows;  // of the list for document 1
+    const char* referred;  // the table a row of the list opens
+    int rows;              // of the list for document 1
   };
   const Case cases[] = {
       {"DesignedSection_Person", "TableBrowser_PersonByRegistry", "TableBrowser_PersonByLegRepr",
-       "REGISTRY.КодЛица>PERSON.КодЛица", 2},
+       "PERSON", 2},
       {"DesignedSection_PersRF", "TableBrowser_PersRFByRegRF", "TableBrowser_PersRFByLegRepr",
-       "REG_RF.КодЛицаРФ>PERS_RF.КодЛицаРФ", 1},
+       "PERS_RF", 1},
   };
   TRCACDisableAccess access;
   for (const Case& c : cases) {
@@ -144,8 +165,6 @@ TEST_F(DocumentCard, ThePersonsSectionsListRegistrationsAsPersonsAndTakeNoRepres
     TTableBrowser* representatives = Browser(form, c.representatives);
     ASSERT_NE(list, nullptr);
     ASSERT_NE(representatives, nullptr);
-    // Once per form, however early the section list's data check made it.
-    EXPECT_EQ(std::count(retargets.begin(), retargets.end(), c.retarget), 1);
     EXPECT_FALSE(list->get_Attr(kSectionBrowserAttr).IsNull()) << "no colouring";
     TDataSet* legRepr = representatives->GetDataSet();
     EXPECT_FALSE(legRepr->get_Attr(kAddingRefusedAttr).IsNull());
@@ -154,9 +173,11 @@ TEST_F(DocumentCard, ThePersonsSectionsListRegistrationsAsPersonsAndTakeNoRepres
     EXPECT_FALSE(access.CheckAccess(legRepr, ROW_INSERT, true));
     EXPECT_FALSE(access.CheckAccess(legRepr, ROW_DOUBLE, true));
     EXPECT_TRUE(access.CheckAccess(legRepr, ROW_MODIFY, true));
-    EXPECT_TRUE(access.CheckAccess(list->GetDataSet(), ROW_INSERT, true));
+    EXPECT_FALSE(access.CheckAccess(list->GetDataSet(), ROW_INSERT, true));
+    EXPECT_TRUE(access.CheckAccess(list->GetDataSet(), ROW_MODIFY, true));
     // The lists follow the card's document.
     EXPECT_EQ(Rows(list), c.rows);
+    EXPECT_EQ(OpenedTable(list), c.referred);
     EXPECT_EQ(Rows(representatives), 1);
     card->Next();
     Idle();
@@ -252,32 +273,40 @@ TEST_F(PersonCard, TheDocumentsSectionsListRegistrationsAsDocuments) {
     const char* layout;
     const char* slot;
     const char* list;
-    const char* retarget;
-    int representatives;  // rows of the second list
+    const char* referred;  // the table a row of the list opens
+    int representatives;   // rows of the second list
   };
+  // Both persons' registrations show document 9, which their rows open.
+  AddRow("DOCUMENT", {{"КодДокум", 9}});
+  {
+    Owned<TDataSet> registrations(Connection()->OpenDataSet("REGISTRY", true));
+    ASSERT_TRUE(registrations->Locate("КодРегистр", {Variant(int32_t{1})}, 0));
+    registrations->Edit();
+    registrations->FieldByName("ДокумИГ")->SetAsInteger(9);
+    registrations->Post();
+  }
   AddRow("PERS_RF", {{"КодЛицаРФ", 1}});
-  AddRow("REG_RF", {{"КодРегРФ", 1}, {"КодЛицаРФ", 1}});
+  AddRow("REG_RF", {{"КодРегРФ", 1}, {"КодЛицаРФ", 1}, {"ДокумРФ", 9}});
   AddRow("LEG_REPR", {{"КодЗакПред", 2}, {"КодЛицаРФ", 1}});
   const Case cases[] = {
       {"PERSON", kPersonLayout, "CardHandlers_PERSON", "TableBrowser_DocumentByRegistry",
-       "REGISTRY.ДокумИГ>DOCUMENT.КодДокум", 0},
-      {"PERS_RF", kPersRFLayout, "CardHandlers_PERS_RF", "TableBrowser_DocumentByRegRF",
-       "REG_RF.ДокумРФ>DOCUMENT.КодДокум", 1},
+       "DOCUMENT", 0},
+      {"PERS_RF", kPersRFLayout, "CardHandlers_PERS_RF", "TableBrowser_DocumentByRegRF", "DOCUMENT",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
-    retargets.clear();
     Open(c.table, c.layout, c.slot, ROW_MODIFY);
     TCustomForm* form = SectionForm(card, "DesignedSection_Document");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Caption(), "Документы");
     ASSERT_NE(Browser(form, c.list), nullptr);
-    EXPECT_EQ(retargets, std::vector<std::string>{c.retarget});
     TTableBrowser* representatives = Browser(form, "TableBrowser_DocumentByLegRepr");
     ASSERT_NE(representatives, nullptr);
     EXPECT_FALSE(representatives->GetDataSet()->get_Attr(kAddingRefusedAttr).IsNull());
     // The person's own registration and representations.
     EXPECT_EQ(Rows(Browser(form, c.list)), 1);
+    EXPECT_EQ(OpenedTable(Browser(form, c.list)), c.referred);
     EXPECT_EQ(Rows(representatives), c.representatives);
     form->SetBounds(0, 0, 560, 320);
     Draw(As<TForm>(form), std::string(c.table) + "_documents_section.png");

@@ -18,32 +18,40 @@
 #include "app/sections/kalo_company.h"
 #include "app/sections/link_section.h"
 #include "app/sections/registry_file_section.h"
+#include "app/sections/scan_section.h"
+#include "app/sections/scan_section_refreshers.h"
 #include "app/sections/section_datasets.h"
 #include "core/exceptions/exceptions.h"
+#include "platform/classes/actions.h"
+#include "platform/widgets/stdctrls.h"
 #include "tests/app/check/check_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
+#include "tests/support/picture_ink.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/layouts/load_form_by_layout.h"
 #include "uiframework/forms/sections/section.h"
+#include "uiframework/forms/sections/section_list.h"
+#include "uiframework/input/record_control.h"
 #include "uiframework/input/row_commands.h"
 
 namespace {
 
 using testsupport::AddRow;
 
-// A browser section of registrations whose Field holds the card's Key.
-std::string RegistrySection(const char* Name, const char* Layout, const char* Field,
-                            const char* Key) {
+// A browser section of Table whose Field holds the card's Key.
+std::string BrowserSection(const char* Name, const std::string& Table, const char* Layout,
+                           const char* Field, const char* Key) {
   return std::string("    object ") + Name +
          ": TSection_Browser\r\n"
-         "      Caption = 'Раздел'\r\n      TableName = 'REGISTRY'\r\n"
-         "      LayoutId = '" +
-         Layout +
+         "      Caption = 'Раздел'\r\n      TableName = '" +
+         Table + "'\r\n      LayoutId = '" + Layout +
          "'\r\n      Connection = External.DBC\r\n"
          "      object Request: tRootReqFactory\r\n        wFlags = [rqfGroup, rqfVer20]\r\n"
-         "        Table = 'REGISTRY'\r\n        object ReqList: tSComponent\r\n"
+         "        Table = '" +
+         Table +
+         "'\r\n        object ReqList: tSComponent\r\n"
          "          object Item1: tLimitReqFactory\r\n            wFlags = [rqfVer20]\r\n"
          "            FldName = '" +
          Field +
@@ -53,6 +61,10 @@ std::string RegistrySection(const char* Name, const char* Layout, const char* Fi
          "              MasterDataSource = External.DataSource_Main\r\n"
          "              FieldName = '" +
          Key + "'\r\n            end\r\n          end\r\n        end\r\n      end\r\n    end\r\n";
+}
+std::string RegistrySection(const char* Name, const char* Layout, const char* Field,
+                            const char* Key) {
+  return BrowserSection(Name, "REGISTRY", Layout, Field, Key);
 }
 
 std::string CardFrame(const std::string& Sections) {
@@ -65,6 +77,19 @@ std::string CardFrame(const std::string& Sections) {
 constexpr char kDocumentCard[] = "{TEST-DOCUMENT-SECTIONS}";
 constexpr char kRegistryCard[] = "{TEST-REGISTRY-SECTIONS}";
 constexpr char kCompanyCard[] = "{TEST-COMPANY-HOSTSIDES}";
+constexpr char kScanCard[] = "{TEST-REGISTRY-SCANS}";
+constexpr char kScanFrame[] = "{TEST-SCAN-FRAME}";
+
+// The scan container of a registration card: the count, the button and
+// its action.
+constexpr char kScanFrameText[] =
+    "object ScanFrame: TFrame\r\n  Width = 420\r\n  Height = 32\r\n"
+    "  object Label_ShowScans: TLabel\r\n    Left = 8\r\n    Top = 8\r\n"
+    "    Width = 160\r\n    Height = 16\r\n    Caption = 'Показать сканы'\r\n  end\r\n"
+    "  object BitBtn_AddScan: TBitBtn\r\n    Left = 200\r\n    Top = 4\r\n"
+    "    Width = 140\r\n    Height = 24\r\n    Caption = 'Добавить скан'\r\n  end\r\n"
+    "  object ActionList: TActionList\r\n    object Action_AddScan: TAction\r\n"
+    "      Caption = 'Добавить скан'\r\n    end\r\n  end\r\nend\r\n";
 
 // A card's designed section that records what its form looked like when
 // it was prepared.
@@ -91,6 +116,18 @@ class Sections : public GuestCardTest {
     AddFrame(kRegistryCard, CardFrame("    object Section_REG_FILE: TSection_Browser\r\n"
                                       "      Caption = 'Сканы'\r\n      TableName = 'REG_FILE'\r\n"
                                       "      Connection = External.DBC\r\n    end\r\n"));
+    AddFrame(kScanFrame, kScanFrameText);
+    AddFrame(kScanCard,
+             std::string("object CardFrame: TFrame\r\n  Width = 420\r\n  Height = 160\r\n"
+                         "  object ControlLoader_IdentityCardScans: TControlLoader\r\n"
+                         "    Align = alTop\r\n    Height = 32\r\n    Id = '") +
+                 kScanFrame +
+                 "'\r\n    LoadInside = True\r\n    Active = True\r\n  end\r\n"
+                 "  object Sections: TSectionList\r\n    Align = alClient\r\n"
+                 "    DataSource = External.DataSource_Main\r\n" +
+                 BrowserSection("Section_REG_FILE", "REG_FILE", "", "КодРегистр", "КодРегистр") +
+                 BrowserSection("ScanSection_DUL", "REG_FILE", "", "КодРегистр", "КодРегистр") +
+                 "  end\r\nend\r\n");
     AddFrame(kCompanyCard,
              "object CompanyFrame: TFrame\r\n  Width = 420\r\n  Height = 160\r\n"
              "  object TableBrowser_HOSTSIDE: TTableBrowser\r\n    Align = alClient\r\n"
@@ -244,6 +281,128 @@ TEST_F(Sections, TheFileSectionsDatasetsCarryTheRegistrationsLocks) {
   ASSERT_EQ(reached.size(), 2u);
   EXPECT_EQ(reached[1], added.get());
   EXPECT_EQ(added->get_Attr(kFileSectionUserLockedAttr).ToInt64(), 1);
+}
+
+// A registration card with the scans of its identity document, which may be
+// added once ДокумИГ is filled.
+class ScanSections : public Sections {
+ protected:
+  void SetUp() override {
+    Sections::SetUp();
+    int key = 0;
+    for (int registration : {1, 1, 2}) {
+      AddRow(Connection(), "REG_FILE",
+             {{"КодФайла", ++key}, {"КодРегистр", registration}, {"ИмяФайла", "скан"}});
+    }
+  }
+  TFHScanSection* Open(TRowCommand Command, int RecNo = 1) {
+    card_ = OpenCard("REGISTRY", kScanCard, Command, RecNo);
+    if (card_.form == nullptr) return nullptr;
+    return new TFHScanSection(card_.form.get(), "ДокумИГ", "ControlLoader_IdentityCardScans",
+                              "ScanSection_DUL");
+  }
+  TLabel* Label() {
+    return As<TLabel>(FindComponentByName(card_.form.get(), "Label_ShowScans", true));
+  }
+  TAction* AddAction() {
+    return As<TAction>(FindComponentByName(card_.form.get(), "Action_AddScan", true));
+  }
+  // Adds a scan as the user does and closes the scan's card that opens; the
+  // registration key the card was preset with. The scan itself is stored
+  // by the caller afterwards, as the card's file store would.
+  int32_t AddScanThroughItsCard(TFHScanSection* Scans) {
+    int32_t preset = -1;
+    QTimer::singleShot(0, [&] {
+      auto* scanCard = As<tCommonViewEditForm>(Screen()->FocusedForm());
+      ASSERT_NE(scanCard, nullptr);
+      TDataSet* scan = scanCard->MainDataSet();
+      EXPECT_EQ(scan->State(), dsInsert);
+      preset = scan->FieldByName("КодРегистр")->AsInteger();
+      scanCard->SetModalResult(mrCancel);
+    });
+    Scans->AddScan();
+    return preset;
+  }
+};
+
+TEST_F(ScanSections, TheLabelCountsTheScansAndAnAddedScanIsCounted) {
+  TFHScanSection* scans = Open(ROW_MODIFY);
+  ASSERT_NE(scans, nullptr);
+  EXPECT_EQ(Label()->Caption(), "Показать сканы (2)");
+  // The action waits for the identity document.
+  AddAction()->Update();
+  EXPECT_FALSE(AddAction()->Enabled());
+  card_.record->Edit();
+  card_.record->FieldByName("ДокумИГ")->SetAsInteger(20);
+  AddAction()->Update();
+  EXPECT_TRUE(AddAction()->Enabled());
+  card_.record->Post();
+
+  EXPECT_EQ(AddScanThroughItsCard(scans), 1);
+  AddRow(Connection(), "REG_FILE", {{"КодФайла", 50}, {"КодРегистр", 1}});
+  EXPECT_EQ(Label()->Caption(), "Показать сканы (2)");
+  // The card's file section is checked again after a scan: the count follows.
+  auto* files = SectionOf(kRegFileSectionName);
+  files->SectionList()->DoRefreshSection(files);
+  EXPECT_EQ(Label()->Caption(), "Показать сканы (3)");
+  card_.form->SetBounds(0, 0, 420, 160);
+  QImage image = Draw(card_.form.get(), "registry_scan_section.png");
+  EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), 32)));
+
+  // A user's lock of the registration stops adding.
+  card_.record->Edit();
+  card_.record->FieldByName("КодБлок")->SetAsInteger(4);
+  card_.record->Post();
+  AddAction()->Update();
+  EXPECT_FALSE(AddAction()->Enabled());
+}
+
+TEST_F(ScanSections, TheCountFollowsTheMasterRecordAndTheWatchedField) {
+  TFHScanSection* scans = Open(ROW_MODIFY);
+  ASSERT_NE(scans, nullptr);
+  new TScanSectionRefresher_FieldChange(scans, card_.record.get(), "ДокумИГ");
+  AddRow(Connection(), "REG_FILE", {{"КодФайла", 4}, {"КодРегистр", 1}});
+  EXPECT_EQ(scans->ScanCount(), 2) << "nothing told the section yet";
+  card_.record->Edit();
+  card_.record->FieldByName("ДокумИГ")->SetAsInteger(21);
+  EXPECT_EQ(scans->ScanCount(), 3);
+  card_.record->Cancel();
+
+  Owned<TDataSet> master(Connection()->OpenDataSet("REGISTRY", true));
+  new TScanSectionRefresher_MasterDetail(scans, master.get());
+  AddRow(Connection(), "REG_FILE", {{"КодФайла", 5}, {"КодРегистр", 1}});
+  master->Next();
+  EXPECT_EQ(scans->ScanCount(), 4);
+  card_ = {};  // the refreshers go with the section; the master stays
+  master->First();
+}
+
+TEST_F(ScanSections, ANewRegistrationIsSavedBeforeItsFirstScan) {
+  TFHScanSection* scans = Open(ROW_INSERT);
+  ASSERT_NE(scans, nullptr);
+  EXPECT_EQ(Label()->Caption(), "Показать сканы (0)");
+  card_.record->FieldByName("КодРегистр")->SetAsInteger(9);
+  card_.record->FieldByName("ДокумИГ")->SetAsInteger(20);
+  // A record check that would refuse the card is not run for this save.
+  bool checked = false;
+  struct Refuse {
+    bool* checked;
+    void Validate(TComEvent&) {
+      *checked = true;
+      throw Exception("запись не прошла проверку");
+    }
+  } refuse{&checked};
+  TDataSetRecordController* controller = GetRecordController(card_.record.get());
+  InstallEventHandler(controller, kEvValidateRecord,
+                      TComEventHandler::Bind<&Refuse::Validate>(&refuse));
+  EXPECT_EQ(AddScanThroughItsCard(scans), 9);
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(controller->PrepostState(), prepost_Preposted);
+  Owned<TDataSet> stored(Connection()->OpenDataSet("REGISTRY", true));
+  EXPECT_TRUE(stored->Locate("КодРегистр", {Variant(int32_t{9})}, 0)) << "saved first";
+  EXPECT_TRUE(controller->IsValidationEnabled());
+  RemoveEventHandler(controller, kEvValidateRecord,
+                     TComEventHandler::Bind<&Refuse::Validate>(&refuse));
 }
 
 TEST_F(Sections, TheCompanyCardAddsNoHostSides) {
