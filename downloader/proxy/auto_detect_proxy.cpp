@@ -5,15 +5,10 @@
 #include "lib/log/log_print.h"
 #include "platform/os/environment.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/number_text.h"
 #include "platform/rtl/text_compare.h"
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -32,7 +27,7 @@ std::string Variable(const std::string& name) {
     for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     value = os::EnvironmentVariable(upper.c_str());
   }
-  return Trimmed(value);
+  return TrimmedText(value);
 }
 
 // "http://user:secret@proxy:3128/" → "proxy:3128".
@@ -44,7 +39,7 @@ std::string HostAndPort(std::string value) {
   return value;
 }
 
-std::string UrlScheme(const std::string& Url) { return Trimmed(Url.substr(0, Url.find(':'))); }
+std::string UrlScheme(const std::string& Url) { return TrimmedText(Url.substr(0, Url.find(':'))); }
 
 std::string UrlHost(const std::string& Url) {
   std::string host = HostAndPort(Url);
@@ -54,7 +49,7 @@ std::string UrlHost(const std::string& Url) {
 
 bool Bypassed(const std::string& host, const std::string& bypassList) {
   for (std::string entry : Split(bypassList, ',')) {
-    entry = Trimmed(entry);
+    entry = TrimmedText(entry);
     if (entry.empty()) continue;
     if (entry == "*") return true;
     if (entry[0] == '.') entry.erase(0, 1);
@@ -110,10 +105,10 @@ bool DetectProxy(const TProxyForUrl& Answer, const std::string& Url, std::string
   for (const std::string& entry : Split(Answer.ProxyList, ';')) {
     const size_t equals = entry.find('=');
     if (equals == std::string::npos) {
-      if (!Trimmed(entry).empty()) Proxy = entry;
+      if (!TrimmedText(entry).empty()) Proxy = entry;
       continue;
     }
-    if (AnsiSameText(Trimmed(entry.substr(0, equals)), scheme)) {
+    if (AnsiSameText(TrimmedText(entry.substr(0, equals)), scheme)) {
       Proxy = entry.substr(equals + 1);
       break;
     }
