@@ -18,6 +18,7 @@
 #include "downloader/check/download_log.h"
 #include "downloader/check/update_db_utils.h"
 #include "downloader/check/update_texts.h"
+#include "downloader/proxy/auto_detect_proxy.h"
 #include "downloader/transfer/curl_ftp_client.h"
 #include "downloader/transfer/rich_message_box_error.h"
 #include "platform/os/codepage.h"
@@ -144,12 +145,18 @@ bool TUpdateDownLoader::Run() {
 }
 
 std::vector<std::string> TUpdateDownLoader::ListServerFiles() {
-  if (!Proxy_.UseIEProxy) {
-    Client_->SetProxyHost(Proxy_.ProxyAddress);
-    Client_->SetProxyPort(Proxy_.ProxyPort);
-    Client_->SetProxyLogin(Proxy_.ProxyLogin);
-    Client_->SetProxyPassword(Proxy_.ProxyPassword);
+  std::string host = Proxy_.ProxyAddress, port = Proxy_.ProxyPort;
+  // A proxy of the parameters wins; the desktop's only fills an empty one.
+  if (std::string detected;
+      host.empty() && Proxy_.UseIEProxy && DetectProxy(SourceUrl_, detected) && !detected.empty()) {
+    const size_t colon = detected.find(':');
+    host = detected.substr(0, colon);
+    port = colon == std::string::npos ? "" : detected.substr(colon + 1);
   }
+  Client_->SetProxyHost(host);
+  Client_->SetProxyPort(port);
+  Client_->SetProxyLogin(Proxy_.ProxyLogin);
+  Client_->SetProxyPassword(Proxy_.ProxyPassword);
   Client_->SetRetryAllowed(!Interactive_);
   std::vector<std::string> names = Client_->List("");
   DebugLog(_SListingFound + CommaText(names));

@@ -9,6 +9,7 @@
 #include "dblayer/startup/data_layer.h"
 #include "downloader/check/update_checker.h"
 #include "downloader/params/params_utils.h"
+#include "downloader/scheduler/downloader_scheduler_utils.h"
 #include "guestdomain/forms/service_station.h"
 #include "guestdomain/tools/backup_exclusion.h"
 #include "lib/lib_unit.h"
@@ -98,12 +99,15 @@ int DownloaderMain(int argc, char** argv) {
   InstallServiceStation(true);
   const std::string programFile = os::ProgramPath();
   switch (command.Mode) {
-    case TDownloaderMode::kRegisterTask: {
-      const std::string text = Format(_STaskRegistrationUnavailable, programFile.c_str());
-      LogPrintLine(text);
-      std::cerr << os::Cp1251ToUtf8(text) << "\n";
+    case TDownloaderMode::kRegisterTask:
+      // A scheduler error ends the program; the log keeps its text.
+      try {
+        RegisterDownloaderTask(programFile);
+      } catch (const Exception& e) {
+        LogPrintLine(LoggedExceptionText(e.Message()));
+        std::cerr << os::Cp1251ToUtf8(e.Message()) << "\n";
+      }
       break;
-    }
     case TDownloaderMode::kUnattended:
       RunUnattendedCheck(programFile, command.Debug);
       break;

@@ -16,6 +16,7 @@
 #include "downloader/check/download_log.h"
 #include "downloader/check/update_texts.h"
 #include "downloader/params/params_utils.h"
+#include "downloader/scheduler/downloader_scheduler_utils.h"
 #include "kalo_test_paths.h"
 #include "platform/os/codepage.h"
 #include "platform/os/process.h"
@@ -161,12 +162,13 @@ TEST_F(DownloaderProgram, AnErrorOfTheUnattendedRunGoesToTheProgramLog) {
   EXPECT_NE(ProgramLog().find(kDownloadLogFileName), std::string::npos) << ProgramLog();
 }
 
-TEST_F(DownloaderProgram, TaskRegistrationSaysWhatToDoInstead) {
+TEST_F(DownloaderProgram, TaskRegistrationWithoutASchedulerEndsWithItsError) {
+  setenv("KALO_CRONTAB", (dir_ / "no-such-crontab").c_str(), 1);
   std::string errors;
   EXPECT_EQ(Run({"/S", "/D"}, &errors), 0);
-  EXPECT_NE(errors.find(Format(_STaskRegistrationUnavailable, Program().c_str())),
-            std::string::npos)
-      << errors;
+  unsetenv("KALO_CRONTAB");
+  EXPECT_NE(errors.find(_SSchedulerMissing), std::string::npos) << errors;
+  EXPECT_NE(ProgramLog().find(_SSchedulerMissing), std::string::npos);
   EXPECT_FALSE(fs::exists(Work(kDownloadLogFileName))) << "registration only";
 }
 
