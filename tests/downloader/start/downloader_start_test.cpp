@@ -21,6 +21,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "platform/rtl/format.h"
+#include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/downloader/transfer_server.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
@@ -129,7 +130,16 @@ TEST_F(DownloaderProgram, AnUnattendedRunChecksTheSourceAndRecordsItInGlobalsDb)
 TEST_F(DownloaderProgram, AnUnattendedRunDownloadsAnUpdateNewerThanTheDatabase) {
   std::string dbDir;
   {
-    EngineConnection db(dir_ / "station", DescribeSettingsTable, "ST1");
+    // The run opens the database in a process of its own, where the
+    // duplicate control's box about a missing dictionary would wait for
+    // nobody.
+    EngineConnection db(
+        dir_ / "station",
+        [](TSchemaDef* d) {
+          DescribeSettingsTable(d);
+          ksttest::AddDuplicateRuleDemoTables(d);
+        },
+        "ST1");
     WriteStringSettingToDB(db.Connection(), kDatabaseUpdateDateSetting, "01.02.2026 10:00:00");
     dbDir = db.Folder();
     fs::create_hard_link(db.Kst(), dbDir + "/kalo.kst");
