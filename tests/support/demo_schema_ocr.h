@@ -10,14 +10,16 @@
 namespace ksttest {
 
 inline void AddOcrDemoFields(TSchemaDef* d) {
-  using demo::kInput;
-  using demo::UseNamed;
-  UseNamed(d->FindSubSchemaAddr("S_DOCUM"), "КодВМЧЗ", "Код вида в машиночитаемой записи",
-           indASCII, 2, kVisLeft, kInput);
-  UseNamed(d->FindSubSchemaAddr("S_STATE"), "Альфа3", "Код государства (альфа-3)", indASCII, 3,
-           kVisLeft, kInput);
-  UseNamed(d->FindSubSchemaAddr("S_FMS"), "КодПодрФМС", "Код подразделения", indASCII, 7,
-           kVisLeft, kInput);
+  // Another group (the CSV import's state codes) may have made a field
+  // already; a table takes each name once.
+  const auto use = [d](const char* table, const char* name, const char* title, uint16_t size) {
+    TSubSchema* t = d->FindSubSchemaAddr(table);
+    if (t->FindField(name) < 0 && t->FindAliasField(name) < 0)
+      demo::UseNamed(t, name, title, indASCII, size, kVisLeft, demo::kInput);
+  };
+  use("S_DOCUM", "КодВМЧЗ", "Код вида в машиночитаемой записи", 2);
+  use("S_STATE", "Альфа3", "Код государства (альфа-3)", 3);
+  use("S_FMS", "КодПодрФМС", "Код подразделения", 7);
 }
 
 }  // namespace ksttest
