@@ -5,7 +5,8 @@
 // before the user's lock), the menu that narrows the list to one request,
 // a protocol list, and a browser inside a card section left uncoloured.
 // Requests the test stands in for are registered as resources under the
-// program's names; the normal and lock requests are the program's own.
+// program's names; the normal, lock and export-rejection requests are the
+// program's own.
 #include "app/colour/record_colorizer.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,6 @@ constexpr TColor kLightRed = 0xAFAFFF;
 constexpr TColor kLightYellow = 0xC5FFFF;
 constexpr char kRegistryError[] = "{C9C2C4BE-149B-43FB-B700-44CB5B870E05}";
 constexpr char kRegistryWarning[] = "{977F6AD5-58F6-4380-8B04-84B34AEB3880}";
-constexpr char kRegistryHasErrors[] = "{B79DB3C6-88D1-4935-950C-1B0583A144B1}";
 constexpr char kRegProtWarning[] = "{CA50CB37-4D1A-4407-9574-E70981E1888F}";
 
 void DescribeColourTables(TSchemaDef* d) {
@@ -60,7 +60,6 @@ class RecordColorizerTest : public WorkspaceCardTest {
     // The rooms stand for the conditions on exports and dates.
     StandIn(kRegistryError, "REGISTRY", Unblocked("R"));
     StandIn(kRegistryWarning, "REGISTRY", Unblocked("Y"));
-    StandIn(kRegistryHasErrors, "REGISTRY", Unblocked("E"));
     StandIn(kRegProtWarning, "REG_PROT", GetSelectStr("КодПроток", slEqual, 2));
   }
   void TearDown() override {
@@ -87,6 +86,17 @@ class RecordColorizerTest : public WorkspaceCardTest {
                    {"Комната", Room},
                    {"КодБлок", Block},
                    {"КодУбытТер", Departure}});
+  }
+  // A prepared send of Type holding the registration Code of Table (through
+  // its field Link), with the state system's Result and the last-export mark.
+  void AddSend(const char* Table, const char* Key, const char* Link, int32_t Code, int Type,
+               int Result, bool Last) {
+    const int32_t send = AddRow("PRJ_PROT", "КодПрВыгр", {{"ТипВыгруз", Type}});
+    AddRow(Table, Key,
+           {{"КодПрВыгр", send}, {Link, Code}, {"КодЗагруз", Result}, {"ПослЭксп", Last}});
+  }
+  void AddRejected(int32_t Registration, int Type = 2, int Result = 2, bool Last = true) {
+    AddSend("PRJ_RGIG", "КодПрВыгИГ", "КодРегистр", Registration, Type, Result, Last);
   }
   // A shown browser of Table; Section marks it as one inside a card.
   Owned<TForm> Browse(const char* Table, TTableBrowser*& Browser, bool Section = false) {
@@ -166,8 +176,9 @@ TEST_F(RecordColorizerTest, RegistryRowsTakeTheColourOfTheFirstMatchingRequest) 
 }
 
 TEST_F(RecordColorizerTest, StatusCellShowsOneIconTheExportRejectionFirst) {
-  AddRegistration(1, "E", 0, "");  // rejected at export
-  AddRegistration(2, "", 4, "");   // blocked by a user
+  AddRejected(AddRegistration(1, "", 0, ""));          // rejected at export
+  const int32_t both = AddRegistration(2, "", 4, "");  // blocked by a user
+  AddRejected(both);
   AddRegistration(3, "", 0, "");   // neither
   AddRegistration(4, "R", 0, "");  // no icon, painted light red
   // Never blocked: the lock's field left empty.
@@ -188,14 +199,58 @@ TEST_F(RecordColorizerTest, StatusCellShowsOneIconTheExportRejectionFirst) {
   Draw(form.get(), "registry_status_list.png");
 }
 
+// Only a registration without a state identifier whose last export of its
+// kind was refused shows the rejection.
+TEST_F(RecordColorizerTest, TheRejectionIconNeedsARefusedLastExportOfItsKind) {
+  struct Case {
+    const char* what;
+    int type, result;
+    bool last;
+    const char* stateId;
+    bool icon;
+  } cases[] = {
+      {"a refused arrival", 2, 2, true, "", true},
+      {"a refused departure", 3, 2, true, "", true},
+      {"a refused change", 5, 2, true, "", false},
+      {"an accepted arrival", 2, 1, true, "", false},
+      {"an earlier export", 2, 2, false, "", false},
+      {"a registration the state system knows", 2, 2, true, "T-1", false},
+  };
+  for (const Case& c : cases) {
+    const int32_t registration =
+        AddRow("REGISTRY", "КодРегистр",
+               {{"ДатаРегист", Day(2025, 6, 1)}, {"КодБлок", 0}, {"КодРегТер", c.stateId}});
+    AddRejected(registration, c.type, c.result, c.last);
+  }
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = Browse("REGISTRY", browser);
+  QImage image;
+  const std::vector<int32_t> xs = StatusDraws(browser, image);
+  ASSERT_EQ(xs.size(), std::size(cases));
+  for (size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(xs[i], cases[i].icon ? 22 : 2) << cases[i].what;
+}
+
+TEST_F(RecordColorizerTest, RussianRegistrationsShowTheRejectionOfTheirOwnExport) {
+  const auto add = [&](int Type) {
+    const int32_t registration = AddRow("REG_RF", "КодРегРФ", {{"КодБлок", 0}});
+    AddSend("PRJ_RGRF", "КодПрВыгРФ", "КодРегРФ", registration, Type, 2, true);
+  };
+  add(6);
+  add(2);  // a foreign guests' send type says nothing of a Russian registration
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = Browse("REG_RF", browser);
+  QImage image;
+  EXPECT_EQ(StatusDraws(browser, image), (std::vector<int32_t>{22, 2}));
+}
+
 TEST_F(RecordColorizerTest, WithoutAStatusColumnNoIconIsDrawn) {
-  AddRegistration(1, "E", 0, "");
+  AddRejected(AddRegistration(1, "", 0, ""));
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = Browse("REGISTRY", browser);
   browser->GetDataSet()->FieldByName(kStatusFieldName)->SetVisible(false);
   // The new rows are not evaluated any more: only the first keeps its icon
   // from the time the column was there.
-  AddRegistration(2, "E", 0, "");
+  AddRejected(AddRegistration(2, "", 0, ""));
   AddRegistration(3, "", 5, "");
   RequeryDataSet(browser->GetDataSet());
   QImage image;
@@ -258,6 +313,7 @@ TEST_F(RecordColorizerTest, ProtocolRowsAreColouredWithoutMenu) {
   Owned<TForm> form = Browse("REG_PROT", browser);
   EXPECT_EQ(RowColours(browser), (std::vector<TColor>{clWindow, kLightYellow}));
   EXPECT_EQ(Submenu(browser), nullptr);
+  Draw(form.get(), "reg_prot_colours.png");
 }
 
 TEST_F(RecordColorizerTest, ABrowserInsideACardSectionIsNotColoured) {
