@@ -3,9 +3,10 @@
 // stored requests (the first matching request wins, the normal one keeps
 // the grid's colour), the status icons (one a row, the export rejection
 // before the user's lock), the menu that narrows the list to one request,
-// a protocol list, and a browser inside a card section left uncoloured.
-// Requests the test stands in for are registered as resources under the
-// program's names; the normal and lock requests are the program's own.
+// the protocol lists, and a browser inside a card section left uncoloured.
+// The requests are the program's own; dates are made relative to today, and
+// an export made yesterday at midnight or at the last second of the day
+// stands on either side of the waiting period's hour.
 #include "app/colour/record_colorizer.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
+#include <cmath>
 
 #include "app/colour/colorizer_menu.h"
 #include "app/workspace/workspace_attach.h"
@@ -20,6 +22,7 @@
 #include "core/sys/resources.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
+#include "platform/rtl/date_time.h"
 #include "platform/widgets/dbgrids.h"
 #include "platform/widgets/menus.h"
 #include "tests/app/cards/protocol_cards_fixture.h"
@@ -40,10 +43,10 @@ namespace {
 
 constexpr TColor kLightRed = 0xAFAFFF;
 constexpr TColor kLightYellow = 0xC5FFFF;
-constexpr char kRegistryError[] = "{C9C2C4BE-149B-43FB-B700-44CB5B870E05}";
-constexpr char kRegistryWarning[] = "{977F6AD5-58F6-4380-8B04-84B34AEB3880}";
-constexpr char kRegistryHasErrors[] = "{B79DB3C6-88D1-4935-950C-1B0583A144B1}";
-constexpr char kRegProtWarning[] = "{CA50CB37-4D1A-4407-9574-E70981E1888F}";
+// The last second of a day, as a fraction of it.
+constexpr double kLastSecond = 86399.0 / 86400.0;
+
+TDateTime DaysAgo(int Days) { return std::floor(Now()) - Days; }
 
 void DescribeColourTables(TSchemaDef* d) {
   DescribeProtocolTables(d);
@@ -57,36 +60,46 @@ class RecordColorizerTest : public WorkspaceCardTest {
     WorkspaceCardTest::SetUp();
     SetupAppEventHandler(kEvTableBrowserPrepare, ProcToEventHandler(&hnd_TableBrowserPrepare),
                          true);
-    // The rooms stand for the conditions on exports and dates.
-    StandIn(kRegistryError, "REGISTRY", Unblocked("R"));
-    StandIn(kRegistryWarning, "REGISTRY", Unblocked("Y"));
-    StandIn(kRegistryHasErrors, "REGISTRY", Unblocked("E"));
-    StandIn(kRegProtWarning, "REG_PROT", GetSelectStr("КодПроток", slEqual, 2));
   }
   void TearDown() override {
-    for (const std::string& name : standIns_) RemoveModuleResource(kMainModule, RT_RCDATA, name);
     SetupAppEventHandler(kEvTableBrowserPrepare, ProcToEventHandler(&hnd_TableBrowserPrepare),
                          false);
     WorkspaceCardTest::TearDown();
   }
-  // The colour and status requests begin with an unblocked registration.
-  static std::string Unblocked(const char* Room) {
-    return GetSelectStr("КодБлок", slEqual, 0) +
-           GetSelectStr("Комната", slEqual, std::string(Room));
-  }
-  void StandIn(const char* Name, const char* Table, const std::string& Limits) {
-    auto doc = TXmlDocument::ParseText(RootRequestText(Table, Limits));
-    RegisterModuleResource(kMainModule, RT_RCDATA, Name,
-                           ObjectXMLToBinary(doc->DocumentElement(), kRequestTextClasses));
-    standIns_.push_back(Name);
-  }
-  int32_t AddRegistration(int Number, const char* Room, int Block, const char* Departure) {
+  // A registration of a foreign guest registered Registered days ago, not
+  // yet exported.
+  int32_t AddRegistration(int Number, int Registered, int Block, const char* Departure) {
     return AddRow("REGISTRY", "КодРегистр",
                   {{"N регистр", Number},
-                   {"ДатаРегист", Day(2025, 6, 1)},
-                   {"Комната", Room},
+                   {"ДатаРегист", DaysAgo(Registered)},
                    {"КодБлок", Block},
                    {"КодУбытТер", Departure}});
+  }
+  // The protocol row (of ProtocolTable, linked by Link) of an export of
+  // Type made Days ago at Time (a fraction of a day), the last one of the
+  // registration; Result is the state system's answer (0: none yet).
+  void AddExport(const char* ProtocolTable, const char* Key, const char* Link, int32_t Registration,
+                 int Type, int Days, double Time, int Result) {
+    const int32_t send =
+        AddRow("PROTOCOL", "КодПроток",
+               {{"ТипВыгруз", Type}, {"ДатаВыгруз", DaysAgo(Days)}, {"ВремяВыгр", Time}});
+    const int32_t row =
+        AddRow(ProtocolTable, Key, {{"КодПроток", send}, {Link, Registration}, {"ПослВыгр", true}});
+    if (Result == 0) return;
+    const bool guest = std::string(ProtocolTable) == "REG_PROT";
+    AddRow(guest ? "TER_ANSW" : "ANSW_RF", guest ? "КодОтвИГ" : "КодОтвРФ",
+           {{Key, row}, {"КодЗагруз", Result}});
+  }
+  // A prepared send of Type holding the registration Code of Table (through
+  // its field Link), with the state system's Result and the last-export mark.
+  void AddSend(const char* Table, const char* Key, const char* Link, int32_t Code, int Type,
+               int Result, bool Last) {
+    const int32_t send = AddRow("PRJ_PROT", "КодПрВыгр", {{"ТипВыгруз", Type}});
+    AddRow(Table, Key,
+           {{"КодПрВыгр", send}, {Link, Code}, {"КодЗагруз", Result}, {"ПослЭксп", Last}});
+  }
+  void AddRejected(int32_t Registration, int Type = 2, int Result = 2, bool Last = true) {
+    AddSend("PRJ_RGIG", "КодПрВыгИГ", "КодРегистр", Registration, Type, Result, Last);
   }
   // A shown browser of Table; Section marks it as one inside a card.
   Owned<TForm> Browse(const char* Table, TTableBrowser*& Browser, bool Section = false) {
@@ -136,29 +149,40 @@ class RecordColorizerTest : public WorkspaceCardTest {
     }
     return xs;
   }
+  // Opens a list of Table whose rows are the cases, in order, and expects
+  // each row in its case's colour; the list's form is drawn into Png.
+  template <class Case, size_t N>
+  void ExpectListColours(const char* Table, const Case (&Cases)[N], const char* Png) {
+    TTableBrowser* browser = nullptr;
+    Owned<TForm> form = Browse(Table, browser);
+    const std::vector<TColor> colours = RowColours(browser);
+    ASSERT_EQ(colours.size(), N);
+    for (size_t i = 0; i < N; ++i) EXPECT_EQ(colours[i], Cases[i].colour) << Cases[i].what;
+    Draw(form.get(), Png);
+  }
   static TMenuItem* Submenu(TTableBrowser* Browser) {
     TMenuItem* items = Browser->Menu()->Items();
     for (int i = 0; i < items->Count(); ++i)
       if (items->Items(i)->Caption() == kShowRegistrationsCaption) return items->Items(i);
     return nullptr;
   }
-  std::vector<std::string> standIns_;
   TempDir pictures_;
 };
 
 TEST_F(RecordColorizerTest, RegistryRowsTakeTheColourOfTheFirstMatchingRequest) {
-  AddRegistration(1, "R", 0, "D-1");  // normal first: keeps the grid's colour
-  AddRegistration(2, "R", 0, "");     // error
-  AddRegistration(3, "Y", 0, "");     // warning
-  AddRegistration(4, "", 0, "");      // no request
-  AddRegistration(5, "R", 3, "");     // blocked: no colour request holds it
+  AddRegistration(1, 5, 0, "D-1");  // normal first, though not exported: the grid's colour
+  AddRegistration(2, 1, 0, "");     // a day old and not exported: error
+  AddRegistration(3, 0, 0, "");     // registered today, not exported: warning
+  // Exported and accepted, no departure yet: no request.
+  AddExport("REG_PROT", "КодЗаписи", "КодРегистр", AddRegistration(4, 3, 0, ""), 2, 2, 0.5, 1);
+  AddRegistration(5, 1, 3, "");  // blocked: no colour request holds it
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = Browse("REGISTRY", browser);
   EXPECT_EQ(RowColours(browser),
             (std::vector<TColor>{clWindow, kLightRed, kLightYellow, clWindow, clWindow}));
 
   // A new row is coloured after the list's data changed.
-  AddRegistration(6, "Y", 0, "");
+  AddRegistration(6, 0, 0, "");
   browser->GetDataSet()->Close();
   browser->GetDataSet()->Open();
   EXPECT_EQ(RowColours(browser).back(), kLightYellow);
@@ -166,10 +190,11 @@ TEST_F(RecordColorizerTest, RegistryRowsTakeTheColourOfTheFirstMatchingRequest) 
 }
 
 TEST_F(RecordColorizerTest, StatusCellShowsOneIconTheExportRejectionFirst) {
-  AddRegistration(1, "E", 0, "");  // rejected at export
-  AddRegistration(2, "", 4, "");   // blocked by a user
-  AddRegistration(3, "", 0, "");   // neither
-  AddRegistration(4, "R", 0, "");  // no icon, painted light red
+  AddRejected(AddRegistration(1, 0, 0, ""));          // rejected at export
+  const int32_t both = AddRegistration(2, 0, 4, "");  // blocked by a user
+  AddRejected(both);
+  AddRegistration(3, 0, 0, "");  // neither
+  AddRegistration(4, 1, 0, "");  // no icon, painted light red
   // Never blocked: the lock's field left empty.
   AddRow("REGISTRY", "КодРегистр", {{"N регистр", 5}, {"ДатаРегист", Day(2025, 6, 1)}});
   TTableBrowser* browser = nullptr;
@@ -188,25 +213,69 @@ TEST_F(RecordColorizerTest, StatusCellShowsOneIconTheExportRejectionFirst) {
   Draw(form.get(), "registry_status_list.png");
 }
 
+// Only a registration without a state identifier whose last export of its
+// kind was refused shows the rejection.
+TEST_F(RecordColorizerTest, TheRejectionIconNeedsARefusedLastExportOfItsKind) {
+  struct Case {
+    const char* what;
+    int type, result;
+    bool last;
+    const char* stateId;
+    bool icon;
+  } cases[] = {
+      {"a refused arrival", 2, 2, true, "", true},
+      {"a refused departure", 3, 2, true, "", true},
+      {"a refused change", 5, 2, true, "", false},
+      {"an accepted arrival", 2, 1, true, "", false},
+      {"an earlier export", 2, 2, false, "", false},
+      {"a registration the state system knows", 2, 2, true, "T-1", false},
+  };
+  for (const Case& c : cases) {
+    const int32_t registration =
+        AddRow("REGISTRY", "КодРегистр",
+               {{"ДатаРегист", Day(2025, 6, 1)}, {"КодБлок", 0}, {"КодРегТер", c.stateId}});
+    AddRejected(registration, c.type, c.result, c.last);
+  }
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = Browse("REGISTRY", browser);
+  QImage image;
+  const std::vector<int32_t> xs = StatusDraws(browser, image);
+  ASSERT_EQ(xs.size(), std::size(cases));
+  for (size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(xs[i], cases[i].icon ? 22 : 2) << cases[i].what;
+}
+
+TEST_F(RecordColorizerTest, RussianRegistrationsShowTheRejectionOfTheirOwnExport) {
+  const auto add = [&](int Type) {
+    const int32_t registration = AddRow("REG_RF", "КодРегРФ", {{"КодБлок", 0}});
+    AddSend("PRJ_RGRF", "КодПрВыгРФ", "КодРегРФ", registration, Type, 2, true);
+  };
+  add(6);
+  add(2);  // a foreign guests' send type says nothing of a Russian registration
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = Browse("REG_RF", browser);
+  QImage image;
+  EXPECT_EQ(StatusDraws(browser, image), (std::vector<int32_t>{22, 2}));
+}
+
 TEST_F(RecordColorizerTest, WithoutAStatusColumnNoIconIsDrawn) {
-  AddRegistration(1, "E", 0, "");
+  AddRejected(AddRegistration(1, 0, 0, ""));
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = Browse("REGISTRY", browser);
   browser->GetDataSet()->FieldByName(kStatusFieldName)->SetVisible(false);
   // The new rows are not evaluated any more: only the first keeps its icon
   // from the time the column was there.
-  AddRegistration(2, "E", 0, "");
-  AddRegistration(3, "", 5, "");
+  AddRejected(AddRegistration(2, 0, 0, ""));
+  AddRegistration(3, 0, 5, "");
   RequeryDataSet(browser->GetDataSet());
   QImage image;
   EXPECT_EQ(StatusDraws(browser, image), (std::vector<int32_t>{22, 2, 2}));
 }
 
 TEST_F(RecordColorizerTest, TheMenuShowsOnlyTheRegistrationsOfOneRequest) {
-  AddRegistration(1, "R", 0, "D-1");
-  AddRegistration(2, "R", 0, "");
-  AddRegistration(3, "Y", 0, "");
-  AddRegistration(4, "", 7, "");
+  AddRegistration(1, 1, 0, "D-1");  // normal, and a day old without export
+  AddRegistration(2, 1, 0, "");
+  AddRegistration(3, 0, 0, "");
+  AddRegistration(4, 0, 7, "");
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = Browse("REGISTRY", browser);
   TMenuItem* submenu = Submenu(browser);
@@ -244,24 +313,141 @@ TEST_F(RecordColorizerTest, TheMenuShowsOnlyTheRegistrationsOfOneRequest) {
 }
 
 TEST_F(RecordColorizerTest, ProtocolRowsAreColouredWithoutMenu) {
-  const int32_t registration = AddRegistration(1, "", 0, "");
-  const auto send = [&](double Time) {
-    return AddRow("PROTOCOL", "КодПроток",
-                  {{"ТипВыгруз", 2}, {"ДатаВыгруз", Day(2025, 6, 9)}, {"ВремяВыгр", Time}});
-  };
-  const int32_t first = send(0.5);
-  const int32_t second = send(0.6);
-  ASSERT_EQ(second, 2);
-  AddRow("REG_PROT", "КодЗаписи", {{"КодПроток", first}, {"КодРегистр", registration}});
-  AddRow("REG_PROT", "КодЗаписи", {{"КодПроток", second}, {"КодРегистр", registration}});
+  const int32_t registration = AddRegistration(1, 0, 0, "");
+  AddExport("REG_PROT", "КодЗаписи", "КодРегистр", registration, 2, 0, 0.0, 0);
+  AddExport("REG_PROT", "КодЗаписи", "КодРегистр", registration, 2, 0, 0.0, 0);
+  // Only the second is the last export; the first waits no more.
+  Owned<TDataSet> rows(Connection()->OpenDataSet("REG_PROT", true));
+  rows->First();
+  rows->Edit();
+  rows->FieldByName("ПослВыгр")->SetAsVariant(Variant(false));
+  rows->Post();
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = Browse("REG_PROT", browser);
   EXPECT_EQ(RowColours(browser), (std::vector<TColor>{clWindow, kLightYellow}));
   EXPECT_EQ(Submenu(browser), nullptr);
+  Draw(form.get(), "reg_prot_colours.png");
+}
+
+// The export of a registration and its state system's answer, with a waiting
+// period of one day: each case is one registration, seen in the list of
+// registrations and in the list of its protocol rows.
+struct ExportCase {
+  const char* what;
+  int type, days;
+  double time;
+  int result;
+  TColor colour;
+};
+
+TEST_F(RecordColorizerTest, AnUnansweredExportWaitsForThePeriodAndThenTurnsRed) {
+  const ExportCase cases[] = {
+      {"yesterday at the last second, not yet the hour", 2, 1, kLastSecond, 0, kLightYellow},
+      {"yesterday at midnight, the hour passed", 2, 1, 0.0, 0, kLightRed},
+      {"today", 2, 0, 0.0, 0, kLightYellow},
+      {"two days ago", 2, 2, kLastSecond, 0, kLightRed},
+      {"today, refused", 2, 0, 0.0, 2, kLightRed},
+      {"two days ago, accepted", 2, 2, 0.0, 1, clWindow},
+      {"a change today", 5, 0, 0.0, 0, kLightYellow},
+      {"a departure, overdue", 3, 2, 0.0, 0, kLightRed},
+  };
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const ExportCase& c = cases[i];
+    // Registered the day before the export, so that only the export counts.
+    const int32_t registration = AddRegistration(i + 1, c.days + 1, 0, "");
+    if (c.type != 2)  // the arrival itself was accepted
+      AddExport("REG_PROT", "КодЗаписи", "КодРегистр", registration, 2, c.days, 0.0, 1);
+    AddExport("REG_PROT", "КодЗаписи", "КодРегистр", registration, c.type, c.days, c.time,
+              c.result);
+  }
+  ExpectListColours("REGISTRY", cases, "registry_exports.png");
+
+  TTableBrowser* protocol = nullptr;
+  Owned<TForm> protocolForm = Browse("REG_PROT", protocol);
+  const std::vector<TColor> rows = RowColours(protocol);
+  for (size_t i = 0, row = 0; i < std::size(cases); ++i, ++row) {
+    if (cases[i].type != 2) {  // the accepted arrival before it
+      EXPECT_EQ(rows.at(row++), clWindow) << cases[i].what;
+    }
+    EXPECT_EQ(rows.at(row), cases[i].colour) << cases[i].what;
+  }
+  Draw(protocolForm.get(), "reg_prot_exports.png");
+}
+
+// The registration's own dates, each case with its arrival exported and
+// accepted: a departure, a change or the end of a stay that is due.
+TEST_F(RecordColorizerTest, DueDeparturesChangesAndStaysColourTheRegistration) {
+  constexpr int kNone = -100;
+  struct Case {
+    const char* what;
+    int planned, departed, stayUntil;  // days ago; kNone: empty
+    const char* change;
+    int registered;
+    TColor colour;
+  } cases[] = {
+      {"planned departure passed", 1, kNone, kNone, "", 2, kLightRed},
+      {"no planned departure", kNone, kNone, kNone, "", 2, clWindow},
+      {"planned departure today", 0, kNone, kNone, "", 2, clWindow},
+      {"stay until today", kNone, kNone, 0, "", 2, kLightYellow},
+      {"departed yesterday, not exported", kNone, 1, kNone, "", 2, kLightRed},
+      {"departed today, not exported", kNone, 0, kNone, "", 2, kLightYellow},
+      {"changed, registered yesterday", kNone, kNone, kNone, "Ошибка", 1, kLightRed},
+      {"changed, registered today", kNone, kNone, kNone, "Ошибка", 0, kLightYellow},
+  };
+  for (const Case& c : cases) {
+    const auto date = [](int Days) { return Days == kNone ? Variant() : Variant(DaysAgo(Days)); };
+    const int32_t registration = AddRow("REGISTRY", "КодРегистр",
+                                        {{"ДатаРегист", DaysAgo(c.registered)},
+                                         {"КодБлок", 0},
+                                         {"ПричинаИзм", c.change},
+                                         {"ДатаУбытПл", date(c.planned)},
+                                         {"ДатаУбытия", date(c.departed)},
+                                         {"СрокПребыв", date(c.stayUntil)}});
+    AddExport("REG_PROT", "КодЗаписи", "КодРегистр", registration, 2, c.registered, 0.0, 1);
+  }
+  ExpectListColours("REGISTRY", cases, "registry_dates.png");
+}
+
+TEST_F(RecordColorizerTest, RussianExportsWaitForThePeriodUnlessProcessed) {
+  struct Case {
+    const char* what;
+    int registered, days;
+    double time;
+    int result;
+    bool processed;
+    TColor colour;
+  } cases[] = {
+      {"registered today, not exported", 0, -1, 0.0, 0, false, kLightYellow},
+      {"registered yesterday, not exported", 1, -1, 0.0, 0, false, kLightRed},
+      {"exported yesterday at the last second", 1, 1, kLastSecond, 0, false, kLightYellow},
+      {"exported yesterday at midnight", 1, 1, 0.0, 0, false, kLightRed},
+      {"exported, refused", 1, 0, 0.0, 2, false, kLightRed},
+      {"overdue but processed", 3, 2, 0.0, 0, true, clWindow},
+  };
+  for (const Case& c : cases) {
+    const int32_t registration =
+        AddRow("REG_RF", "КодРегРФ", {{"ДатаРегист", DaysAgo(c.registered)}, {"КодБлок", 0}});
+    if (c.days < 0) continue;
+    AddExport("REGPR_RF", "КодЗаписРФ", "КодРегРФ", registration, 6, c.days, c.time, c.result);
+    if (!c.processed) continue;
+    Owned<TDataSet> rows(Connection()->OpenDataSet("REGPR_RF", true));
+    rows->Last();
+    rows->Edit();
+    rows->FieldByName("ДатаОбраб")->SetAsVariant(Variant(DaysAgo(0)));
+    rows->Post();
+  }
+  ExpectListColours("REG_RF", cases, "reg_rf_exports.png");
+
+  TTableBrowser* protocol = nullptr;
+  Owned<TForm> protocolForm = Browse("REGPR_RF", protocol);
+  std::vector<TColor> expected;
+  for (const Case& c : cases)
+    if (c.days >= 0) expected.push_back(c.colour);
+  EXPECT_EQ(RowColours(protocol), expected);
 }
 
 TEST_F(RecordColorizerTest, ABrowserInsideACardSectionIsNotColoured) {
-  AddRegistration(1, "R", 0, "");
+  AddRegistration(1, 1, 0, "");
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = Browse("REGISTRY", browser, true);
   EXPECT_EQ(ColorizerOf(browser), nullptr);
