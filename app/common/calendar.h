@@ -1,5 +1,5 @@
-// Calendar arithmetic on TDateTime values that the reminders and the
-// service tools share: the day of a moment and months added to a date.
+// The day of a moment, as the reminders and the service tools compare
+// days (months are added with the run-time's IncMonth).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,3 @@
 inline TDateTime DateOf(TDateTime Moment) {
   return static_cast<TDateTime>(static_cast<int64_t>(Moment));
 }
-
-// Date moved by Months calendar months, the day kept or cut to the month's
-// last; the time of day kept.
-TDateTime IncMonth(TDateTime Date, int32_t Months);

@@ -4,6 +4,7 @@
 
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/input/record_control.h"
@@ -14,19 +15,6 @@ constexpr int32_t kBirthCertificateType = 16;
 constexpr int kBirthCertificateAge = 14;
 
 TDateTime DateOnly(const Variant& Value) { return std::trunc(Value.ToDateTime()); }
-
-// Value moved by Months whole months; a day beyond the target month's end
-// becomes its last day.
-TDateTime AddMonths(TDateTime Value, int Months) {
-  int year = 0, month = 0, day = 0;
-  DecodeDate(Value, year, month, day);
-  const int total = year * 12 + (month - 1) + Months;
-  year = total / 12;
-  month = total % 12 + 1;
-  TDateTime result = 0;
-  while (!TryEncodeDate(year, month, day, result)) --day;
-  return result;
-}
 
 }  // namespace
 
@@ -86,8 +74,8 @@ void TFVRussianPersonDocumentDatesByAge::DoValidateField(TField* Field, bool Int
     const Variant born = GetPersonBirthDate();
     if (!type.IsClear() && type.ToInteger() == kBirthCertificateType && !registered->IsNull() &&
         !born.IsClear()) {
-      const TDateTime limit = AddMonths(
-          AddMonths(std::trunc(registered->AsDateTime()), -12 * kBirthCertificateAge), -1);
+      const TDateTime limit = IncMonth(
+          IncMonth(std::trunc(registered->AsDateTime()), -12 * kBirthCertificateAge), -1);
       if (limit > DateOnly(born)) {
         throw EAbortValidation(
             Format("Для лиц, достигших %d-летнего возраста, свидетельство о "

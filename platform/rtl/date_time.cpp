@@ -125,6 +125,17 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
   return true;
 }
 
+TDateTime IncMonth(TDateTime value, int months) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(value, year, month, day);
+  const int total = year * 12 + (month - 1) + months;
+  year = total / 12;
+  month = total % 12 + 1;
+  TDateTime result = 0;
+  while (!TryEncodeDate(year, month, day, result)) --day;
+  return result + (value - std::trunc(value));
+}
+
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out) {
   if (hour < 0 || hour > 23 || min < 0 || min > 59 || sec < 0 || sec > 59 || msec < 0 ||
       msec > 999) {

@@ -30,6 +30,9 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& out);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
+// value moved by months calendar months, the day kept or cut to the
+// month's last; the time of day kept.
+TDateTime IncMonth(TDateTime value, int months);
 
 // The system's short time format (hours and minutes; "mm" after "hh" is the
 // minutes), the display format of short time fields.
