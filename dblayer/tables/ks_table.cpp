@@ -86,12 +86,8 @@ void GetAllRecBCB(tKsTable table, tKsResult& result) {
 }
 
 void GetEmptyBCB(tKsTable table, tKsResult& result) {
-  // With a snapshot of its own, as a search's result has: without one the
-  // engine cannot bring the result up to the journal once a row is posted
-  // into it, and the post fails.
-  const tKsResult fresh = nullptr;
   int32_t st = RetryOnFewHandles(
-      table, [&] { return ksCreateEmptyMAB(result, nullptr, 0, &table, 1, &fresh, 1, true); });
+      table, [&] { return ksCreateEmptyMAB(result, nullptr, 0, &table, 1, nullptr, 0, true); });
   if (st < 0) RaiseKSTableError(st, table);
 }
 

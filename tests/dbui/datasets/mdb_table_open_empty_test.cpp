@@ -56,12 +56,8 @@ TEST(MeridTableOpenEmpty, AppendedRowsArePostedAndReadBack) {
         empty->FieldByName("ID")->SetAsInteger(inTransaction ? 2 : 1);
         empty->FieldByName("NAME")->SetAsString(name);
         ASSERT_NO_THROW(empty->Post());
-        // Inside an open transaction a dataset does not show its own new
-        // row, opened empty or whole alike: only the stored rows are checked.
-        if (!inTransaction) {
-          EXPECT_EQ(empty->RecordCount(), 1);
-          EXPECT_EQ(empty->FieldByName("NAME")->AsString(), name);
-        }
+        EXPECT_EQ(empty->RecordCount(), 1);
+        EXPECT_EQ(empty->FieldByName("NAME")->AsString(), name);
       }
       if (inTransaction) c->Commit();
     }
