@@ -104,7 +104,10 @@ tKsStatus ksSyncResults(tReqResult*& out, tReqResult* base, tReqResult* result) 
 int32_t ksAdvanceResults(tReqResult* result, int32_t added) {
   if (result == nullptr) return kKsBadOperand;
   return KsApiCall([&]() -> int32_t {
-    if (result->Kind() != kResRecordSet || result->Photo() == nullptr) return kKsBadOperandType;
+    if (result->Kind() != kResRecordSet) return kKsBadOperandType;
+    // An empty set made without a snapshot (a table opened empty): the full
+    // sync takes a fresh one for it.
+    if (result->Photo() == nullptr) return 0;
     tTab* t = nullptr;
     tKsStatus st = ResultTable(*result, t);
     if (st != kKsOk) return st;

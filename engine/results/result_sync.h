@@ -32,8 +32,8 @@ tKsStatus ksSyncResults(tReqResult*& out, tReqResult* base, tReqResult* result);
 // between. The result then means what ksSyncResults would give, plus record
 // `added` when it is not 0, and keeps its reader (which reads the new
 // snapshot from then on). 1 when advanced, 0 when a full ksSyncResults is
-// needed instead (nothing changed then), -44 for `added` outside the table,
-// -5 / -6 as ksSyncResults.
+// needed instead (nothing changed then; also for a result without a
+// snapshot), -44 for `added` outside the table, -5 / -6 as ksSyncResults.
 int32_t ksAdvanceResults(tReqResult* result, int32_t added);
 // handle := the version of record `recNo` of `table` as of `result`'s
 // snapshot (nullptr: the table's current journal state); -44 for a number
