@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include "app/notices/buttons_panel.h"
 #include "app/predreg/create_registry_record.h"
+#include "app/predreg/duplicate_selector.h"
+#include "app/workspace/new_record_form.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
 #include "platform/widgets/message_dialog.h"
@@ -134,6 +139,39 @@ TEST_F(CreateRegistryCommands, TheStopButtonOfADialogEndsTheBatch) {
       "Операция завершена пользователем.\r\nСформировано регистраций: 0\r\nНе сформировано: 2");
   EXPECT_EQ(Count("REGISTRY"), 0);
   EXPECT_EQ(Count("PREDREG"), 2);
+}
+
+// A record card announced during a batch gets the stop button on its panel
+// of extra buttons, beside the buttons other handlers put there.
+TEST_F(CreateRegistryCommands, ARecordCardOfABatchGetsTheStopButtonOnItsButtonsPanel) {
+  AddRow(Connection(), "PERSON",
+         {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 2}});
+  AddPreRegistration("Смит", "1");
+  ModalScript script({[](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); },
+                      [&](TCustomForm* Dialog) {
+                        TForm* made = nullptr;
+                        TDataSet* madeRecord = nullptr;
+                        CreateNewRecordForm(Connection(), "PERSON", made, madeRecord);
+                        Owned<TForm> card(made);
+                        Owned<TDataSet> record(madeRecord);
+                        TButton* other = GetButtonsPanel(card.get())->AddButton("Другая");
+                        TCustomForm* shown = card.get();
+                        SendEvent(GetAppEventList(), kEvCreateRegistryWindowShown, &shown);
+                        auto* stop =
+                            As<TButton>(FindComponentByName(card.get(), "Button_StopBatch", true));
+                        ASSERT_NE(stop, nullptr);
+                        EXPECT_EQ(stop->Caption(), _SBatchStop);
+                        EXPECT_EQ(stop->Parent()->Parent(), other->Parent());
+                        card->Show();
+                        QCoreApplication::processEvents();
+                        WindowShot(card.get(), "stop_button_on_card.png");
+                        Dialog->SetModalResult(mrCancel);
+                      },
+                      [](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); }});
+  Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
+  TBatchCreateRegistryRecordExecutor executor(Connection());
+  executor.CreateAll(all.get());
+  EXPECT_GE(script.Done(), 2u);
 }
 
 // The card's button: an interactive creation whose registration card the
