@@ -36,6 +36,13 @@ std::string MessageOf(TCustomForm* Dialog) {
 
 class CreateRegistryCommands : public creationtest::CreationTest {
  protected:
+  // Runs the batch over every pre-registration; returns its final text.
+  std::string CreateAll() {
+    Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
+    TBatchCreateRegistryRecordExecutor executor(Connection());
+    executor.CreateAll(all.get());
+    return executor.FinalText();
+  }
   void AddPreRegistration(const char* Surname, const char* Number, const char* TextAddress = "") {
     AddRow(Connection(), "PREDREG",
            {{"КодРежВвод", 2},
@@ -86,13 +93,10 @@ TEST_F(CreateRegistryCommands, TheBatchSkipsATextAddressAndCountsIt) {
                         final = MessageOf(Dialog);
                         Dialog->SetModalResult(mrOk);
                       }});
-  Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
-  TBatchCreateRegistryRecordExecutor executor(Connection());
-  executor.CreateAll(all.get());
+  const std::string finalText = CreateAll();
   EXPECT_EQ(asked, "Пакетное формирование регистраций\r\n\r\nСформировать 3 регистраций");
-  EXPECT_EQ(executor.FinalText(),
-            "Работа завершена.\r\nСформировано регистраций: 2\r\nНе сформировано: 1");
-  EXPECT_EQ(final, "Пакетное формирование регистраций\r\n\r\n" + executor.FinalText());
+  EXPECT_EQ(finalText, "Работа завершена.\r\nСформировано регистраций: 2\r\nНе сформировано: 1");
+  EXPECT_EQ(final, "Пакетное формирование регистраций\r\n\r\n" + finalText);
   EXPECT_EQ(Count("REGISTRY"), 2);
   EXPECT_EQ(Count("PREDREG"), 1);
 }
@@ -127,22 +131,21 @@ TEST_F(CreateRegistryCommands, TheStopButtonOfADialogEndsTheBatch) {
                         Dialog->SetModalResult(mrYes);
                       },
                       [](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); }});
-  Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
-  TBatchCreateRegistryRecordExecutor executor(Connection());
-  executor.CreateAll(all.get());
+  const std::string finalText = CreateAll();
   EXPECT_EQ(script.Done(), 4u);
   EXPECT_EQ(question, _SBatchStopQuestion);
   ASSERT_TRUE(progressShown);
   EXPECT_EQ(cancelText, _SBatchStop);
   EXPECT_EQ(
-      executor.FinalText(),
+      finalText,
       "Операция завершена пользователем.\r\nСформировано регистраций: 0\r\nНе сформировано: 2");
   EXPECT_EQ(Count("REGISTRY"), 0);
   EXPECT_EQ(Count("PREDREG"), 2);
 }
 
 // A record card announced during a batch gets the stop button on its panel
-// of extra buttons, beside the buttons other handlers put there.
+// of extra buttons, beside the buttons other handlers put there; it stops
+// the batch like the dialog's.
 TEST_F(CreateRegistryCommands, ARecordCardOfABatchGetsTheStopButtonOnItsButtonsPanel) {
   AddRow(Connection(), "PERSON",
          {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 2}});
@@ -165,13 +168,15 @@ TEST_F(CreateRegistryCommands, ARecordCardOfABatchGetsTheStopButtonOnItsButtonsP
                         card->Show();
                         QCoreApplication::processEvents();
                         WindowShot(card.get(), "stop_button_on_card.png");
+                        stop->Click();
                         Dialog->SetModalResult(mrCancel);
                       },
+                      [](TCustomForm* Dialog) { Dialog->SetModalResult(mrYes); },
                       [](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); }});
-  Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
-  TBatchCreateRegistryRecordExecutor executor(Connection());
-  executor.CreateAll(all.get());
-  EXPECT_GE(script.Done(), 2u);
+  EXPECT_EQ(
+      CreateAll(),
+      "Операция завершена пользователем.\r\nСформировано регистраций: 0\r\nНе сформировано: 1");
+  EXPECT_EQ(script.Done(), 4u);
 }
 
 // The card's button: an interactive creation whose registration card the
