@@ -1,6 +1,7 @@
 #include "app/cards/exported_file_saver.h"
 
 #include "app/cards/card_slot.h"
+#include "app/notices/buttons_panel.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
@@ -144,12 +145,8 @@ void SaveExportedFile(TCustomConnection* Connection, TDataSet* ProtocolRow) {
 
 TFHExportedFileSave::TFHExportedFileSave(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form) {
-  auto* button = new TButton(Form);
-  button->SetParent(Form->ControlPanel);
-  button->SetCaption(_SSaveExportedFile);
+  TButton* button = GetButtonsPanel(Form)->AddButton(_SSaveExportedFile);
   button->SetName("Button_SaveExportedFile");
-  button->SetWidth(GetTextWidth(button, _SSaveExportedFile) + 20);
-  button->SetAlign(alRight);
   button->SetOnClick(TNotifyEvent::Bind<&TFHExportedFileSave::ButtonClick>(this));
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/notices/buttons_panel.h"
 #include "app/predreg/create_registry_record.h"
 #include "app/predreg/creation_messages.h"
 #include "app/predreg/duplicate_selector.h"
@@ -155,26 +156,36 @@ bool TBatchCreateRegistryRecordExecutor::Walk(const std::vector<std::string>& Re
 void TBatchCreateRegistryRecordExecutor::hnd_WindowShown(TComEvent& Event) {
   PassEvent(Event);
   TCustomForm* window = *static_cast<TCustomForm**>(Event.Data);
-  auto* bar = As<TWinControl>(FindComponentByName(window, "ControlPanel", false));
+  if (As<tCommonViewEditForm>(window) != nullptr) {
+    // A record card stands its extra buttons side by side on its panel.
+    TButton* button = GetButtonsPanel(window)->AddButton(_SBatchStop);
+    PrepareStopButton(button);
+    return;
+  }
+  auto* bar = As<TWinControl>(FindComponentByName(window, kCardButtonArea, false));
   if (bar == nullptr) return;
-  // A borderless strip at the left of the window's buttons, its button
+  // A borderless strip at the left of the dialog's buttons, its button
   // flush right, as high as the bar's own buttons.
   auto* strip = new TPanel(window);
   strip->SetBevelOuter(bvNone);
   strip->SetParent(bar);
   strip->SetAlign(alLeft);
   auto* button = new TButton(window);
-  button->SetName("Button_StopBatch");
   button->SetParent(strip);
   button->SetCaption(_SBatchStop);
-  button->SetHint(_SBatchStopHint);
-  button->SetShowHint(true);
+  PrepareStopButton(button);
   const int32_t width = GetTextWidth(button, _SBatchStop) + kButtonTextPadding;
   strip->SetWidth(width + 8);
   // The window grows by the strip, its own buttons keep to the right.
   window->SetWidth(window->Width() + strip->Width());
   button->SetBounds(4, 3, width, 25);
-  button->SetOnClick(TNotifyEvent::Bind<&TBatchCreateRegistryRecordExecutor::StopClick>(this));
+}
+
+void TBatchCreateRegistryRecordExecutor::PrepareStopButton(TButton* Button) {
+  Button->SetName("Button_StopBatch");
+  Button->SetHint(_SBatchStopHint);
+  Button->SetShowHint(true);
+  Button->SetOnClick(TNotifyEvent::Bind<&TBatchCreateRegistryRecordExecutor::StopClick>(this));
 }
 
 void TBatchCreateRegistryRecordExecutor::StopClick(TObject* Sender) {

@@ -61,6 +61,8 @@ class TBatchCreateRegistryRecordExecutor : public TSBaseClass {
  private:
   void hnd_WindowShown(TComEvent& Event);
   void StopClick(TObject* Sender);
+  // Names the stop button, gives it its hint and its click.
+  void PrepareStopButton(TButton* Button);
   // The batch's walk; true when it ran to its end.
   bool Walk(const std::vector<std::string>& RecIds, tProgress* Progress);
 

@@ -378,7 +378,12 @@ void TCreateRegistryRecord::FillRegistry(TDataSet* Record, TForm*) {
   Owned<TDataSet> scans(SelectByReqStr(
       connection_, "PR_FILE",
       GetSelectStr("КодПредРег", slEqual, KeyOf(preReg_->FieldByName("КодПредРег")))));
-  Owned<TDataSet> copies(OpenEmptyTable(connection_, "REG_FILE"));
+  // A selection of the registration's own scans (none yet), not an empty
+  // open: the engine cannot add a new row to the result of an empty open, and
+  // that refusal undid every copy.
+  Owned<TDataSet> copies(SelectByReqStr(
+      connection_, "REG_FILE",
+      GetSelectStr("КодРегистр", slEqual, KeyOf(Record->FieldByName("КодРегистр")))));
   for (scans->First(); !scans->Eof(); scans->Next()) {
     copies->Append();
     CopyScanDataSetFieldValues(scans.get(), copies.get(), "КодРегистр", key);
@@ -397,7 +402,9 @@ void TCreateRegistryRecord::FillRegRF(TDataSet* Record, TForm* Card) {
 
 void TCreateRegistryRecord::Finish() {
   const int32_t preRegistration = KeyOf(preReg_->FieldByName("КодПредРег"));
-  InTransaction(connection_, {"PREDREG", "IMP_REG"}, [&] {
+  // The pre-registration's scans live in REG_FILE now; left in PR_FILE they
+  // would block its deletion.
+  InTransaction(connection_, {"PREDREG", "IMP_REG", "PR_FILE"}, [&] {
     Owned<TDataSet> accepted(SelectByReqStr(connection_, "IMP_REG",
                                             GetSelectStr("КодПредРег", slEqual, preRegistration)));
     if (!accepted->IsEmpty()) {
@@ -405,6 +412,12 @@ void TCreateRegistryRecord::Finish() {
       accepted->Edit();
       accepted->FieldByName(KeyFieldName())->SetAsInteger(registration_);
       accepted->Post();
+    }
+    Owned<TDataSet> scans(SelectByReqStr(connection_, "PR_FILE",
+                                         GetSelectStr("КодПредРег", slEqual, preRegistration)));
+    while (!scans->IsEmpty()) {
+      scans->First();
+      scans->Delete();
     }
     preReg_->Delete();
   });

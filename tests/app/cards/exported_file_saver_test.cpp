@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <filesystem>
 
@@ -24,6 +25,7 @@
 #include "tests/support/dialog_answer.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_shot.h"
 
 using namespace cardtest;
 
@@ -180,6 +182,9 @@ TEST_F(ExportedFileSaverTest, TheCardButtonAndTheListActionSave) {
       As<TButton>(TryFindComponentByName(card.form.get(), "Button_SaveExportedFile", true));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->Caption(), _SSaveExportedFile);
+  card.form->Show();
+  QCoreApplication::processEvents();
+  WindowShot(card.form.get(), "save_button_on_protocol_card.png");
   Save(root_ / "by_button.xml", [&] { button->Click(); });
   EXPECT_EQ(testsupport::ReadFile(root_ / "by_button.xml"), sent);
 

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include "app/notices/buttons_panel.h"
 #include "app/predreg/create_registry_record.h"
+#include "app/predreg/duplicate_selector.h"
+#include "app/workspace/new_record_form.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
 #include "platform/widgets/message_dialog.h"
@@ -31,6 +36,13 @@ std::string MessageOf(TCustomForm* Dialog) {
 
 class CreateRegistryCommands : public creationtest::CreationTest {
  protected:
+  // Runs the batch over every pre-registration; returns its final text.
+  std::string CreateAll() {
+    Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
+    TBatchCreateRegistryRecordExecutor executor(Connection());
+    executor.CreateAll(all.get());
+    return executor.FinalText();
+  }
   void AddPreRegistration(const char* Surname, const char* Number, const char* TextAddress = "") {
     AddRow(Connection(), "PREDREG",
            {{"КодРежВвод", 2},
@@ -81,13 +93,10 @@ TEST_F(CreateRegistryCommands, TheBatchSkipsATextAddressAndCountsIt) {
                         final = MessageOf(Dialog);
                         Dialog->SetModalResult(mrOk);
                       }});
-  Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
-  TBatchCreateRegistryRecordExecutor executor(Connection());
-  executor.CreateAll(all.get());
+  const std::string finalText = CreateAll();
   EXPECT_EQ(asked, "Пакетное формирование регистраций\r\n\r\nСформировать 3 регистраций");
-  EXPECT_EQ(executor.FinalText(),
-            "Работа завершена.\r\nСформировано регистраций: 2\r\nНе сформировано: 1");
-  EXPECT_EQ(final, "Пакетное формирование регистраций\r\n\r\n" + executor.FinalText());
+  EXPECT_EQ(finalText, "Работа завершена.\r\nСформировано регистраций: 2\r\nНе сформировано: 1");
+  EXPECT_EQ(final, "Пакетное формирование регистраций\r\n\r\n" + finalText);
   EXPECT_EQ(Count("REGISTRY"), 2);
   EXPECT_EQ(Count("PREDREG"), 1);
 }
@@ -122,18 +131,52 @@ TEST_F(CreateRegistryCommands, TheStopButtonOfADialogEndsTheBatch) {
                         Dialog->SetModalResult(mrYes);
                       },
                       [](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); }});
-  Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
-  TBatchCreateRegistryRecordExecutor executor(Connection());
-  executor.CreateAll(all.get());
+  const std::string finalText = CreateAll();
   EXPECT_EQ(script.Done(), 4u);
   EXPECT_EQ(question, _SBatchStopQuestion);
   ASSERT_TRUE(progressShown);
   EXPECT_EQ(cancelText, _SBatchStop);
   EXPECT_EQ(
-      executor.FinalText(),
+      finalText,
       "Операция завершена пользователем.\r\nСформировано регистраций: 0\r\nНе сформировано: 2");
   EXPECT_EQ(Count("REGISTRY"), 0);
   EXPECT_EQ(Count("PREDREG"), 2);
+}
+
+// A record card announced during a batch gets the stop button on its panel
+// of extra buttons, beside the buttons other handlers put there; it stops
+// the batch like the dialog's.
+TEST_F(CreateRegistryCommands, ARecordCardOfABatchGetsTheStopButtonOnItsButtonsPanel) {
+  AddRow(Connection(), "PERSON",
+         {{"Фамилия", "Смит"}, {"Имя", "Джон"}, {"КодГос-ва", 40}, {"КодПола", 2}});
+  AddPreRegistration("Смит", "1");
+  ModalScript script({[](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); },
+                      [&](TCustomForm* Dialog) {
+                        TForm* made = nullptr;
+                        TDataSet* madeRecord = nullptr;
+                        CreateNewRecordForm(Connection(), "PERSON", made, madeRecord);
+                        Owned<TForm> card(made);
+                        Owned<TDataSet> record(madeRecord);
+                        TButton* other = GetButtonsPanel(card.get())->AddButton("Другая");
+                        TCustomForm* shown = card.get();
+                        SendEvent(GetAppEventList(), kEvCreateRegistryWindowShown, &shown);
+                        auto* stop =
+                            As<TButton>(FindComponentByName(card.get(), "Button_StopBatch", true));
+                        ASSERT_NE(stop, nullptr);
+                        EXPECT_EQ(stop->Caption(), _SBatchStop);
+                        EXPECT_EQ(stop->Parent()->Parent(), other->Parent());
+                        card->Show();
+                        QCoreApplication::processEvents();
+                        WindowShot(card.get(), "stop_button_on_card.png");
+                        stop->Click();
+                        Dialog->SetModalResult(mrCancel);
+                      },
+                      [](TCustomForm* Dialog) { Dialog->SetModalResult(mrYes); },
+                      [](TCustomForm* Dialog) { Dialog->SetModalResult(mrOk); }});
+  EXPECT_EQ(
+      CreateAll(),
+      "Операция завершена пользователем.\r\nСформировано регистраций: 0\r\nНе сформировано: 1");
+  EXPECT_EQ(script.Done(), 4u);
 }
 
 // The card's button: an interactive creation whose registration card the

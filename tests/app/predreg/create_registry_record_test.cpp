@@ -31,6 +31,9 @@ using testsupport::AddRow;
 
 class CreateRegistryRecord : public creationtest::CreationTest {
  protected:
+  explicit CreateRegistryRecord(
+      const EngineConnection::Describe& Describe = creationtest::DescribeCreationTables)
+      : CreationTest(Describe) {}
   void AddPreRegistration(std::initializer_list<std::pair<const char*, Variant>> Extra) {
     Owned<TDataSet> t(Connection()->OpenDataSet("PREDREG", true));
     t->Append();
@@ -206,14 +209,52 @@ TEST_F(CreateRegistryRecord, AnAddressKeptAsTextIsRefused) {
 // cannot be deleted): the transaction is rolled back, the import row keeps
 // no registration, the pre-registration stays, and the error reaches the
 // caller. The registration itself was made before.
-TEST_F(CreateRegistryRecord, ARefusedFinishLeavesThePreRegistrationAndItsImportRow) {
+// The scans move with the pre-registration into the registration: copied
+// into REG_FILE and deleted from PR_FILE in the finishing transaction.
+TEST_F(CreateRegistryRecord, ThePreRegistrationsScansGoToTheRegistration) {
   AddPreRegistration({});
-  AddRow(Connection(), "PR_FILE", {{"КодПредРег", Value("PREDREG", "КодПредРег")}});
+  const Variant preRegistration = Value("PREDREG", "КодПредРег");
+  for (const char* name : {"LICO.JPG", "VISA.JPG"})
+    AddRow(Connection(), "PR_FILE", {{"КодПредРег", preRegistration}, {"ИмяФайла", name}});
+  EXPECT_EQ(Run(), kRegistryCreated);
+  EXPECT_EQ(Count("PREDREG"), 0);
+  EXPECT_EQ(Count("PR_FILE"), 0);
+  ASSERT_EQ(Count("REG_FILE"), 2);
+  for (int row : {1, 2}) EXPECT_EQ(Value("REG_FILE", "КодРегистр", row).ToInt64(), registration_);
+  EXPECT_EQ(Value("REG_FILE", "ИмяФайла", 2).ToString(), "VISA.JPG");
+  EXPECT_EQ(Value("IMP_REG", "КодРегистр").ToInt64(), registration_);
+}
+
+// Another table still links the pre-registration, so that its deletion is
+// refused after the scans were copied.
+void DescribeWithAHoldingLink(TSchemaDef* d) {
+  creationtest::DescribeCreationTables(d);
+  ksttest::demo::AddDemoTable(
+      d, "PR_HOLD", "Ссылки на предварительные регистрации",
+      {{"КодДержПР", "Код", indLongInt, 11, ksttest::demo::kAutoKey},
+       {"КодПредРег", "Предварительная регистрация", indLongInt, 11, ksttest::demo::kLink}});
+}
+
+class RefusedFinish : public CreateRegistryRecord {
+ protected:
+  RefusedFinish() : CreateRegistryRecord(DescribeWithAHoldingLink) {}
+};
+
+// A refused finish rolls back as a whole: the pre-registration, its scans and
+// its import row stay; the registration keeps its copies of the scans.
+TEST_F(RefusedFinish, LeavesThePreRegistrationAndKeepsTheRegistrationsScans) {
+  AddPreRegistration({});
+  const Variant preRegistration = Value("PREDREG", "КодПредРег");
+  AddRow(Connection(), "PR_FILE", {{"КодПредРег", preRegistration}, {"ИмяФайла", "LICO.JPG"}});
+  AddRow(Connection(), "PR_HOLD", {{"КодПредРег", preRegistration}});
   EXPECT_THROW(Run(), Exception);
   EXPECT_EQ(Count("PREDREG"), 1);
+  EXPECT_EQ(Count("PR_FILE"), 1);
   const Variant linked = Value("IMP_REG", "КодРегистр");
   EXPECT_TRUE(linked.IsNull() || linked.ToInt64() == 0);
   EXPECT_EQ(Count("REGISTRY"), 1);
+  ASSERT_EQ(Count("REG_FILE"), 1);
+  EXPECT_EQ(Value("REG_FILE", "ИмяФайла").ToString(), "LICO.JPG");
 }
 
 // The record source on a new person's card: the pre-registration and the

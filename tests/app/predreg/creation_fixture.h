@@ -20,7 +20,8 @@ inline void DescribeCreationTables(TSchemaDef* d) {
 
 class CreationTest : public GuestCardTest {
  protected:
-  CreationTest() : GuestCardTest(DescribeCreationTables, kFeatureKeyWithId) {}
+  explicit CreationTest(const EngineConnection::Describe& Describe = DescribeCreationTables)
+      : GuestCardTest(Describe, kFeatureKeyWithId) {}
   void SetUp() override {
     GuestCardTest::SetUp();
     for (int32_t state : {40, 172})
