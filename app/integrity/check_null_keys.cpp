@@ -19,7 +19,7 @@ bool CollectKeyedTables(TSchemaDef* Schema, std::vector<TSubSchema*>& Tables) {
   for (int i = 0; i < Schema->get_SubSchemaCount(); ++i) {
     TSubSchema* table = Schema->get_SubSchema(i);
     const uint8_t kind = table->GetSubSchemaKind();
-    if ((kind == kSubKindEngine || kind == kSubKindCodifier) && MainKeyOf(table) != nullptr) {
+    if ((kind == kSubKindEngine || kind == kSubKindCodifier) && table->MainKeyField() != nullptr) {
       Tables.push_back(table);
     }
     if (!ContinueCheck()) return false;
@@ -31,7 +31,7 @@ bool CollectKeyedTables(TSchemaDef* Schema, std::vector<TSubSchema*>& Tables) {
 bool DeleteEmptyKeys(tASubd* Database, TSubSchema* Table) {
   Owned<tTabSelect> selection = OpenSelection(Database, Table->GetSubSchemaName());
   if (selection == nullptr) return false;
-  const std::string key = FieldNameOf(MainKeyOf(Table));
+  const std::string key = FieldNameOf(Table->MainKeyField());
   selection->KeyRecovery();
   selection->KeySelect(opAnd, ftEqual, key, EmptyValueOf(selection.get(), key).data());
   if (selection->tItemNum() == 0) return false;

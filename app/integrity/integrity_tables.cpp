@@ -15,20 +15,13 @@ std::string FieldNameOf(const tpSubSchemaField* Field) {
   return name;
 }
 
-tpSubSchemaField* MainKeyOf(const TSubSchema* Table) {
-  for (tpSubSchemaField* field : Table->Fields()) {
-    if ((field->GetFieldFlag() & kSfMain) != 0) return field;
-  }
-  return nullptr;
-}
-
 TSubSchema* ReferencedTableOf(const tpSubSchemaField* Field) {
   const tpSchemaField* domain = Field->get_SchemaField();
   TSchemaDef* schema = domain != nullptr ? domain->Schema() : nullptr;
   if (schema == nullptr) return nullptr;
   for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
     TSubSchema* table = schema->get_SubSchema(i);
-    const tpSubSchemaField* key = MainKeyOf(table);
+    const tpSubSchemaField* key = table->MainKeyField();
     if (key != nullptr && key->get_SchemaField() == domain) return table;
   }
   return nullptr;

@@ -15,8 +15,6 @@ class tTabSelect;
 
 // The name records carry: the field's alias, else its schema field's name.
 std::string FieldNameOf(const tpSubSchemaField* Field);
-// The table's first field with the main-key flag (0x8000); nil when none.
-tpSubSchemaField* MainKeyOf(const TSubSchema* Table);
 // The table of the schema whose main key is built on the same schema field
 // as Field (what a reference field refers to); nil when none.
 TSubSchema* ReferencedTableOf(const tpSubSchemaField* Field);

@@ -171,7 +171,7 @@ bool tRepareReferenses::FindBroken(TSubSchema* Table, int Field, tTabSelect* Sel
   } else {
     Owned<tTabSelect> referenced = OpenSelection(database_, target->GetSubSchemaName());
     if (referenced == nullptr) return false;
-    Selection->TransferPrim(opAnd, FieldNameOf(MainKeyOf(target)), name, referenced.get());
+    Selection->TransferPrim(opAnd, FieldNameOf(target->MainKeyField()), name, referenced.get());
     Selection->Complement();
   }
   if ((field->GetFieldFlag() & kRefEmptyIsBrokenFlag) == 0) {
@@ -181,7 +181,7 @@ bool tRepareReferenses::FindBroken(TSubSchema* Table, int Field, tTabSelect* Sel
 }
 
 bool tRepareReferenses::KeepByReferrers(TSubSchema* Table, tTabSelect* Selection) {
-  tpSubSchemaField* key = MainKeyOf(Table);
+  tpSubSchemaField* key = Table->MainKeyField();
   if (key == nullptr) return false;
   const std::string keyName = FieldNameOf(key);
   Owned<tTabSelect> referred = OpenSelection(database_, Table->GetSubSchemaName());

@@ -36,19 +36,17 @@ constexpr int32_t kImportedInput = 2;
 // duplicate-key check is skipped.
 class TUncheckedPrepost {
  public:
-  explicit TUncheckedPrepost(TDataSet* Record) : record_(Record) {
-    GetRecordController(record_)->DisableValidation();
+  explicit TUncheckedPrepost(TDataSet* Record)
+      : record_(Record), validation_(GetRecordController(Record)) {
     record_->AddAttr(kNoDuplicateControlAttr);
   }
-  ~TUncheckedPrepost() {
-    record_->DeleteAttr(kNoDuplicateControlAttr);
-    GetRecordController(record_)->EnableValidation();
-  }
+  ~TUncheckedPrepost() { record_->DeleteAttr(kNoDuplicateControlAttr); }
   TUncheckedPrepost(const TUncheckedPrepost&) = delete;
   TUncheckedPrepost& operator=(const TUncheckedPrepost&) = delete;
 
  private:
   TDataSet* record_;
+  TValidationPause validation_;
 };
 
 bool IsSet(TField* Field) { return !Field->IsNull() && !Field->AsString().empty(); }

@@ -122,13 +122,6 @@ tpSubSchemaField* FieldOf(const TSubSchema* table, const std::string& name) {
   return nullptr;
 }
 
-tpSubSchemaField* MainKeyOf(const TSubSchema* table) {
-  for (tpSubSchemaField* f : table->Fields()) {
-    if ((f->GetFieldFlag() & kSfMain) != 0) return f;
-  }
-  return nullptr;
-}
-
 bool IsPlainKey(const TSubSchema* table, const std::string& name) {
   const tpSubSchemaField* f = FieldOf(table, name);
   return f != nullptr && (f->GetFieldFlag() & kPlainKeyMask) == kSfKey;
@@ -136,7 +129,7 @@ bool IsPlainKey(const TSubSchema* table, const std::string& name) {
 
 // The table exists, is keyed by a 32-bit field and has the directory's key.
 bool KeyedTable(const TSubSchema* table, const std::string& dirKey) {
-  const tpSubSchemaField* key = table != nullptr ? MainKeyOf(table) : nullptr;
+  const tpSubSchemaField* key = table != nullptr ? table->MainKeyField() : nullptr;
   return key != nullptr && key->get_SchemaField()->GetFieldType() == indLongInt &&
          FieldOf(table, dirKey) != nullptr;
 }
@@ -150,7 +143,7 @@ bool NeedUsersTechnology(TObject* obj) {
   std::string dirTable, dirKey;
   if (schema == nullptr || !GetNetAddrDir(schema, dirTable, dirKey)) return false;
   const TSubSchema* users = schema->GetFieldMain(kResponsibleField);
-  if (!KeyedTable(users, dirKey) || NameInTable(MainKeyOf(users)) == kResponsibleField) return false;
+  if (!KeyedTable(users, dirKey) || NameInTable(users->MainKeyField()) == kResponsibleField) return false;
   if (OldScheme()) {
     if (!IsPlainKey(users, "СистПароль") && IsPlainKey(users, "ЛичнПароль")) return false;
   } else if (!IsPlainKey(users, "Логин")) {

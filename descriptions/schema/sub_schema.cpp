@@ -135,6 +135,13 @@ int TSubSchema::FindAliasField(const std::string& name) const {
   return -1;
 }
 
+tpSubSchemaField* TSubSchema::MainKeyField() const {
+  for (tpSubSchemaField* f : fields_) {
+    if ((f->GetFieldFlag() & kSfMain) != 0) return f;
+  }
+  return nullptr;
+}
+
 int TSubSchema::CountWithFlag(uint32_t flag) const {
   int n = 0;
   for (tpSubSchemaField* f : fields_) {

@@ -170,6 +170,8 @@ class TSubSchema : public TInterfacedSObject, public virtual ITableSpec {
   int FindField(const std::string& name) const;
   int FindAliasField(const std::string& name) const;
   int GetMainNumber() const { return CountWithFlag(kSfMain); }
+  // The first field with the main-key flag; nil when none.
+  tpSubSchemaField* MainKeyField() const;
   int GetUniqueNumber() const { return CountWithFlag(kSfUnique); }
   int GetKeyNumber() const { return CountWithFlag(kSfKey); }
   int GetDataNumber() const { return CountWithFlag(kSfData); }

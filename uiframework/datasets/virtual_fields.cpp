@@ -66,20 +66,6 @@ bool IsEditing(const TDataSet* ds) {
          (ds->State() == dsEdit || ds->State() == dsInsert || ds->State() == dsSetKey);
 }
 
-// The controller's validation off for the length of a call.
-template <class F>
-void WithoutValidation(TDataSet* ds, F&& f) {
-  TDataSetRecordController* controller = GetRecordController(ds);
-  controller->DisableValidation();
-  try {
-    f();
-  } catch (...) {
-    controller->EnableValidation();
-    throw;
-  }
-  controller->EnableValidation();
-}
-
 }  // namespace
 
 TVirtualFieldsLink::TVirtualFieldsLink(TComponent* Owner)
@@ -231,7 +217,8 @@ void TVirtualFieldsLink::NewMasterRecord() {
 bool TVirtualFieldsLink::VirtualEditing() const { return IsEditing(virtual_); }
 
 void TVirtualFieldsLink::PostVirtualUnvalidated() {
-  WithoutValidation(virtual_, [&] { virtual_->Post(); });
+  TValidationPause pause(GetRecordController(virtual_));
+  virtual_->Post();
 }
 
 void TVirtualFieldsLink::MasterActiveChanged(bool Active) {

@@ -272,6 +272,21 @@ class TDataSetRecordController : public TSBaseClass {
   bool FDoubling = false;
 };
 
+// While it lives, Controller validates nothing; validation comes back
+// however the scope ends (an exception included).
+class TValidationPause {
+ public:
+  explicit TValidationPause(TDataSetRecordController* Controller) : controller_(Controller) {
+    controller_->DisableValidation();
+  }
+  ~TValidationPause() { controller_->EnableValidation(); }
+  TValidationPause(const TValidationPause&) = delete;
+  TValidationPause& operator=(const TValidationPause&) = delete;
+
+ private:
+  TDataSetRecordController* controller_;
+};
+
 // Binds one field's reason list to the life of the object that first
 // disabled the field under a reason: when that object goes, the field is
 // enabled and its reasons forgotten. Frees itself with the field or owner.
