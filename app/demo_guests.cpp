@@ -1,5 +1,7 @@
 #include "app/demo_guests.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -27,6 +29,32 @@ Variant Day(int Y, int M, int D) {
   TDateTime day = 0;
   TryEncodeDate(Y, M, D, day);
   return Variant(day);
+}
+
+// The demo's stays are dated around the day the demo is made, so that they
+// are current and its registrations fall in the export's default period
+// (the current year) whatever the day.
+TDateTime Today() { return std::floor(Now()); }
+
+// Days days before today (after it when negative).
+Variant DaysAgo(int Days) { return Variant(Today() - Days); }
+
+// A registration's date Days days ago, kept inside the current year.
+Variant RegisteredDaysAgo(int Days) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Today(), year, month, day);
+  TDateTime newYear = 0;
+  TryEncodeDate(year, 1, 1, newYear);
+  return Variant(std::max(Today() - Days, newYear));
+}
+
+// A passport issued Years years ago (and Months months more), valid for ten
+// years.
+Variant IssuedAgo(int Years, int Months) {
+  return Variant(IncMonth(Today(), -12 * Years - Months));
+}
+Variant ValidTill(int Years, int Months) {
+  return Variant(IncMonth(Today(), 120 - 12 * Years - Months) - 1);
 }
 
 constexpr int kRussia = 172;
@@ -107,21 +135,21 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
             {"КодВидДок", 103},
             {"Серия", "E"},
             {"НомерДокум", "12345678"},
-            {"ДатаВыдачи", Day(2019, 4, 1)},
-            {"СрокДейств", Day(2029, 3, 31)},
+            {"ДатаВыдачи", IssuedAgo(7, 9)},
+            {"СрокДейств", ValidTill(7, 9)},
             {"КодГос-ва", 156}},
            {{"КодДокум", 2},
             {"КодВидДок", 103},
             {"НомерДокум", "C01X00T47"},
-            {"ДатаВыдачи", Day(2021, 6, 15)},
-            {"СрокДейств", Day(2031, 6, 14)},
+            {"ДатаВыдачи", IssuedAgo(5, 6)},
+            {"СрокДейств", ValidTill(5, 6)},
             {"КодГос-ва", 276}},
            {{"КодДокум", 3},
             {"КодВидДок", 103},
             {"Серия", "FA"},
             {"НомерДокум", "7654321"},
-            {"ДатаВыдачи", Day(2020, 2, 20)},
-            {"СрокДейств", Day(2030, 2, 19)},
+            {"ДатаВыдачи", IssuedAgo(6, 10)},
+            {"СрокДейств", ValidTill(6, 10)},
             {"КодГос-ва", 860}},
            {{"КодДокум", 4},
             {"КодВидДок", 21},
@@ -158,38 +186,38 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
   AddRows(Connection, "REGISTRY",
           {{{"КодРегистр", 1},
             {"N регистр", 1},
-            {"ДатаРегист", Day(2026, 12, 14)},
+            {"ДатаРегист", RegisteredDaysAgo(4)},
             {"КодЛица", 1},
             {"ДокумИГ", 1},
             {"АдрРегистр", kHotelAddress},
             {"Комната", "204"},
-            {"ДатаВъезда", Day(2026, 12, 10)},
-            {"СрокПребыв", Day(2026, 12, 24)},
+            {"ДатаВъезда", DaysAgo(8)},
+            {"СрокПребыв", DaysAgo(-6)},
             {"КодПрСтор", 1}},
            {{"КодРегистр", 2},
             {"N регистр", 2},
-            {"ДатаРегист", Day(2026, 12, 15)},
+            {"ДатаРегист", RegisteredDaysAgo(3)},
             {"КодЛица", 2},
             {"ДокумИГ", 2},
             {"АдрРегистр", kHotelAddress},
             {"Комната", "311"},
-            {"ДатаВъезда", Day(2026, 12, 15)},
-            {"СрокПребыв", Day(2026, 12, 20)},
+            {"ДатаВъезда", DaysAgo(3)},
+            {"СрокПребыв", DaysAgo(-2)},
             {"КодПрСтор", 1}},
            {{"КодРегистр", 3},
             {"N регистр", 3},
-            {"ДатаРегист", Day(2026, 12, 16)},
+            {"ДатаРегист", RegisteredDaysAgo(2)},
             {"КодЛица", 3},
             {"ДокумИГ", 3},
             {"АдрРегистр", kHotelAddress},
             {"Комната", "105"},
-            {"ДатаВъезда", Day(2026, 12, 1)},
-            {"СрокПребыв", Day(2027, 2, 28)},
+            {"ДатаВъезда", DaysAgo(17)},
+            {"СрокПребыв", DaysAgo(-72)},
             {"КодПрСтор", 1}}});
   AddRows(Connection, "REG_RF",
           {{{"КодРегРФ", 1},
             {"N регистр", 4},
-            {"ДатаРегист", Day(2026, 12, 16)},
+            {"ДатаРегист", RegisteredDaysAgo(2)},
             {"КодЛицаРФ", 1},
             {"ДокумРФ", 4},
             {"КодАдреса", 3},
@@ -197,7 +225,7 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
             {"Комната", "207"}},
            {{"КодРегРФ", 2},
             {"N регистр", 5},
-            {"ДатаРегист", Day(2026, 12, 17)},
+            {"ДатаРегист", RegisteredDaysAgo(1)},
             {"КодЛицаРФ", 2},
             {"ДокумРФ", 5},
             {"КодАдреса", 2},

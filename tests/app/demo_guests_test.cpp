@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -9,9 +10,11 @@
 #include "dbui/datasets/mdb_table.h"
 #include "guestdomain/forms/guestcore_cnstr.h"
 #include "guestdomain/wiring/guestcore_object_descriptions.h"
+#include "platform/rtl/date_time.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/table_rows.h"
 #include "uiframework/datasets/object_descriptions.h"
 #include "uiframework/forms/browser/table_browser.h"
 
@@ -67,7 +70,14 @@ TEST(DemoGuests, RegistrationsLinkToRowsThatAreThereAndDescribeTheirGuests) {
   InstallGuestcoreObjectDescriptions(true);
   std::string text;
   EXPECT_TRUE(TryGetObjectDescription(c, "REGISTRY", "КодРегистр", text, 2));
-  EXPECT_EQ(text, "№ Рег. 2 Дата рег. 15/12/2026, Шмидт Анна, д.р. 02/07/1990");
+  // Registered three days before the demo was made (or on the year's
+  // first day).
+  int year = 0, month = 0, day = 0;
+  DecodeDate(testsupport::DaysAgoThisYear(3), year, month, day);
+  char registered[16];
+  std::snprintf(registered, sizeof registered, "%02d/%02d/%04d", day, month, year);
+  EXPECT_EQ(text,
+            std::string("№ Рег. 2 Дата рег. ") + registered + ", Шмидт Анна, д.р. 02/07/1990");
   EXPECT_TRUE(TryGetObjectDescription(c, "ADDRESS", "КодАдреса", text, 3));
   EXPECT_EQ(text, "Великие Луки, ул Ленина, д. 3, кв. 17");
   InstallGuestcoreObjectDescriptions(false);

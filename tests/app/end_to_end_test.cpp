@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -97,9 +99,9 @@ class TMainExporter(_Unregistered):
 
 // The tool bar's counts of registrations to export, and awaiting an
 // answer, of foreign guests and of citizens.
-const std::vector<const char*> kExportCounts = {
-    "Label_Export_ShowData_Registry", "Label_Export_ShowData_RegRF", "Label_NoAnswer_Registry",
-    "Label_NoAnswer_RegRF"};
+const std::vector<const char*> kExportCounts = {"Label_Export_ShowData_Registry",
+                                                "Label_Export_ShowData_RegRF",
+                                                "Label_NoAnswer_Registry", "Label_NoAnswer_RegRF"};
 
 // The captions of the tool bar's labels, in the order asked.
 std::vector<std::string> Captions(const std::vector<const char*>& Labels) {
@@ -441,6 +443,15 @@ void TypeInto(TWinControl* Control, const std::string& Keys) {
   testsupport::TypeKeys(Keys);
 }
 
+// A date as the clerk types it into a date edit: "ddmmyyyy".
+std::string Typed(TDateTime Day) {
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Day, year, month, day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%02d%04d", day, month, year);
+  return text;
+}
+
 // The chooser's ellipsis pressed after the step has returned: the list it
 // opens is modal, and the run confirms it on its current record.
 void ChooseLater(TCustomForm* Card, const char* Frame) {
@@ -476,6 +487,8 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
   const std::string kst = MakeDemoDatabase();
   PrepareTheSigner();
   const std::string added = "Регистрации ИГ: добавление";
+  // The guest came yesterday and stays a week, whatever the day of the run.
+  const TDateTime entryDay = std::floor(Now()) - 1, stayDay = entryDay + 7;
   ProgramRun run;
   run.ownsDialog = [&](TCustomForm* f) { return f->Caption().rfind("Регистрации ИГ:", 0) == 0; };
   int waits = 0;
@@ -509,8 +522,8 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
         TypeInto(ControlOf(card, "DBEditFrame_Room"), "12");
         TypeInto(ControlOf(card, "DBEditFrame_MCSerial"), "4617");
         TypeInto(ControlOf(card, "DBEditFrame_MCNumber"), "1234567");
-        TypeInto(ControlOf(card, "DBEditFrame_EntryDate"), "17122026");
-        TypeInto(ControlOf(card, "DBEditFrame_StayTo"), "24122026");
+        TypeInto(ControlOf(card, "DBEditFrame_EntryDate"), Typed(entryDay));
+        TypeInto(ControlOf(card, "DBEditFrame_StayTo"), Typed(stayDay));
         ChooseLater(card, "TDBEditFrame_PersonCode");
         return true;
       },
@@ -525,14 +538,14 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
         TypeInto(ControlOf(card, "DBEditFrame_Room"), "");  // leaves the date
         auto* c = As<TMeridDB_Connection>(MainForm()->DBC());
         chosenNames = {
-            Owned<TDataSet>(SelectByReqStr(c, "PERSON",
-                                           GetSelectStr("КодЛица", slEqual,
-                                                        fieldOf("КодЛица")->AsInteger())))
+            Owned<TDataSet>(
+                SelectByReqStr(c, "PERSON",
+                               GetSelectStr("КодЛица", slEqual, fieldOf("КодЛица")->AsInteger())))
                 ->FieldByName("Фамилия")
                 ->AsString(),
-            Owned<TDataSet>(SelectByReqStr(c, "DOCUMENT",
-                                           GetSelectStr("КодДокум", slEqual,
-                                                        fieldOf("ДокумИГ")->AsInteger())))
+            Owned<TDataSet>(
+                SelectByReqStr(c, "DOCUMENT",
+                               GetSelectStr("КодДокум", slEqual, fieldOf("ДокумИГ")->AsInteger())))
                 ->FieldByName("НомерДокум")
                 ->AsString()};
         return true;
@@ -567,9 +580,10 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
         if (sendsOfTheGuest == 1) {
           fileOfTheGuest = sends->FieldByName("ИмяФайла")->AsString();
           protocolsOfTheGuest =
-              Owned<TDataSet>(SelectByReqStr(c, "PRJ_PROT",
-                                             GetSelectStr("КодПрВыгр", slEqual,
-                                                          sends->FieldByName("КодПрВыгр")->AsInteger())))
+              Owned<TDataSet>(
+                  SelectByReqStr(c, "PRJ_PROT",
+                                 GetSelectStr("КодПрВыгр", slEqual,
+                                              sends->FieldByName("КодПрВыгр")->AsInteger())))
                   ->RecordCount();
         }
         SignAndPack(c, kst);
@@ -631,7 +645,8 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
   EXPECT_EQ(packagerCode, 0);
   const size_t mark = fileOfTheGuest.find('#');
   ASSERT_NE(mark, std::string::npos) << fileOfTheGuest;
-  const std::string before = fileOfTheGuest.substr(0, mark), after = fileOfTheGuest.substr(mark + 1);
+  const std::string before = fileOfTheGuest.substr(0, mark),
+                    after = fileOfTheGuest.substr(mark + 1);
   int packedTheGuest = 0;
   for (const std::string& archive : exportroad::CheckPackages(DataRoot())) {
     for (const std::string& name : exportroad::Names(DataRoot() + "/unpacked/" + archive)) {
@@ -660,11 +675,8 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
     ASSERT_EQ(row->RecordCount(), 1);
     EXPECT_EQ(row->FieldByName("МК_Серия")->AsString(), "4617");
     EXPECT_EQ(row->FieldByName("МК_Номер")->AsString(), "1234567");
-    TDateTime entry = 0, stayTo = 0;
-    ASSERT_TRUE(TryEncodeDate(2026, 12, 17, entry));
-    ASSERT_TRUE(TryEncodeDate(2026, 12, 24, stayTo));
-    EXPECT_EQ(row->FieldByName("ДатаВъезда")->AsDateTime(), entry);
-    EXPECT_EQ(row->FieldByName("СрокПребыв")->AsDateTime(), stayTo);
+    EXPECT_EQ(row->FieldByName("ДатаВъезда")->AsDateTime(), entryDay);
+    EXPECT_EQ(row->FieldByName("СрокПребыв")->AsDateTime(), stayDay);
     EXPECT_FALSE(row->FieldByName("КодЛица")->IsNull());
     EXPECT_FALSE(row->FieldByName("ДокумИГ")->IsNull());
     EXPECT_FALSE(row->FieldByName("N регистр")->IsNull());

@@ -3,11 +3,15 @@
 // (modal loops included), each run once its condition holds. Message boxes
 // are recorded and answered (Yes to closing, else No or OK); after the
 // login, other modal dialogs are read and confirmed as a user would, except
-// those the script answers itself (OwnsDialog).
+// those the script answers itself (OwnsDialog). A step that does not hold
+// within its budget of ticks ends the run as a failure naming the step and
+// what was shown so far, so a hang is a clear failure, never a wait for ever.
 #pragma once
 
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +42,12 @@ struct ProgramRun {
   std::function<bool(TCustomForm*)> ownsDialog;
   size_t next = 0;
   QTimer* timer = nullptr;
+  // Ticks (one each 5 ms at the least) that one step may wait for its
+  // condition; slow machines only make a tick longer.
+  int stepBudget = 12000;
+  int ticksOnStep = 0;
+  // Once failed: the ticks spent closing what is still open.
+  int ticksClosing = -1;
 
   static inline ProgramRun* current = nullptr;
 
@@ -53,30 +63,67 @@ struct ProgramRun {
   static void LoggedOut(void*, TComEvent&) {
     if (current->logIns > 0) ++current->logOutsAfterLogIn;
   }
+  static std::string Joined(const std::vector<std::string>& Texts) {
+    std::string text;
+    for (const std::string& t : Texts) text += (text.empty() ? "\"" : "; \"") + t + "\"";
+    return text.empty() ? "none" : text;
+  }
+  // Ends the run as failed: the modal windows are cancelled (their
+  // questions answered No) and the program told to end.
+  void Fail(std::string Why) {
+    failures.push_back(std::move(Why));
+    next = steps.size();
+    ticksClosing = 0;
+  }
+  void Close() {
+    // A program that will not close within a second budget is ended here,
+    // with what the test saw, rather than left to the harness's time-out.
+    if (++ticksClosing > stepBudget) {
+      std::fprintf(stderr, "the driven run does not close: %s\n", Joined(failures).c_str());
+      std::_Exit(3);
+    }
+    TCustomForm* form = Screen()->FocusedForm();
+    if (Screen()->ModalLevel() > 0 && form != nullptr && form->Modal()) {
+      form->SetModalResult(mrCancel);
+      return;
+    }
+    Application()->Terminate();
+  }
+  void Tick() {
+    if (ticksClosing >= 0) {
+      Close();
+      return;
+    }
+    if (next < steps.size() && ++ticksOnStep > stepBudget) {
+      Fail("step " + std::to_string(next + 1) + " of " + std::to_string(steps.size()) +
+           " did not hold within " + std::to_string(stepBudget) +
+           " ticks; boxes: " + Joined(boxes) + "; dialogs: " + Joined(dialogs));
+      return;
+    }
+    if (logIns > 0 && Screen()->ModalLevel() > 0) {
+      TCustomForm* form = Screen()->FocusedForm();
+      if (form != nullptr && form->Modal() && form->Caption() != "Ввод пароля" &&
+          !(ownsDialog && ownsDialog(form))) {
+        dialogs.push_back(form->Caption());
+        form->SetModalResult(mrOk);
+        return;
+      }
+    }
+    // A step that throws ends the run (and fails the test) instead of
+    // leaving the script waiting.
+    try {
+      if (next < steps.size() && steps[next]()) {
+        ++next;
+        ticksOnStep = 0;
+      }
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+  }
   static void Running(void*, TComEvent&) {
     MessageBoxWindowProc = &Box;
     current->timer = new QTimer;
-    QObject::connect(current->timer, &QTimer::timeout, [] {
-      ProgramRun* run = current;
-      if (run->logIns > 0 && Screen()->ModalLevel() > 0) {
-        TCustomForm* form = Screen()->FocusedForm();
-        if (form != nullptr && form->Modal() && form->Caption() != "Ввод пароля" &&
-            !(run->ownsDialog && run->ownsDialog(form))) {
-          run->dialogs.push_back(form->Caption());
-          form->SetModalResult(mrOk);
-          return;
-        }
-      }
-      // A step that throws ends the run (and fails the test) instead of
-      // leaving the script waiting.
-      try {
-        if (run->next < run->steps.size() && run->steps[run->next]()) ++run->next;
-      } catch (const std::exception& e) {
-        run->failures.push_back(e.what());
-        run->next = run->steps.size();
-        Application()->Terminate();
-      }
-    });
+    QObject::connect(current->timer, &QTimer::timeout, [] { current->Tick(); });
     current->timer->start(5);
   }
 

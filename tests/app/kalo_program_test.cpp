@@ -276,8 +276,10 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
           if (menu->Caption() != "&Окна") continue;
           windowsItems = Captions(menu, false);
           for (int j = 0; j < menu->Count(); ++j) {
-            if (menu->Items(j)->Caption() == "Загрузить") windowsLoad = Captions(menu->Items(j), false);
-            if (menu->Items(j)->Caption() == "Сохранить") windowsSave = Captions(menu->Items(j), false);
+            if (menu->Items(j)->Caption() == "Загрузить")
+              windowsLoad = Captions(menu->Items(j), false);
+            if (menu->Items(j)->Caption() == "Сохранить")
+              windowsSave = Captions(menu->Items(j), false);
           }
         }
         Owned<TMeridDB_Table> guests(connection->OpenDataSet("GUESTS", true));
@@ -359,9 +361,10 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         reportsMenu->ensurePolished();
         reportsMenu->adjustSize();
         QPainter painter(&menuPicture);
-        painter.drawImage(below + QPoint(serviceMenu->width(),
-                                         serviceMenu->actionGeometry(reportsItem->QtAction()).top()),
-                          reportsMenu->grab().toImage());
+        painter.drawImage(
+            below + QPoint(serviceMenu->width(),
+                           serviceMenu->actionGeometry(reportsItem->QtAction()).top()),
+            reportsMenu->grab().toImage());
         painter.end();
         TMenuItem* fileMenu = nullptr;
         for (int i = 0; i < bar->Count(); ++i)
@@ -409,8 +412,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   ASSERT_GE(run.boxes.size(), 3u);
   EXPECT_EQ(run.boxes[0].rfind("Не удалось скопировать файл", 0), 0u) << run.boxes[0];
   // No update downloader serves the demo database.
-  EXPECT_EQ(run.boxes[1],
-            Format(_SDownloaderNotInstalled, KALO_PROJECT_NAME));
+  EXPECT_EQ(run.boxes[1], Format(_SDownloaderNotInstalled, KALO_PROJECT_NAME));
   EXPECT_EQ(run.boxes[2], "Добро пожаловать, Портье!");
 
   // The file and windows menus join before the help menu, in this order,
@@ -630,6 +632,19 @@ TEST_F(KaloProgram, OutsideTheDemoASessionDatedTomorrowRefusesTheClerk) {
   EXPECT_EQ(shown[1], "Вход в систему не выполнен!");
 }
 
+// A driven run whose step never holds ends within its budget as a failure
+// that names the step and what was shown, with its windows closed.
+TEST_F(KaloProgram, AStepThatNeverHoldsEndsTheRunNamingTheStep) {
+  ProgramRun run;
+  run.stepBudget = 400;
+  run.steps = {[] { return MainForm() != nullptr; }, [] { return false; }};
+  run.Start({});
+  ASSERT_EQ(run.failures.size(), 1u);
+  EXPECT_EQ(run.failures[0].rfind("step 2 of 2 did not hold within 400 ticks; boxes: ", 0), 0u)
+      << run.failures[0];
+  EXPECT_EQ(run.next, run.steps.size());
+}
+
 // Without a database (none named, or one that is not there) the window
 // stays without desk menus and without the hotel's name, and a login is
 // refused with the administrator's advice until the
@@ -665,44 +680,45 @@ TEST_F(KaloProgram, WithoutADatabaseTheLoginIsRefusedAndAMissingOneIsReportedOnc
     ProgramRun run;
     std::string refusal, caption, optionsPath, optionsDialog;
     std::vector<std::string> menuBar;
-    run.steps = {
-        [&] {
-          caption = MainForm()->Caption();
-          TMenuItem* bar = MainForm()->MainMenu()->Items();
-          for (int i = 0; i < bar->Count(); ++i) menuBar.push_back(bar->Items(i)->Caption());
-          try {
-            CheckUserPassword(MainForm()->DBC(), "", "");
-          } catch (const Exception& e) {
-            refusal = e.Message();
-          }
-          // Where the refusal sends the user: the database options.
-          TMenuItem* options = nullptr;
-          if (!FindTbxItemByName(bar, "Item_DataBaseOptions", options)) {
-            MainForm()->Close();
-            return true;
-          }
-          for (TMenuItem* item = options; item != nullptr && item != bar; item = item->Parent()) {
-            std::string plain = item->Caption();
-            std::erase(plain, '&');
-            optionsPath = plain + (optionsPath.empty() ? "" : " > ") + optionsPath;
-          }
-          if (!options->Visible() || !options->Enabled()) optionsPath += " (off)";
-          // Clicked outside this step: the dialog is modal.
-          QTimer::singleShot(0, [options] { options->Click(); });
-          return true;
-        },
-        [&] {
-          if (Screen()->ModalLevel() == 0) return false;
-          TCustomForm* dialog = Screen()->FocusedForm();
-          optionsDialog = dialog->Caption();
-          dialog->SetModalResult(mrCancel);
-          return true;
-        },
-        [&] {
-          if (Screen()->ModalLevel() > 0) return false;
-          MainForm()->Close();
-          return true;
-        }};
+    run.steps = {[&] {
+                   caption = MainForm()->Caption();
+                   TMenuItem* bar = MainForm()->MainMenu()->Items();
+                   for (int i = 0; i < bar->Count(); ++i)
+                     menuBar.push_back(bar->Items(i)->Caption());
+                   try {
+                     CheckUserPassword(MainForm()->DBC(), "", "");
+                   } catch (const Exception& e) {
+                     refusal = e.Message();
+                   }
+                   // Where the refusal sends the user: the database options.
+                   TMenuItem* options = nullptr;
+                   if (!FindTbxItemByName(bar, "Item_DataBaseOptions", options)) {
+                     MainForm()->Close();
+                     return true;
+                   }
+                   for (TMenuItem* item = options; item != nullptr && item != bar;
+                        item = item->Parent()) {
+                     std::string plain = item->Caption();
+                     std::erase(plain, '&');
+                     optionsPath = plain + (optionsPath.empty() ? "" : " > ") + optionsPath;
+                   }
+                   if (!options->Visible() || !options->Enabled()) optionsPath += " (off)";
+                   // Clicked outside this step: the dialog is modal.
+                   QTimer::singleShot(0, [options] { options->Click(); });
+                   return true;
+                 },
+                 [&] {
+                   if (Screen()->ModalLevel() == 0) return false;
+                   TCustomForm* dialog = Screen()->FocusedForm();
+                   optionsDialog = dialog->Caption();
+                   dialog->SetModalResult(mrCancel);
+                   return true;
+                 },
+                 [&] {
+                   if (Screen()->ModalLevel() > 0) return false;
+                   MainForm()->Close();
+                   return true;
+                 }};
     EXPECT_EQ(run.Start(args), 0);
     RemoveAppEventHandler(kEvAppException, ProcToEventHandler(record));
     EXPECT_EQ(std::count_if(shown.begin(), shown.end(),

@@ -2,6 +2,8 @@
 // triggers of the data-change chain run), and calendar days for their dates.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -27,6 +29,16 @@ inline TDateTime Day(int y, int m, int d) {
   TDateTime date = 0;
   TryEncodeDate(y, m, d, date);
   return date;
+}
+
+// The day Days days before today by the program's clock, but not before
+// the current year's first day: a row dated so stays in this year's
+// numbering and periods on any day of a run.
+inline TDateTime DaysAgoThisYear(int Days) {
+  const TDateTime today = std::floor(Now());
+  int year = 0, month = 0, day = 0;
+  DecodeDate(today, year, month, day);
+  return std::max(today - Days, Day(year, 1, 1));
 }
 
 }  // namespace testsupport

@@ -10,6 +10,7 @@
 #
 # argv: profile folder, pipe name, workbook path.
 import os
+import select
 import subprocess
 import sys
 import time
@@ -39,6 +40,23 @@ def escape(text):
     return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
 
 
+def pause(seconds):
+    # A relative wait: time.sleep waits for an absolute deadline, which tools
+    # that shift the process's clock move; this one lasts its length.
+    select.select([], [], [], seconds)
+
+
+def wait_for(proc, seconds):
+    # Whether the process ended within the seconds (Popen.wait sleeps as
+    # time.sleep does).
+    deadline = time.monotonic() + seconds
+    while proc.poll() is None:
+        if time.monotonic() > deadline:
+            return False
+        pause(0.1)
+    return True
+
+
 def prop(name, value):
     p = PropertyValue()
     p.Name = name
@@ -58,16 +76,16 @@ class Office:
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", local)
-        deadline = time.time() + 120
+        deadline = time.monotonic() + 120
         while True:
             try:
                 self.ctx = resolver.resolve(
                     "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
                 break
             except Exception:
-                if self.proc.poll() is not None or time.time() > deadline:
+                if self.proc.poll() is not None or time.monotonic() > deadline:
                     raise RuntimeError("office suite did not start")
-                time.sleep(0.2)
+                pause(0.2)
         self.smgr = self.ctx.ServiceManager
         self.desktop = self.smgr.createInstanceWithContext("com.sun.star.frame.Desktop", self.ctx)
 
@@ -76,9 +94,7 @@ class Office:
             self.desktop.terminate()
         except Exception:
             pass
-        try:
-            self.proc.wait(30)
-        except Exception:
+        if not wait_for(self.proc, 30):
             self.proc.kill()
             self.proc.wait()
 

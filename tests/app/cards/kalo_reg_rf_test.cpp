@@ -97,7 +97,7 @@ class KaloRegRFCard : public GuestCardTest {
     AddRow(Connection(), "REG_RF",
            {{"КодРегРФ", 1},
             {"N регистр", 5},
-            {"ДатаРегист", today - 20},
+            {"ДатаРегист", testsupport::DaysAgoThisYear(20)},
             {"ДатаВыбыт", today},
             {"КодЛицаРФ", 3},
             {"СвязьРФ", 1},

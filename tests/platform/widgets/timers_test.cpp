@@ -5,6 +5,7 @@
 
 #include "core/bus/bus.h"
 #include "platform/widgets/forms.h"
+#include "tests/support/idle_loop.h"
 #include "widgets_fixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(TimersTest, TicksWhileEnabledAndHandsErrorsToTheApplication) {
   timer->SetOnTimer(TNotifyEvent::Bind<&Ticks::OnTimer>(&ticks));
   QEventLoop loop;
   ticks.loop = &loop;
-  loop.exec();  // ends at the third tick
+  ASSERT_TRUE(RunLoopWithin(loop, 10000)) << "the third tick never came";
   EXPECT_EQ(ticks.count, 3);
   timer->SetEnabled(false);
   ticks.loop = nullptr;
