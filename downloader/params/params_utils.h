@@ -35,6 +35,9 @@ inline constexpr char kParamProxyLogin[] = "proxy_login";
 inline constexpr char kParamProxyPassword[] = "proxy_password";
 inline constexpr char kParamUpdaterId[] = "updater.id";
 
+// The key and the parameters file; never the value.
+inline constexpr char _SProxyPasswordDropped[] =
+    "Пароль прокси-сервера (%s) в файле %s не удалось расшифровать, он не используется.";
 inline constexpr char _SDatabaseDirNotFound[] =
     "Не найден каталог базы данных %s. Возможно параметры утилиты указаны неверно.";
 inline constexpr char _SDownloaderInstalledElsewhere[] =
@@ -69,7 +72,8 @@ void WriteDownloaderParams(const std::string& ProgramFile, const std::string& So
 
 // A "use_ie_proxy" that is no Boolean text raises EConvertError. A stored
 // password that cannot be unsealed (one written in the clear, one sealed
-// under another account's key) is used as stored.
+// under another account's key) is read as empty, with one log line
+// (_SProxyPasswordDropped) that does not hold it.
 ProxyParams ReadProxyParams(const std::string& ProgramFile);
 // The password is sealed before it is stored; when it cannot be sealed
 // (no key file can be made) EOSError is raised and nothing is written.
