@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -392,25 +393,34 @@ TEST_F(UpdateCheck, SignedDownloadsAreMarkedOnlyWhenTheirSignatureVerifies) {
 }
 
 // The update date of the database is read once per check, whatever the
-// number of descriptors: the database's schema file is opened once.
+// number of descriptors: the connection looks its schema file up as many
+// times as one reading of the date does.
 TEST_F(UpdateCheck, OneCheckOpensTheDatabaseOnce) {
   struct CountingFileSystem : os::FaultFileSystem {
+    bool Schema(const std::string& Path) const {
+      const size_t n = std::strlen(kUpdateSchemaFile);
+      return Path.size() >= n && Path.compare(Path.size() - n, n, kUpdateSchemaFile) == 0;
+    }
     int Open(const std::string& Path, unsigned Flags, unsigned Mode,
              std::unique_ptr<os::File>* File) override {
-      if (Path.size() >= 8 && Path.compare(Path.size() - 8, 8, kUpdateSchemaFile) == 0) ++opens;
+      looks += Schema(Path);
       return FaultFileSystem::Open(Path, Flags, Mode, File);
     }
-    int opens = 0;
+    int Stat(const std::string& Path, os::FileStat* Stat) override {
+      looks += Schema(Path);
+      return FaultFileSystem::Stat(Path, Stat);
+    }
+    int looks = 0;
   } counting;
   os::ScopedFileSystem scoped(&counting);
   ReadDatabaseUpdateDate(DbDir());
-  const int perOpen = counting.opens;
+  const int perOpen = counting.looks;
   ASSERT_GT(perOpen, 0);
   for (const char* name : {"30kal.upd", "31kal.upd", "32kal.upd", "33kal.upd", "34kal.upd"})
     Publish(name, kNewerDate, name);
-  counting.opens = 0;
+  counting.looks = 0;
   EXPECT_FALSE(Checker()->Run());
-  EXPECT_EQ(counting.opens, perOpen);
+  EXPECT_EQ(counting.looks, perOpen);
   EXPECT_TRUE(fs::exists(Local("34kal.upd")));
 }
 
