@@ -105,8 +105,8 @@ void BM_LibarchiveReadLoop(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kItemSize));
 }
 
-BENCHMARK(BM_ExtractFileFrom7z)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LibarchiveReadLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExtractFileFrom7z)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibarchiveReadLoop)->Unit(benchmark::kMillisecond);
 KALO_RATIO("extract7z_vs_libarchive", "BM_ExtractFileFrom7z", "BM_LibarchiveReadLoop");
 
 }  // namespace

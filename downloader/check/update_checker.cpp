@@ -107,6 +107,9 @@ TUpdateDownLoader::TUpdateDownLoader(bool Interactive, const std::string& Source
       Interactive_(Interactive) {
   Client_ = MakeOwned<TCurlFTPClient>(SourceUrl_);
   if (Debug_) Client_->SetDebug(true);
+  if (const std::string knownHosts = ReadLocalParam(os::ProgramPath(), kParamKnownHosts);
+      !knownHosts.empty())
+    Client_->SetKnownHostsFile(knownHosts);
   if (SourceUrl_.empty() || SourceUrl_.back() != '/') SourceUrl_ += '/';
   if (DestinationDir_.empty()) DestinationDir_ = DefaultDestinationDir(os::ProgramPath());
   SCreateDirE(DestinationDir_);

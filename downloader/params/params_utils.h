@@ -12,6 +12,8 @@
 //   "proxy_addr", "proxy_port", "proxy_login"
 //   "proxy_password"   sealed (platform/os/data_protection.h), then Base64
 //   "updater.id"       this installation's GUID in braces, as in globals.db
+//   "ssh_known_hosts"  the known-hosts file of SFTP sources; default: the
+//                      user's "~/.ssh/known_hosts"
 //
 // Operations that take ProgramFile find "params.db" in its folder.
 #pragma once
@@ -34,6 +36,7 @@ inline constexpr char kParamProxyPort[] = "proxy_port";
 inline constexpr char kParamProxyLogin[] = "proxy_login";
 inline constexpr char kParamProxyPassword[] = "proxy_password";
 inline constexpr char kParamUpdaterId[] = "updater.id";
+inline constexpr char kParamKnownHosts[] = "ssh_known_hosts";
 
 // The key and the parameters file; never the value.
 inline constexpr char _SProxyPasswordDropped[] =
