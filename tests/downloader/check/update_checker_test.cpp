@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/update/global_install_parameters.h"
+#include "app/update/installation_settings.h"
 #include "app/update/update_analysis.h"
 #include "core/bus/bus.h"
 #include "core/sys/identity.h"
@@ -347,6 +348,25 @@ TEST_F(UpdateCheck, ASetUpWaitsWhileItsTemporaryFolderHoldsFiles) {
   EXPECT_NE(log.find(Format(_SInstallationOffered, "setup.exe")), std::string::npos);
   EXPECT_NE(log.find(_SInstallationStarting), std::string::npos);
   EXPECT_TRUE(fs::exists(Local("setup.exe")));
+}
+
+// Without the station's key the offer to install starts nothing.
+TEST_F(UpdateCheck, NothingDownloadedIsInstalledWithoutThePublishersKey) {
+  PublishFile("readme.txt", "downloaded earlier");
+  WriteFile(Local("setup.exe"), "#!/bin/sh\ntouch '" + (root_ / "setup.ran") + "'\n");
+  fs::permissions(Local("setup.exe"), fs::perms::owner_all);
+  WriteFile(Local("setup.ini"), Descriptor(kNewerDate, ""));
+  WriteFile(Local("setup.dpf"), "[PARAMETERS]\r\ndownloaded=True\r\n");
+  ShownMessages shown(kMbResultYes);
+  EXPECT_FALSE(Checker(true)->Run());
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{_SInstallQuestion, _SAutoUpdateOff}));
+  const std::string log = Log();
+  EXPECT_NE(log.find(_SAutoUpdateOff), std::string::npos);
+  EXPECT_EQ(log.find(_SInstallationStarted), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ / "setup_params.ini"));
+  EXPECT_FALSE(fs::exists(Local("setup_params.ini")));
+  usleep(200000);
+  EXPECT_FALSE(fs::exists(root_ / "setup.ran"));
 }
 
 // Under a pinned key a data file is marked downloaded only when the
