@@ -164,7 +164,7 @@ class SftpTest : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "local");
   }
 
-  std::string Root(const std::string& name = "") const { return dir_ / ("root/" + name); }
+  std::string Root(const std::string& name = "") const { return dir_ / ("source/" + name); }
   std::string Local(const std::string& name) const { return dir_ / ("local/" + name); }
   std::string Base() const {
     return Format("sftp://127.0.0.1:%d%s", server_.port(), Root().c_str());
@@ -180,7 +180,7 @@ class SftpTest : public ::testing::Test {
 
 // A known server: listing, download with the MD5 check and a resume from a
 // partial file, upload through ".tmp" and its rename, delete; the debug log
-// never holds the password.
+// holds neither the account nor the password.
 TEST_F(SftpTest, AKnownServerListsDownloadsUploadsAndDeletes) {
   Trust(server_.KnownHostsLine());
   const std::string data = Content(70000);
@@ -212,8 +212,10 @@ TEST_F(SftpTest, AKnownServerListsDownloadsUploadsAndDeletes) {
   EXPECT_FALSE(std::filesystem::exists(Root("upd/new.upd")));
   client.SetDebug(false);
   EXPECT_GT(log.lines().size(), 0u);
-  for (const std::string& line : log.lines())
+  for (const std::string& line : log.lines()) {
     EXPECT_EQ(line.find("s3cret-Sftp"), std::string::npos) << line;
+    EXPECT_EQ(line.find(user), std::string::npos) << line;
+  }
 }
 
 // A server missing from the known hosts, and one whose key differs from the
