@@ -54,17 +54,27 @@ la_ssize_t AppendToString(archive*, void* target, const void* buffer, size_t len
 // "C".
 class Utf8NamesScope {
  public:
+  // Only the character set changes; the thread's other categories stay, for
+  // whatever the progress runs meanwhile.
   Utf8NamesScope() {
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    if (utf8 != locale_t{}) previous_ = uselocale(utf8);
+    const locale_t current = duplocale(uselocale(locale_t{}));
+    if (current == locale_t{}) return;
+    utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", current);
+    if (utf8_ == locale_t{}) {
+      freelocale(current);
+      return;
+    }
+    previous_ = uselocale(utf8_);
   }
   ~Utf8NamesScope() {
     if (previous_ != locale_t{}) uselocale(previous_);
+    if (utf8_ != locale_t{}) freelocale(utf8_);
   }
   Utf8NamesScope(const Utf8NamesScope&) = delete;
   Utf8NamesScope& operator=(const Utf8NamesScope&) = delete;
 
  private:
+  locale_t utf8_{};
   locale_t previous_{};
 };
 
