@@ -23,6 +23,7 @@
 #include "platform/os/environment.h"
 #include "platform/os/process.h"
 #include "platform/rtl/format.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,15 +35,10 @@ constexpr int kPeerFailedVerification = 60;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  testsupport::WriteFile(path, bytes);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 
 std::string Content(size_t size) {
   std::string s(size, '\0');
