@@ -1,6 +1,7 @@
 #include "app/update/downloaded_updates_check.h"
 
 #include "app/update/global_install_parameters.h"
+#include "app/update/installation_settings.h"
 #include "app/update/unc_path.h"
 #include "app/update/update_analysis.h"
 #include "app/update/update_handover.h"
@@ -9,6 +10,7 @@
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "descriptions/db_const.h"
 #include "platform/os/codepage.h"
 #include "platform/os/process_info.h"
 #include "platform/rtl/exception.h"
@@ -67,22 +69,44 @@ void CheckDownloadedUpdates(TMeridDB_Connection* Connection, const std::string& 
     return;
   }
 
+  // What this station installs, and from where, only its administrator
+  // decides: globals.db is written by every station.
+  const TInstallationSettings settings = ReadInstallationSettings();
   const std::string project = ProjectVersionInfo().ProjectTitle;
-  if (ReadGlobalParam(dbDir, kGlobalInstallType) != kLocalInstallType) {
+  if (settings.InstallType != kLocalInstallType) {
     WriteGlobalParam(dbDir, kGlobalHasUpdatesMessageFirstDateTime, "");
     Show(Format(_SMandatoryUpdateOther, project.c_str(), project.c_str()), kMbKindInformation);
     ForceAppShutdown(Connection);
     return;
   }
+  if (settings.PublicKey.empty()) {
+    LogUpdateLine(_SAutoUpdateOff);
+    if (UserAccessLevel == 0) Show(_SAutoUpdateOff, kMbKindWarning);
+    return;
+  }
   const std::string local = Format(_SMandatoryUpdateLocal, project.c_str(), project.c_str());
   LogUpdateLine(local);
   Show(local, kMbKindInformation);
-  const std::string folder = ReadGlobalParam(dbDir, kGlobalDownloadedDir);
-  if (folder.empty()) throw Exception(Format(_SDownloadDirKeyMissing, kGlobalDownloadedDir));
+  const std::string folder = settings.DownloadedDir;
+  if (folder.empty())
+    throw Exception(Format(_SInstallSettingMissing, kInstallDownloadDirKey,
+                           InstallationSettingsFile().c_str()));
 
+  // Only an absolute folder that no other account may change, and only the
+  // set-up program of its own name in it, are used.
   const std::string setup = AddBackSlash(folder) + kSetupProgram;
-  const bool hasSetup = PathExists(folder) && SFileExistsE(setup);
-  if (PathExists(folder) && (hasSetup || HasAcceptableUpdates(Connection, folder, Mask))) {
+  std::string refused = folder;
+  std::string why = UntrustedEntryReason(folder, true);
+  bool hasSetup = false;
+  if (why.empty()) {
+    refused = setup;
+    why = UntrustedEntryReason(setup, false);
+    hasSetup = why.empty();
+    if (why == _SMissingEntry) why.clear();
+  }
+  if (!why.empty()) {
+    LogUpdateLine(Format(_SEntryRefused, refused.c_str(), why.c_str()));
+  } else if (hasSetup || HasAcceptableUpdates(Connection, folder, Mask)) {
     WriteGlobalParam(dbDir, kGlobalHasUpdatesMessageFirstDateTime, "");
     if (hasSetup) {
       RunSetupUpdate(Connection, setup, dbDir, GetLocalDir("TEMP") + "/" + kUpdateTempFolder, "");

@@ -16,7 +16,6 @@ inline constexpr char kDownloadedPackagesMask[] = "*.upd";
 inline constexpr char kUpdateTempFolder[] = "UpdateTmp";
 
 inline constexpr char _SBadGlobalsKey[] = "Некорректно задан ключ %s в файле globals.db: %s";
-inline constexpr char _SDownloadDirKeyMissing[] = "не задан параметр %s в файле globals.db.";
 inline constexpr char _SFirstWarningNoted[] = "Записываем время первого сообщения: ";
 inline constexpr char _SFirstWarningTime[] = "Время первого сообщения о проблеме: ";
 inline constexpr char _SClosingAfterADay[] = "Выходим из программы.";
@@ -33,9 +32,16 @@ inline constexpr char _SDownloadedUpdateUnusable[] =
     "автоматического обновления еще раз вручную - с помощью ярлыка \"Утилита автоматического "
     "обновления\" по кнопке \"Запустить немедленно\" и обновите программу.";
 
+// Whether an update waits comes from globals.db and the database; whether
+// this station installs it, and from which folder, from the station's
+// installation settings (installation_settings.h), never from globals.db.
 // Malformed dates in globals.db or the database are logged and nothing
-// happens. A local installation without the download folder's key raises
-// Exception (_SDownloadDirKeyMissing); an inconsistent package raises its
-// EError (update_analysis.h).
+// happens. A local installation without a pinned publisher's key installs
+// nothing: _SAutoUpdateOff is logged, and shown when an administrator logs
+// in. A local installation without the download folder raises Exception
+// (_SInstallSettingMissing); a download folder that is not absolute, not a
+// folder, a link or writable by others, and such a "setup.exe" in it, are
+// logged and warned about as an unusable download; an inconsistent or
+// unsigned package raises its EError (update_analysis.h).
 void CheckDownloadedUpdates(TMeridDB_Connection* Connection, const std::string& Library,
                             const std::string& Mask);

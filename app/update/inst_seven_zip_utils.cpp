@@ -1,7 +1,9 @@
 #include "app/update/inst_seven_zip_utils.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "core/sys/files.h"
 #include "lib/progress/progress.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/rtl/format.h"
@@ -14,14 +16,6 @@ namespace {
 std::string SlashedPath(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
-}
-
-void WriteTarget(const std::string& TargetFile, const std::string& Data) {
-  TFileStream target(TargetFile, fmCreate);
-  // The stream writes at most 2 GB at a time.
-  constexpr size_t kPiece = size_t{1} << 30;
-  for (size_t at = 0; at < Data.size(); at += kPiece)
-    target.WriteBuffer(Data.data() + at, static_cast<int32_t>(std::min(kPiece, Data.size() - at)));
 }
 
 }  // namespace
@@ -41,13 +35,27 @@ bool ExtractFileFrom7z(const std::string& Archive, const std::string& NameInArch
     });
   }
   // The whole item path is compared, so an item of that name in a folder of
-  // the archive does not match.
+  // the archive does not match. Only the first match is kept; its data goes
+  // to the target by blocks as the archive is read.
   const std::string wanted = SlashedPath(NameInArchive);
+  std::unique_ptr<TFileStream> target;
   reader->SetItemFilter([&](const std::string& Name, bool Folder) {
-    return !Folder && AnsiSameText(SlashedPath(Name), wanted);
+    if (target || Folder || !AnsiSameText(SlashedPath(Name), wanted)) return false;
+    target = std::make_unique<TFileStream>(TargetFile, fmCreate);
+    return true;
   });
-  reader->OpenFile(Archive);
-  if (reader->Items().empty()) return false;
-  WriteTarget(TargetFile, reader->Items().front().Data);
-  return true;
+  reader->SetDataSink([&](const char* Data, size_t Size) {
+    target->WriteBuffer(Data, static_cast<int32_t>(Size));
+  });
+  try {
+    reader->OpenFile(Archive);
+  } catch (...) {
+    // A cut-off target is no extracted file.
+    if (target) {
+      target.reset();
+      SDeleteFile(TargetFile);
+    }
+    throw;
+  }
+  return target != nullptr;
 }

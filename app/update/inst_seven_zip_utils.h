@@ -13,8 +13,10 @@ inline constexpr unsigned kUnpackWindowDelayMs = 2000;
 // Writes the first item of Archive that is not a folder and whose whole path
 // equals NameInArchive without regard to letter case (a backslash and "/"
 // alike separate folders) into TargetFile
-// (created or overwritten) and answers true; false when there is none. A
+// (created or overwritten, block by block as the archive is read, so a large
+// item is never held in memory) and answers true; false when there is none. A
 // missing or damaged archive raises ESevenZipArchivatorError, a cancel in the
-// progress window EAbort, a target that cannot be written EFCreateError.
+// progress window EAbort, a target that cannot be written EFCreateError; a
+// target begun is deleted then.
 bool ExtractFileFrom7z(const std::string& Archive, const std::string& NameInArchive,
                        const std::string& TargetFile);

@@ -8,6 +8,7 @@
 #include "app/update/global_install_parameters.h"
 #include "app/update/inst_seven_zip_utils.h"
 #include "app/update/status_line_guard.h"
+#include "app/update/update_signature.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/identity.h"
 #include "core/sys/ini_sections.h"
@@ -48,6 +49,7 @@ Owned<TUpdateFile> ReadPackage(const std::string& Folder, const std::string& Nam
                                const std::string& ProgramFile, bool& Skipped) {
   const std::string temp = GetLocalDir("TEMP") + "/" + kUpdateParamsFile;
   os::CurrentFileSystem()->Unlink(temp);
+  CheckPublisherSignature(AddBackSlash(Folder) + Name);
   if (!ExtractFileFrom7z(AddBackSlash(Folder) + Name, kUpdateParamsFile, temp))
     throw EError(Format(_SNoParamsInPackage, Name.c_str(), kUpdateParamsFile));
   const TIniPairs params = ReadIniSection(temp, kUpdateParamsSection);

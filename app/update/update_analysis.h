@@ -74,6 +74,8 @@ using TUpdateFiles = std::vector<Owned<TUpdateFile>>;
 //   - A database date that is set but no date is logged; the answer is empty.
 //   - Packages older than the database are logged and left out; an empty
 //     answer raises EError (_SNoNewUpdates or _SNoUpdates) when RaiseWhenNone.
+//   - Under a pinned publisher's key, a package whose signature does not
+//     verify raises EError naming it before anything is read from it.
 //   - A package without "params.ini", with a missing or unreadable date, for
 //     a newer program, or whose predecessor is missing raises EError naming
 //     it; a damaged package raises the archive's error.

@@ -1,9 +1,13 @@
 #include "app/update/update_handover.h"
 
+#include <algorithm>
+
 #include "app/update/global_install_parameters.h"
 #include "app/update/inst_seven_zip_utils.h"
+#include "app/update/installation_settings.h"
 #include "app/update/status_line_guard.h"
 #include "app/update/unc_path.h"
+#include "app/update/update_signature.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/identity.h"
@@ -41,31 +45,74 @@ void StartOutsideProgram(const std::vector<std::string>& Argv) {
     throw EOSError(Format(_SStartProgramFailed, Argv[0].c_str(), os::ErrorText(err).c_str()), err);
 }
 
-void CheckFilePresent(const std::string& File, const std::string& Message) {
-  if (!SFileExistsE(File)) throw EError(Message);
+// An update program taken out of a package into the temporary folder.
+struct TExtractedProgram {
+  std::string Name;
+  std::string File;
+};
+
+// A fresh folder below the program's temporary folder, removed with what it
+// holds on every way out: the programs wait there until the user agreed.
+class TProgramsTempFolder {
+ public:
+  TProgramsTempFolder() {
+    GetNewFileName(path_, GetLocalDir("TEMP"), "");
+    SCreateDirE(path_);
+  }
+  ~TProgramsTempFolder() {
+    RemoveDirTree(path_);
+    os::CurrentFileSystem()->RemoveDir(path_);
+  }
+  TProgramsTempFolder(const TProgramsTempFolder&) = delete;
+  TProgramsTempFolder& operator=(const TProgramsTempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// For each of "update.exe", Library and "instadd.dll", the newest package
+// that holds it: extracted into TempFolder. Each package's signature is
+// checked before anything is taken out of it.
+std::vector<TExtractedProgram> ExtractUpdatePrograms(const TUpdateFiles& Updates,
+                                                     const std::string& Folder,
+                                                     const std::string& Library,
+                                                     const std::string& TempFolder) {
+  StatusLineGuard status(_SRefreshUpdateProgramsStatus);
+  for (const auto& update : Updates)
+    CheckPublisherSignature(AddBackSlash(Folder) + update->FileName);
+  std::vector<TExtractedProgram> programs;
+  for (const std::string& name :
+       {std::string(kUpdateProgram), Library, std::string(kInstAddLibrary)}) {
+    const std::string temp = AddBackSlash(TempFolder) + name;
+    for (auto update = Updates.rbegin(); update != Updates.rend(); ++update) {
+      if (!ExtractFileFrom7z(AddBackSlash(Folder) + (*update)->FileName,
+                             kPackageProgramFolder + name, temp))
+        continue;
+      programs.push_back({name, temp});
+      break;
+    }
+  }
+  return programs;
+}
+
+void CopyUpdatePrograms(const std::vector<TExtractedProgram>& Programs,
+                        const std::string& ProgramFolder) {
+  for (const TExtractedProgram& program : Programs) {
+    const std::string target = AddBackSlash(ProgramFolder) + program.Name;
+    CopyFileE(program.File, target, false);
+    // A package carries no file modes: the update program it brings must
+    // stay runnable here.
+    if (program.Name == kUpdateProgram) os::CurrentFileSystem()->Chmod(target, 0755);
+  }
 }
 
 }  // namespace
 
 void RefreshUpdatePrograms(const TUpdateFiles& Updates, const std::string& Folder,
                            const std::string& ProgramFolder, const std::string& Library) {
-  StatusLineGuard status(_SRefreshUpdateProgramsStatus);
-  for (const std::string& name :
-       {std::string(kUpdateProgram), Library, std::string(kInstAddLibrary)}) {
-    const std::string temp = GetLocalDir("TEMP") + "/" + name;
-    for (auto update = Updates.rbegin(); update != Updates.rend(); ++update) {
-      if (!ExtractFileFrom7z(AddBackSlash(Folder) + (*update)->FileName,
-                             kPackageProgramFolder + name, temp))
-        continue;
-      const std::string target = AddBackSlash(ProgramFolder) + name;
-      CopyFileE(temp, target, false);
-      SDeleteFile(temp);
-      // A package carries no file modes: the update program it brings must
-      // stay runnable here.
-      if (name == kUpdateProgram) os::CurrentFileSystem()->Chmod(target, 0755);
-      break;
-    }
-  }
+  const TProgramsTempFolder temp;
+  CopyUpdatePrograms(ExtractUpdatePrograms(Updates, Folder, Library, temp.path()), ProgramFolder);
 }
 
 void WriteUpdateIni(TMeridDB_Connection* Connection, const std::string& TargetFolder,
@@ -107,17 +154,27 @@ void HandOver(TMeridDB_Connection* Connection, const std::string& ProgramFolder,
               bool AskBeforeClosing) {
   const std::string folder = AddBackSlash(ProgramFolder);
   const std::string updateProgram = folder + kUpdateProgram;
+  const TProgramsTempFolder temp;
+  std::vector<TExtractedProgram> programs;
   {
     const TUpdateFiles updates = AnalyseUpdates(Connection, UpdateFolder, Mask, true, VersionFile);
     AskForBackup(Connection);
-    RefreshUpdatePrograms(updates, UpdateFolder, folder, Library);
+    programs = ExtractUpdatePrograms(updates, UpdateFolder, Library, temp.path());
   }
-  CheckFilePresent(updateProgram, Format(_SUpdateProgramMissing, updateProgram.c_str()));
-  CheckFilePresent(folder + Library, Format(_SLibraryMissing, Library.c_str()));
-  CheckFilePresent(folder + kInstAddLibrary, Format(_SLibraryMissing, kInstAddLibrary));
+  // A program is there when a package brings it or the folder has it.
+  const auto check = [&](const std::string& Name, const std::string& Message) {
+    if (std::none_of(programs.begin(), programs.end(),
+                     [&](const TExtractedProgram& p) { return p.Name == Name; }) &&
+        !SFileExistsE(folder + Name))
+      throw EError(Message);
+  };
+  check(kUpdateProgram, Format(_SUpdateProgramMissing, updateProgram.c_str()));
+  check(Library, Format(_SLibraryMissing, Library.c_str()));
+  check(kInstAddLibrary, Format(_SLibraryMissing, kInstAddLibrary));
   if (AskBeforeClosing &&
       MessageBox(os::AnsiToOem(_SClosingForUpdate), kMbKindWarning | kMbOkCancel) != kMbResultOk)
     return;
+  CopyUpdatePrograms(programs, folder);
   WriteUpdateIni(Connection, folder, UpdateFolder, ExeDir, ClientFolder, DownloaderFolder);
   StartOutsideProgram({updateProgram});
   ForceAppShutdown(Connection);
@@ -156,6 +213,11 @@ void RunDatabaseUpdate(TMeridDB_Connection* Connection, const std::string& Libra
 void RunSetupUpdate(TMeridDB_Connection* Connection, const std::string& SetupProgram,
                     const std::string& DbDir, const std::string& TempDir,
                     const std::string& DownloaderDir) {
+  // Under a pinned key only the publisher's own set-up program starts.
+  if (!ReadInstallationSettings().PublicKey.empty() &&
+      ExtractFileName(SetupProgram) != kSetupProgram)
+    throw EError(Format(_SSetupProgramRefused, SetupProgram.c_str(), kSetupProgram));
+  CheckPublisherSignature(SetupProgram);
   WriteSetupParams(SetupProgram, DbDir, TempDir, DownloaderDir);
   AskForBackup(Connection);
   StartOutsideProgram({SetupProgram, kSetupAutoUpdateSwitch});

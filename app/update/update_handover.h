@@ -46,14 +46,18 @@ inline constexpr char _SUpdateProgramMissing[] =
 inline constexpr char _SLibraryMissing[] = "Не найден DLL %s.";
 inline constexpr char _SStartProgramFailed[] = "Не удалось запустить программу %s: %s";
 inline constexpr char _SChooseUpdateFolder[] = "Выберите каталог с файлами обновлений";
+inline constexpr char _SSetupProgramRefused[] =
+    "Программа установки %s не запущена: запускается только %s.";
 inline constexpr char _SClosingForUpdate[] =
     "Сейчас программа будет закрыта и запущена программа обновления БД.";
 
 // For each of "update.exe", Library and "instadd.dll", the newest package of
-// Updates that holds it in "db\exe\" provides it: it is copied over the file
-// of that name in ProgramFolder (the update program made executable). A file
-// no package holds is left as it is.
-// Failures raise (the archive's error, the copy's EError).
+// Updates that holds it in "db\exe\" provides it: it is extracted into a
+// temporary folder, then copied over the file of that name in ProgramFolder
+// (the update program made executable). A file no package holds is left as
+// it is. Under a pinned publisher's key every package's signature is checked
+// first (update_signature.h). Failures raise (the signature's or the
+// archive's error before anything is copied, the copy's EError).
 void RefreshUpdatePrograms(const TUpdateFiles& Updates, const std::string& Folder,
                            const std::string& ProgramFolder, const std::string& Library);
 // Writes "update.ini" into TargetFolder, replacing the old one in one step.
@@ -66,10 +70,13 @@ void WriteSetupParams(const std::string& SetupProgram, const std::string& DbDir,
 
 // The packages of UpdateFolder go to the update program of ProgramFolder:
 // they are analysed (the version test with ProgramFile), the backup question
-// is asked, the update programs are refreshed, "update.ini" is written into
-// ProgramFolder, the update program is started in the start directory and
-// the program closes. Everything is checked before anything is written: a
-// missing update program or library raises EError.
+// is asked, the update programs are extracted into a temporary folder, a
+// missing update program or library (in neither the packages nor
+// ProgramFolder) raises EError, and only then are the programs copied into
+// ProgramFolder, "update.ini" written there, the update program started in
+// the start directory and the program closed. Under a pinned publisher's key
+// a package whose signature does not verify raises EError naming it before
+// anything is extracted from it.
 void InstallDownloadedUpdates(TMeridDB_Connection* Connection, const std::string& ProgramFolder,
                               const std::string& UpdateFolder, const std::string& ProgramFile,
                               const std::string& Library, const std::string& Mask,
@@ -81,12 +88,15 @@ void InstallDownloadedUpdates(TMeridDB_Connection* Connection, const std::string
 std::string ChooseUpdateFolder();
 // The administrator's command: the packages of a chosen folder go to the
 // update program next to the running program, as InstallDownloadedUpdates
-// does (the version test with the running program's version), after the
-// question whether to close now; any answer but OK ends the command.
+// does (the version test with the running program's version), with the
+// question whether to close now before anything is copied; any answer but OK
+// ends the command and leaves the program folder as it was.
 void RunDatabaseUpdate(TMeridDB_Connection* Connection, const std::string& Library,
                        const std::string& Mask);
 // A full set-up: "setup_params.ini", the backup question, the set-up program
 // started with "/AUTOUPDATE" in the start directory, the program closes.
+// Under a pinned publisher's key a program not named "setup.exe", or whose
+// signature does not verify, raises EError first and nothing is written.
 void RunSetupUpdate(TMeridDB_Connection* Connection, const std::string& SetupProgram,
                     const std::string& DbDir, const std::string& TempDir,
                     const std::string& DownloaderDir);

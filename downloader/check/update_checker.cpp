@@ -5,8 +5,10 @@
 
 #include "app/update/downloaded_updates_check.h"
 #include "app/update/global_install_parameters.h"
+#include "app/update/installation_settings.h"
 #include "app/update/update_analysis.h"
 #include "app/update/update_handover.h"
+#include "app/update/update_signature.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/identity.h"
@@ -100,10 +102,14 @@ TUpdateDownLoader::TUpdateDownLoader(bool Interactive, const std::string& Source
       DestinationDir_(DestinationDir),
       SourceUrl_(SourceUrl),
       Proxy_(Proxy),
+      PublicKey_(ReadInstallationSettings().PublicKey),
       Debug_(Debug),
       Interactive_(Interactive) {
   Client_ = MakeOwned<TCurlFTPClient>(SourceUrl_);
   if (Debug_) Client_->SetDebug(true);
+  if (const std::string knownHosts = ReadLocalParam(os::ProgramPath(), kParamKnownHosts);
+      !knownHosts.empty())
+    Client_->SetKnownHostsFile(knownHosts);
   if (SourceUrl_.empty() || SourceUrl_.back() != '/') SourceUrl_ += '/';
   if (DestinationDir_.empty()) DestinationDir_ = DefaultDestinationDir(os::ProgramPath());
   SCreateDirE(DestinationDir_);
@@ -171,6 +177,7 @@ std::vector<std::string> TUpdateDownLoader::ListServerFiles() {
 
 bool TUpdateDownLoader::CheckAndDownload() {
   DownloadsBegun_ = false;
+  DatabaseDate_.reset();
   Log(_SCycleStart);
   MarkCheckStarted(DatabaseDir_);
   const std::vector<std::string> names = ListServerFiles();
@@ -201,8 +208,11 @@ bool TUpdateDownLoader::CheckAndDownload() {
     }
     Log(Format(_SDownloadsBegin, list.c_str()));
     DownloadsBegun_ = true;
-    for (const std::string& dataFile : downloads) DownloadDataFile(dataFile);
-    MarkUpdatesDownloaded(DatabaseDir_, newest, DestinationDir_);
+    bool all = true;
+    for (const std::string& dataFile : downloads) all = DownloadDataFile(dataFile) && all;
+    // A refused file is fetched again by the next check; until then the
+    // program is not told of a download it would find incomplete.
+    if (all) MarkUpdatesDownloaded(DatabaseDir_, newest, DestinationDir_);
   }
 
   const std::vector<std::string> waiting = TidyUpdateFolder();
@@ -220,7 +230,7 @@ bool TUpdateDownLoader::CheckAndDownload() {
   return false;
 }
 
-void TUpdateDownLoader::DownloadDataFile(const std::string& DataFile) {
+bool TUpdateDownLoader::DownloadDataFile(const std::string& DataFile) {
   const std::string stateFile = Local(WithoutExt(DataFile) + kStateFileExt);
   const std::string partial = Local(DataFile + kPartialFileExt);
   if (SFileExistsE(partial)) {
@@ -235,10 +245,36 @@ void TUpdateDownLoader::DownloadDataFile(const std::string& DataFile) {
   if (SFileExistsE(Local(DataFile))) DeleteFileE(Local(DataFile));
   SetIniValue(stateFile, kDownloadStartedKey, kTrue);
   Client_->SetRetryAllowed(true);
-  Client_->Download("", DataFile, Local(DataFile),
-                    IniValue(Local(WithoutExt(DataFile) + kDescriptorExt), kDescriptorMd5Key));
+  const std::string md5 = IniValue(Local(WithoutExt(DataFile) + kDescriptorExt), kDescriptorMd5Key);
+  Client_->Download("", DataFile, Local(DataFile), md5);
+  if (md5.empty()) Log(Format(_SDataFileUnverified, DataFile.c_str()));
+  if (!PublicKey_.empty() && !SignatureVerified(DataFile)) {
+    Log(Format(_SDataFileRefused, DataFile.c_str()));
+    for (const std::string& file : {Local(DataFile), Local(DataFile + kSignatureExt), stateFile})
+      if (SFileExistsE(file)) DeleteFileE(file);
+    return false;
+  }
   SetIniValue(stateFile, kDownloadedKey, kTrue);
   Log(Format(_SDataFileDone, DataFile.c_str()));
+  return true;
+}
+
+bool TUpdateDownLoader::SignatureVerified(const std::string& DataFile) {
+  const std::string signatureFile = Local(DataFile + kSignatureExt);
+  if (SFileExistsE(signatureFile)) DeleteFileE(signatureFile);
+  std::string key, signature;
+  if (!DecodePublicKey(PublicKey_, key)) {
+    Log(Format(_SBadPublicKey, kInstallPublicKey));
+    return false;
+  }
+  try {
+    Client_->Download("", DataFile + kSignatureExt, signatureFile, "");
+  } catch (const Exception& e) {
+    Log(e.Message());
+    return false;
+  }
+  return os::ReadWholeFile(*os::CurrentFileSystem(), signatureFile, &signature) == 0 &&
+         IsFileSignatureValid(Local(DataFile), signature, key);
 }
 
 bool TUpdateDownLoader::NeedsDownload(const std::string& Descriptor, std::string& NewestDate) {
@@ -265,7 +301,7 @@ bool TUpdateDownLoader::IsNewerThanDatabase(const std::string& Descriptor, std::
                                             bool SetupRule) {
   const std::string update = IniValue(Local(Descriptor), kDescriptorDateKey);
   DebugLog(Format(_SDescriptorDate, Descriptor.c_str(), update.c_str()));
-  std::string database = ReadDatabaseUpdateDate(DatabaseDir_);
+  std::string database = DatabaseDate();
   DebugLog(_SDatabaseDate + database);
   const std::string setupDescriptor = WithoutExt(kSetupProgram) + kDescriptorExt;
   if (SetupRule && !SameText(Descriptor, setupDescriptor) && SFileExistsE(Local(setupDescriptor))) {
@@ -277,6 +313,11 @@ bool TUpdateDownLoader::IsNewerThanDatabase(const std::string& Descriptor, std::
   if (NewestDate.empty() || Earlier(NewestDate, update)) NewestDate = update;
   DebugLog(_SNewestDate + NewestDate);
   return newer;
+}
+
+const std::string& TUpdateDownLoader::DatabaseDate() {
+  if (!DatabaseDate_) DatabaseDate_ = ReadDatabaseUpdateDate(DatabaseDir_);
+  return *DatabaseDate_;
 }
 
 std::string TUpdateDownLoader::DownloadedDataFile(const std::string& Name) {
@@ -294,6 +335,9 @@ std::string TUpdateDownLoader::DownloadedDataFile(const std::string& Name) {
 void TUpdateDownLoader::MoveToOld(const std::string& FileName) {
   SCreateDirE(Local(kOldFolder));
   RenameFileE(Local(FileName), AddBackSlash(Local(kOldFolder)) + FileName);
+  // A data file's signature goes with it.
+  if (const std::string signature = FileName + kSignatureExt; SFileExistsE(Local(signature)))
+    RenameFileE(Local(signature), AddBackSlash(Local(kOldFolder)) + signature);
 }
 
 std::vector<std::string> TUpdateDownLoader::TidyUpdateFolder() {
@@ -306,6 +350,14 @@ std::vector<std::string> TUpdateDownLoader::TidyUpdateFolder() {
     if (e.type != os::FileType::kFile) continue;
     const std::string ext = FileExt(e.name);
     if (SameText(ext, kDescriptorExt) || SameText(ext, kStateFileExt)) continue;
+    // A signature goes with its data file; alone it is stray.
+    if (SameText(ext, kSignatureExt)) {
+      if (SFileExistsE(Local(e.name)) && !SFileExistsE(Local(WithoutExt(e.name)))) {
+        MoveToOld(e.name);
+        Log(Format(_SStrayFile, e.name.c_str(), old.c_str()));
+      }
+      continue;
+    }
     const std::string name = WithoutExt(e.name);
     const std::string descriptor = name + kDescriptorExt;
     if (!SFileExistsE(Local(descriptor))) {
@@ -331,6 +383,15 @@ std::vector<std::string> TUpdateDownLoader::TidyUpdateFolder() {
 void TUpdateDownLoader::StartInstallation() {
   DownloadsBegun_ = true;
   Log(_SInstallationStarting);
+  // Nothing downloaded is installed unless the station pins the publisher's
+  // key, whatever the source delivered.
+  const auto off = [&] {
+    if (!PublicKey_.empty()) return false;
+    Log(_SAutoUpdateOff);
+    LogUpdateLine(_SAutoUpdateOff);
+    MessageBox(os::AnsiToOem(_SAutoUpdateOff), kMbKindWarning | kMbOk);
+    return true;
+  };
   const std::string downloaderDir = ExtractFilePath(os::ProgramPath());
   if (SFileExistsE(Local(kSetupProgram))) {
     const std::string temp = AddBackSlash(StartDirectory) + kUpdateTempFolder;
@@ -339,9 +400,11 @@ void TUpdateDownLoader::StartInstallation() {
         !entries.empty()) {
       MessageBox(os::AnsiToOem(Format(_SSetupTempNotEmpty, temp.c_str())), kMbKindWarning | kMbOk);
     } else {
+      if (off()) return;
       RunSetupFromDownloader(DatabaseDir_, AddBackSlash(DestinationDir_), temp, downloaderDir);
     }
   } else {
+    if (off()) return;
     InstallDownloadedUpdatesFromDownloader(DatabaseDir_, DestinationDir_, downloaderDir);
   }
   Log(_SInstallationStarted);

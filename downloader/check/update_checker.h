@@ -10,18 +10,24 @@
 //                         (as the workstation writes dates) and "md5" (32
 //                         upper-case hex digits of the data file; optional)
 //   <name>.upd|.7z|.exe   the data file (an update package or a set-up)
+//   <data file>.sig       its publisher's signature (app/update/
+//                         update_signature.h), fetched when the station pins
+//                         the publisher's key
 //   setup.exe, setup.ini  the full set-up and its descriptor
 // Files of the download folder:
 //   <name>.ini            the descriptor as the latest check fetched it
 //   <data file>           a complete data file
 //   <data file>.tmp       a data file being downloaded (the transfer client)
+//   <data file>.sig       its signature, beside a data file that verified
 //   <name>.dpf            state: section "PARAMETERS", "download_started" =
 //                         "True" before the download begins, "downloaded" =
-//                         "True" after it completes
+//                         "True" after it completes (and, under a pinned
+//                         key, its signature verified)
 //   Old/                  files no longer needed
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,9 +82,14 @@ class TUpdateDownLoader : public TObject {
   bool NeedsDownload(const std::string& Descriptor, std::string& NewestDate);
   // Raises EConvertError for a date text that is no date.
   bool IsNewerThanDatabase(const std::string& Descriptor, std::string& NewestDate, bool SetupRule);
+  // The database's update date, read once per check.
+  const std::string& DatabaseDate();
   // The complete data file of Name in the download folder ("" for none).
   std::string DownloadedDataFile(const std::string& Name);
-  void DownloadDataFile(const std::string& DataFile);
+  // False when the file was refused (its signature did not verify) and
+  // deleted with its state file.
+  bool DownloadDataFile(const std::string& DataFile);
+  bool SignatureVerified(const std::string& DataFile);
   void MoveToOld(const std::string& FileName);
   void StartInstallation();
   void Log(const std::string& Text);
@@ -90,6 +101,9 @@ class TUpdateDownLoader : public TObject {
   std::string DestinationDir_;
   std::string SourceUrl_;
   ProxyParams Proxy_;
+  // The publisher's key the station pins (Base64; "" for none).
+  std::string PublicKey_;
+  std::optional<std::string> DatabaseDate_;
   std::unique_ptr<TDownloadLog> LogStream_;
   std::string LogFileName_;
   bool Debug_;

@@ -28,6 +28,10 @@ inline constexpr char _SPartialFileDropped[] =
     "В каталоге %s обнаружен файл %s, однако в файле %s нет отметки о начале его закачки. Файл "
     "удален.";
 inline constexpr char _SDataFileDone[] = "Обновление %s скачано";
+inline constexpr char _SDataFileUnverified[] =
+    "Обновление %s не проверено: в файле с параметрами обновления нет контрольной суммы md5";
+inline constexpr char _SDataFileRefused[] =
+    "Обновление %s отклонено: подпись издателя не подтверждена, файл удален";
 inline constexpr char _SStrayFile[] =
     "Обнаружен файл %s без информации об обновлении, перемещен в каталог %s";
 inline constexpr char _SOldUpdate[] = "Старое обновление %s перемещено в каталог %s";

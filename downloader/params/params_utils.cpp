@@ -30,10 +30,16 @@ std::string SealPassword(const std::string& Password) {
   return text;
 }
 
-std::string UnsealPassword(const std::string& Stored) {
+// A stored text that does not unseal (another account's key, plain text)
+// is no password of this account: it is dropped, and the log says so
+// without the value.
+std::string UnsealPassword(const std::string& Stored, const std::string& File) {
+  if (Stored.empty()) return Stored;
   std::string sealed, plain;
   Base64Decode(Stored, sealed);
-  return os::UnprotectData(sealed, &plain) == 0 ? plain : Stored;
+  if (os::UnprotectData(sealed, &plain) == 0) return plain;
+  LogMessage(Format(_SProxyPasswordDropped, kParamProxyPassword, File.c_str()));
+  return {};
 }
 
 void Report(const std::string& Text, bool LogOnly) {
@@ -89,7 +95,8 @@ ProxyParams ReadProxyParams(const std::string& ProgramFile) {
   params.ProxyAddress = store->get_Params(kParamProxyAddr);
   params.ProxyPort = store->get_Params(kParamProxyPort);
   params.ProxyLogin = store->get_Params(kParamProxyLogin);
-  params.ProxyPassword = UnsealPassword(store->get_Params(kParamProxyPassword));
+  params.ProxyPassword =
+      UnsealPassword(store->get_Params(kParamProxyPassword), GetParamsDbFileName(ProgramFile));
   return params;
 }
 

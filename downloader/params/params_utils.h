@@ -12,6 +12,8 @@
 //   "proxy_addr", "proxy_port", "proxy_login"
 //   "proxy_password"   sealed (platform/os/data_protection.h), then Base64
 //   "updater.id"       this installation's GUID in braces, as in globals.db
+//   "ssh_known_hosts"  the known-hosts file of SFTP sources; default: the
+//                      user's "~/.ssh/known_hosts"
 //
 // Operations that take ProgramFile find "params.db" in its folder.
 #pragma once
@@ -34,7 +36,11 @@ inline constexpr char kParamProxyPort[] = "proxy_port";
 inline constexpr char kParamProxyLogin[] = "proxy_login";
 inline constexpr char kParamProxyPassword[] = "proxy_password";
 inline constexpr char kParamUpdaterId[] = "updater.id";
+inline constexpr char kParamKnownHosts[] = "ssh_known_hosts";
 
+// The key and the parameters file; never the value.
+inline constexpr char _SProxyPasswordDropped[] =
+    "Пароль прокси-сервера (%s) в файле %s не удалось расшифровать, он не используется.";
 inline constexpr char _SDatabaseDirNotFound[] =
     "Не найден каталог базы данных %s. Возможно параметры утилиты указаны неверно.";
 inline constexpr char _SDownloaderInstalledElsewhere[] =
@@ -69,7 +75,8 @@ void WriteDownloaderParams(const std::string& ProgramFile, const std::string& So
 
 // A "use_ie_proxy" that is no Boolean text raises EConvertError. A stored
 // password that cannot be unsealed (one written in the clear, one sealed
-// under another account's key) is used as stored.
+// under another account's key) is read as empty, with one log line
+// (_SProxyPasswordDropped) that does not hold it.
 ProxyParams ReadProxyParams(const std::string& ProgramFile);
 // The password is sealed before it is stored; when it cannot be sealed
 // (no key file can be made) EOSError is raised and nothing is written.

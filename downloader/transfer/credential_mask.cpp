@@ -1,5 +1,7 @@
 #include "downloader/transfer/credential_mask.h"
 
+#include <algorithm>
+
 #include "descriptions/components/component_utils.h"
 
 namespace {
@@ -9,17 +11,21 @@ constexpr const char* kMask = "***";
 }  // namespace
 
 std::string UrlForDisplay(const std::string& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  const size_t hostStart = scheme + 3;
-  const size_t pathStart = url.find('/', hostStart);
-  const std::string authority = url.substr(hostStart, pathStart - hostStart);
-  // The last "@" ends the user part: a password may hold "@" itself.
-  const size_t at = authority.rfind('@');
-  if (at == std::string::npos) return url;
-  const size_t colon = authority.find(':');
-  if (colon == std::string::npos || colon > at) return url;
-  return url.substr(0, hostStart + colon + 1) + kMask + url.substr(hostStart + at);
+  // A URL and the URLs inside a line end their host part alike: at the path,
+  // or at the blank or quote that ends the URL in a line.
+  std::string text = url;
+  for (size_t scheme = text.find("://"); scheme != std::string::npos;
+       scheme = text.find("://", scheme + 3)) {
+    const size_t hostStart = scheme + 3;
+    const size_t hostEnd = std::min(text.find_first_of("/ \t\r\n'\"<>", hostStart), text.size());
+    const std::string authority = text.substr(hostStart, hostEnd - hostStart);
+    // The last "@" ends the user part: a password may hold "@" itself.
+    const size_t at = authority.rfind('@');
+    const size_t colon = authority.find(':');
+    if (at == std::string::npos || colon == std::string::npos || colon > at) continue;
+    text.replace(hostStart + colon + 1, at - colon - 1, kMask);
+  }
+  return text;
 }
 
 std::string MaskCredentialLine(const std::string& line) {
@@ -32,5 +38,5 @@ std::string MaskCredentialLine(const std::string& line) {
     if (scheme == std::string::npos) return std::string(header) + " " + kMask;
     return line.substr(0, scheme + 1) + kMask;
   }
-  return line;
+  return UrlForDisplay(line);
 }

@@ -5,10 +5,12 @@
 #include <string>
 
 // The URL with the password of its user part ("scheme://user:password@host")
-// replaced by "***"; other URLs as they are.
+// replaced by "***"; other URLs as they are. A text holding URLs anywhere
+// (a log line) gets each of them masked.
 std::string UrlForDisplay(const std::string& url);
 
 // A line of the library's verbose output with its secret replaced by "***":
 // the argument of an FTP "PASS" command and the value of an HTTP
-// "Authorization" or "Proxy-Authorization" header after its scheme name.
+// "Authorization" or "Proxy-Authorization" header after its scheme name;
+// in any other line each URL's password, wherever it stands.
 std::string MaskCredentialLine(const std::string& line);

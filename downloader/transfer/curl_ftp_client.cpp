@@ -75,6 +75,8 @@ TCurlFTPClient::TCurlFTPClient(const std::string& url, const std::string& user,
 
 TCurlFTPClient::~TCurlFTPClient() = default;
 
+void TCurlFTPClient::SetKnownHostsFile(const std::string& file) { curl_->SetKnownHosts(file); }
+
 bool TCurlFTPClient::GetDebug() { return curl_->Verbose(); }
 
 void TCurlFTPClient::SetDebug(bool on) {
@@ -247,14 +249,25 @@ std::vector<std::string> TCurlFTPClient::List(const std::string& folder) {
   return lines;
 }
 
+// An SFTP server takes the paths of commands from the account's home, not
+// from the source's folder: the URL's path goes in front ("/~/" is the home
+// itself), and the path is quoted for names with blanks.
+std::string TCurlFTPClient::SftpPath(const std::string& path) const {
+  const size_t host = baseUrl_.find("://");
+  const size_t slash = baseUrl_.find('/', host == std::string::npos ? 0 : host + 3);
+  std::string folder = slash == std::string::npos ? "/" : baseUrl_.substr(slash);
+  if (HasPrefix(folder, "/~/")) folder = folder.substr(3);
+  return "\"" + JoinUrl(folder, path) + "\"";
+}
+
 std::vector<std::string> TCurlFTPClient::RenameCommands(const std::string& from,
                                                         const std::string& to) const {
-  if (protocol_ == kProtocolSftp) return {Format("rename %s %s", from.c_str(), to.c_str())};
+  if (protocol_ == kProtocolSftp) return {"rename " + SftpPath(from) + " " + SftpPath(to)};
   return {"RNFR /" + from, "RNTO /" + to};
 }
 
 std::vector<std::string> TCurlFTPClient::DeleteCommands(const std::string& path) const {
-  if (protocol_ == kProtocolSftp) return {"rm " + path};
+  if (protocol_ == kProtocolSftp) return {"rm " + SftpPath(path)};
   return {"DELE /" + path};
 }
 

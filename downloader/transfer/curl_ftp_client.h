@@ -58,6 +58,8 @@ class TCurlFTPClient : public TAbstractFTPClient {
 
   // Set by the owner before each use; an empty host means no proxy.
   void SetProxyHost(const std::string& value) { proxyHost_ = value; }
+  // The known-hosts file of SFTP servers (TCurlTransfer::SetKnownHosts).
+  void SetKnownHostsFile(const std::string& file);
   void SetProxyPort(const std::string& value) { proxyPort_ = value; }
   void SetProxyLogin(const std::string& value) { proxyLogin_ = value; }
   void SetProxyPassword(const std::string& value) { proxyPassword_ = value; }
@@ -106,6 +108,7 @@ class TCurlFTPClient : public TAbstractFTPClient {
   void OnDebugLine(const std::string& line);
   // The commands that rename `from` to `to` or delete `path` after a
   // transfer, in the protocol's words.
+  std::string SftpPath(const std::string& path) const;
   std::vector<std::string> RenameCommands(const std::string& from, const std::string& to) const;
   std::vector<std::string> DeleteCommands(const std::string& path) const;
   // The update folder over HTTP on the source's host, for the bad-listing

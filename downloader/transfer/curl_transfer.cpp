@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/os/codepage.h"
+#include "platform/os/environment.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/logging.h"
@@ -50,6 +52,24 @@ TCurlTransfer::TCurlTransfer() {
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
   // No proxy unless one is set: the environment's is not the user's choice.
   curl_easy_setopt(h, CURLOPT_PROXY, "");
+  // The library accepts any SSH server key unless a known-hosts file is set
+  // and the key function says otherwise.
+  curl_easy_setopt(h, CURLOPT_SSH_KEYFUNCTION, &TCurlTransfer::CheckHostKey);
+  curl_easy_setopt(h, CURLOPT_SSH_KEYDATA, this);
+  const std::string home = os::EnvironmentVariable("HOME");
+  knownHosts_ = home.empty() ? std::string() : home + "/.ssh/known_hosts";
+  curl_easy_setopt(h, CURLOPT_SSH_KNOWNHOSTS,
+                   knownHosts_.empty() ? "/dev/null" : knownHosts_.c_str());
+}
+
+void TCurlTransfer::SetKnownHosts(const std::string& file) {
+  knownHosts_ = os::Cp1251ToUtf8(file);
+  curl_easy_setopt(Handle(handle_), CURLOPT_SSH_KNOWNHOSTS,
+                   knownHosts_.empty() ? "/dev/null" : knownHosts_.c_str());
+}
+
+int TCurlTransfer::CheckHostKey(void*, const curl_khkey*, const curl_khkey*, int match, void*) {
+  return match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
 }
 
 TCurlTransfer::~TCurlTransfer() {

@@ -45,6 +45,12 @@ class TCurlTransfer : public TSBaseClass {
   // The trust anchor of TLS connections; empty: the system's store. Peer
   // and host verification are always on.
   void SetCAInfo(const std::string& file);
+  // The OpenSSH known-hosts file that SSH (SFTP) servers' keys are checked
+  // against: a key the file does not hold for the host, or one other than
+  // the file names, is refused (the library's code 60), as TLS peers are.
+  // Default: the user's "~/.ssh/known_hosts"; empty: no file, so every
+  // server key is refused.
+  void SetKnownHosts(const std::string& file);
   // Accepted schemes of server and proxy authentication (libcurl masks).
   void SetAuth(long httpAuth, long proxyAuth);
   // Whole-transfer time-out in seconds; 0: none.
@@ -88,6 +94,8 @@ class TCurlTransfer : public TSBaseClass {
   static size_t ReadBody(char* data, size_t size, size_t count, void* self);
   static int Progress(void* self, int64_t dlTotal, int64_t dlNow, int64_t ulTotal, int64_t ulNow);
   static int Debug(void* handle, int type, char* data, size_t size, void* self);
+  static int CheckHostKey(void* handle, const struct curl_khkey* known,
+                          const struct curl_khkey* found, int match, void* self);
   // Opens the output file as SetOutputFile asked; false with fileError_ set.
   bool OpenOutput();
   void CloseFiles();
@@ -99,6 +107,7 @@ class TCurlTransfer : public TSBaseClass {
   std::string proxy_;
   std::string proxyUserPwd_;
   std::string caInfo_;
+  std::string knownHosts_;  // UTF-8, as the library opens it
   std::string outputPath_;
   bool outputAppend_ = false;
   std::unique_ptr<os::File> output_;

@@ -4,7 +4,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -46,30 +48,103 @@ la_ssize_t AppendToString(archive*, void* target, const void* buffer, size_t len
   return static_cast<la_ssize_t>(length);
 }
 
+// Item names are stored as UTF-16 and converted from and to the thread's
+// character set: while a reader or writer works, that is UTF-8 whatever the
+// process's locale, so that Cyrillic names read and write the same under
+// "C".
+class Utf8NamesScope {
+ public:
+  // Only the character set changes; the thread's other categories stay, for
+  // whatever the progress runs meanwhile.
+  Utf8NamesScope() {
+    const locale_t current = duplocale(uselocale(locale_t{}));
+    if (current == locale_t{}) return;
+    utf8_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", current);
+    if (utf8_ == locale_t{}) {
+      freelocale(current);
+      return;
+    }
+    previous_ = uselocale(utf8_);
+  }
+  ~Utf8NamesScope() {
+    if (previous_ != locale_t{}) uselocale(previous_);
+    if (utf8_ != locale_t{}) freelocale(utf8_);
+  }
+  Utf8NamesScope(const Utf8NamesScope&) = delete;
+  Utf8NamesScope& operator=(const Utf8NamesScope&) = delete;
+
+ private:
+  locale_t utf8_{};
+  locale_t previous_{};
+};
+
+// An archive file read through the file layer by blocks.
+struct FileSource {
+  std::unique_ptr<os::File> file;
+  char block[65536];
+};
+
+la_ssize_t ReadBlock(archive* a, void* data, const void** buffer) {
+  auto* source = static_cast<FileSource*>(data);
+  size_t done = 0;
+  if (const int err = source->file->Read(source->block, sizeof source->block, &done); err != 0) {
+    archive_set_error(a, err, "read error");
+    return -1;
+  }
+  *buffer = source->block;
+  return static_cast<la_ssize_t>(done);
+}
+
+la_int64_t SeekTo(archive* a, void* data, la_int64_t offset, int whence) {
+  uint64_t position = 0;
+  if (const int err = static_cast<FileSource*>(data)->file->Seek(offset, whence, &position);
+      err != 0) {
+    archive_set_error(a, err, "seek error");
+    return ARCHIVE_FATAL;
+  }
+  return static_cast<la_int64_t>(position);
+}
+
 }  // namespace
 
 void TSevenZipInArchive::OpenFile(const std::string& FileName, uint64_t MaxItemSize) {
   items_.clear();
-  std::string bytes;
-  if (os::ReadWholeFile(*os::CurrentFileSystem(), FileName, &bytes) != 0) Damaged(FileName);
-  OpenBytes(bytes, FileName, MaxItemSize);
+  Utf8NamesScope names;
+  FileSource source;
+  uint64_t size = 0;
+  if (os::CurrentFileSystem()->Open(FileName, os::kOpenRead, 0, &source.file) != 0 ||
+      source.file->Size(&size) != 0)
+    Damaged(FileName);
+  std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
+  SupportFormat(reader.get(), formatClass_);
+  archive_read_set_read_callback(reader.get(), &ReadBlock);
+  archive_read_set_seek_callback(reader.get(), &SeekTo);
+  archive_read_set_callback_data(reader.get(), &source);
+  if (archive_read_open1(reader.get()) != ARCHIVE_OK) Damaged(FileName);
+  ReadItems(reader.get(), FileName, MaxItemSize, size);
 }
 
 void TSevenZipInArchive::OpenBytes(const std::string& bytes, const std::string& FileName,
                                    uint64_t MaxItemSize) {
   items_.clear();
+  Utf8NamesScope names;
   std::unique_ptr<archive, ReadCloser> reader(archive_read_new());
   SupportFormat(reader.get(), formatClass_);
   if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
     Damaged(FileName);
-  const auto report = [&] {
-    if (progress_)
-      progress_(static_cast<uint64_t>(archive_filter_bytes(reader.get(), -1)), bytes.size());
+  ReadItems(reader.get(), FileName, MaxItemSize, bytes.size());
+}
+
+void TSevenZipInArchive::ReadItems(archive* reader, const std::string& FileName,
+                                   uint64_t MaxItemSize, uint64_t Total) {
+  const auto report = [&](uint64_t Done) {
+    if (progress_) progress_(std::min(Done, Total), Total);
   };
+  const auto reportRead = [&] { report(static_cast<uint64_t>(archive_filter_bytes(reader, -1))); };
   archive_entry* entry = nullptr;
   int status;
-  while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-    report();
+  while ((status = archive_read_next_header(reader, &entry)) == ARCHIVE_OK) {
+    reportRead();
     Item item;
     // Names are stored in UTF-8; one that 1251 cannot hold is refused.
     const char* name = archive_entry_pathname_utf8(entry);
@@ -81,17 +156,20 @@ void TSevenZipInArchive::OpenBytes(const std::string& bytes, const std::string& 
     char buffer[65536];
     la_ssize_t got;
     uint64_t size = 0;
-    while ((got = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0) {
+    while ((got = archive_read_data(reader, buffer, sizeof buffer)) > 0) {
       size += static_cast<uint64_t>(got);
       if (size > MaxItemSize) Damaged(FileName);
-      if (keep) item.Data.append(buffer, static_cast<size_t>(got));
-      report();
+      if (keep && sink_)
+        sink_(buffer, static_cast<size_t>(got));
+      else if (keep)
+        item.Data.append(buffer, static_cast<size_t>(got));
+      reportRead();
     }
     if (got < 0) Damaged(FileName);
     if (keep) items_.push_back(std::move(item));
   }
-  report();
   if (status != ARCHIVE_EOF) Damaged(FileName);
+  report(Total);
 }
 
 void TSevenZipOutArchive::AddItem(const std::string& Name, const std::string& Data) {
@@ -108,6 +186,7 @@ void TSevenZipOutArchive::SaveToFile(const std::string& FileName) {
 }
 
 std::string TSevenZipOutArchive::SaveToBytes(const std::string& FileName) {
+  Utf8NamesScope names;
   std::string bytes;
   const time_t now = time(nullptr);
   std::unique_ptr<archive, WriteCloser> writer(archive_write_new());

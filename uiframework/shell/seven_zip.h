@@ -1,10 +1,11 @@
 // Readers and writers of 7z archives (the log archive, reports kept with
 // their templates). The archive format is chosen by the class GUID of the
 // format, as stored settings and callers name it; the work is done by
-// libarchive. Archives are read from and written to files as a whole
-// through the file layer: a reader takes the archive's bytes, a writer
-// builds the archive in memory and replaces the target file in one step
-// (os::ReplaceFile), so a failed write leaves an existing archive as it was.
+// libarchive. Archives are read and written through the file layer: a
+// reader reads the archive file by blocks (or takes the archive's bytes), a
+// writer builds the archive in memory and replaces the target file in one
+// step (os::ReplaceFile), so a failed write leaves an existing archive as it
+// was. Item names are UTF-8 in the archive whatever the process's locale.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 #include "core/exceptions/exceptions.h"
 #include "platform/rtl/object.h"
+
+struct archive;
 
 // An archiver that cannot be started or an archive it cannot handle.
 class ESevenZipArchivatorError : public ESException {
@@ -58,6 +61,11 @@ class TSevenZipInArchive : public TObject {
   // its exception passes on to the caller of OpenFile or OpenBytes.
   using TReadProgress = std::function<void(uint64_t Done, uint64_t Total)>;
   void SetProgress(TReadProgress Progress) { progress_ = std::move(Progress); }
+  // With a sink, the data of the items kept goes to it block by block, in
+  // order, instead of into Item::Data (which stays empty); the sink may
+  // raise to stop the reading, as the progress may.
+  using TDataSink = std::function<void(const char* Data, size_t Size)>;
+  void SetDataSink(TDataSink Sink) { sink_ = std::move(Sink); }
   // Reads every item of the archive; an item whose data would pass
   // MaxItemSize bytes, a damaged or truncated archive, or a file that cannot
   // be read raise ESevenZipArchivatorError naming the file.
@@ -68,10 +76,14 @@ class TSevenZipInArchive : public TObject {
   const std::vector<Item>& Items() const { return items_; }
 
  private:
+  void ReadItems(archive* Reader, const std::string& FileName, uint64_t MaxItemSize,
+                 uint64_t Total);
+
   std::string formatClass_;
   std::vector<Item> items_;
   TItemFilter wanted_;
   TReadProgress progress_;
+  TDataSink sink_;
 };
 
 // Collects items and writes them as one archive.

@@ -1,8 +1,13 @@
 #include "app/update/inst_seven_zip_utils.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +122,66 @@ TEST_F(ExtractFileFrom7zTest, DamagedArchivesRaiseTheArchiveError) {
   }
   testsupport::WriteFile(bad, "");
   EXPECT_THROW(ExtractFileFrom7z(bad, "params.ini", dir_ / "out"), ESevenZipArchivatorError);
+}
+
+// Item names are UTF-8 in the package: a Cyrillic name is found also when
+// the process runs in the C locale.
+TEST_F(ExtractFileFrom7zTest, CyrillicNamesAreFoundInTheCLocale) {
+  const std::string archive =
+      MakeArchive(dir_ / "a.upd", {{"db/exe/Программа.exe", "программа"}, {"params.ini", "x"}});
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  setlocale(LC_ALL, "C");
+  const bool found = ExtractFileFrom7z(archive, "db\\exe\\программа.exe", dir_ / "out");
+  setlocale(LC_ALL, saved.c_str());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "out"), "программа");
+}
+
+// The peak of the process's resident memory while the last reset (the
+// kernel's own high-water mark), and its present size, in kB.
+long StatusKb(const char* Key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(Key, 0) == 0) return std::stol(line.substr(std::strlen(Key)));
+  return -1;
+}
+
+// A large item goes to its target by blocks: the process's peak memory
+// stays far below the item's size. The package is written by libarchive
+// itself, block by block, stored without compression so that nothing but
+// the reading is measured.
+TEST_F(ExtractFileFrom7zTest, LargeItemsStreamToTheTarget) {
+  constexpr size_t kItem = size_t{100} << 20;
+  const std::string package = dir_ / "big.upd";
+  {
+    archive* writer = archive_write_new();
+    ASSERT_EQ(archive_write_set_format_7zip(writer), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_set_format_option(writer, "7zip", "compression", "store"), ARCHIVE_OK);
+    ASSERT_EQ(archive_write_open_filename(writer, package.c_str()), ARCHIVE_OK);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, "db/exe/setup.bin");
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(kItem));
+    ASSERT_EQ(archive_write_header(writer, entry), ARCHIVE_OK);
+    std::string block(1 << 20, '\0');
+    for (size_t at = 0; at < kItem; at += block.size()) {
+      for (size_t i = 0; i < block.size(); i += 4096) block[i] = static_cast<char>(at >> 20);
+      ASSERT_EQ(archive_write_data(writer, block.data(), block.size()),
+                static_cast<la_ssize_t>(block.size()));
+    }
+    archive_entry_free(entry);
+    ASSERT_EQ(archive_write_close(writer), ARCHIVE_OK);
+    archive_write_free(writer);
+  }
+  // Writing 5 resets the high-water mark to the present size.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long base = StatusKb("VmRSS:");
+  ASSERT_TRUE(ExtractFileFrom7z(package, "db/exe/setup.bin", dir_ / "setup.bin"));
+  const long peak = StatusKb("VmHWM:");
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "setup.bin"), kItem);
+  EXPECT_LT(peak - base, static_cast<long>(kItem / 1024 / 4)) << "base " << base << " kB";
 }
 
 // The application answers the window request with a progress on `display`.

@@ -87,6 +87,9 @@ TEST_F(UpdateAnalysisTest, InconsistentPackagesStopTheUpdateNamingThePackage) {
        "Некорректно задана минимальная версия (1.2.3) в файле параметров. Ошибка:\r" +
            ConversionError("")},
       {"newer program", "MinVersion= 65535.0.0.0 \r\nupdate.date_time=01.02.2026\r\n", tooOld},
+      {"binary bytes", "\x01\xfe\xff[\x7f=\x80\r\n=\xff\rupdate.date_time\x02=1\n\x1a",
+       "Обновление не будет выполнено так как в файле обновлений a_kal.upd отсутствуют сведения "
+       "о дате обновления."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -1,20 +1,25 @@
 // Installing updates on a test database: a start directory, a program folder
 // and an update folder of the test's own, packages made with the 7z writer,
-// outside programs as shell scripts that record how they were started, and
-// the program's forced end counted.
+// outside programs as shell scripts that record how they were started, the
+// program's forced end counted, and the station's installation settings in
+// the test's own folder (none until a test writes them), with a publisher's
+// key pair made by the test.
 #pragma once
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/sys/identity.h"
+#include "descriptions/file_hash.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/publisher_key.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/shell/app_shutdown.h"
@@ -30,6 +35,18 @@ inline std::string RecordingProgram(const std::string& Record) {
          Record + "'\n";
 }
 
+using testsupport::KeyPair;
+
+// Each file of Folder (not below it) with its size and digest.
+inline std::map<std::string, std::string> FolderListing(const std::string& Folder) {
+  std::map<std::string, std::string> listing;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder))
+    if (entry.is_regular_file())
+      listing[entry.path().filename()] =
+          std::to_string(entry.file_size()) + " " + GetFileHash_Hex(entry.path().string());
+  return listing;
+}
+
 class UpdateFixture : public ::testing::Test {
  protected:
   UpdateFixture() {
@@ -41,6 +58,12 @@ class UpdateFixture : public ::testing::Test {
   ~UpdateFixture() override {
     SetForceAppShutdownProc(savedShutdown_);
     StartDirectory = savedStart_;
+  }
+
+  // The station's installation settings.
+  void Install(const std::string& Key, const std::string& Type = "",
+               const std::string& DownloadDir = "") {
+    settings_.Write(Key, Type, DownloadDir);
   }
 
   // A folder below the test's root, made when missing.
@@ -67,6 +90,8 @@ class UpdateFixture : public ::testing::Test {
 
   TempDir root_;
   EngineConnection db_{DescribeSettingsTable};
+  KeyPair publisher_;
+  testsupport::ScopedInstallationSettings settings_{root_.path()};
 
  private:
   std::string savedStart_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include "app/update/global_install_parameters.h"
@@ -19,7 +21,15 @@ namespace {
 
 using updatetest::gShutdowns;
 
-class UpdateHandover : public updatetest::UpdateFixture {};
+class UpdateHandover : public updatetest::UpdateFixture {
+ protected:
+  static std::set<std::string> Names(const std::string& Folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder))
+      names.insert(entry.path().filename());
+    return names;
+  }
+};
 
 // The newest package that holds a program provides it, also when an older
 // one holds another; what no package holds stays.
@@ -95,6 +105,62 @@ TEST_F(UpdateHandover, SetupProgramTakesItsParametersAndTheSwitch) {
   EXPECT_EQ(testsupport::ReadFile(downloads + "/setup_params.ini"),
             "[PARAMETERS]\r\ndb_dir=" + (root_ / "db/") + "\r\ntmp_dir=" + (root_ / "tmp") +
                 "\r\ndownloader_dir=\r\n");
+}
+
+// A missing library, and a cancel of the closing question, leave the program
+// folder byte for byte as it was: the programs wait in the temporary folder
+// until the user agreed.
+TEST_F(UpdateHandover, NothingIsCopiedBeforeTheChecksAndTheQuestion) {
+  const std::string updates = Path("updates");
+  const std::string program = Path("program");
+  const std::string record = root_ / "update.ran";
+  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n",
+          {{"db/exe/update.exe", updatetest::RecordingProgram(record)},
+           {"db/exe/KaloInstUtils.dll", "new library"}});
+  testsupport::WriteFile(program + "/update.exe", "installed");
+  testsupport::WriteFile(program + "/KaloInstUtils.dll", "old library");
+  const auto before = updatetest::FolderListing(program);
+  {
+    ShownMessages shown(kMbResultNo);
+    EXPECT_THROW(InstallDownloadedUpdates(db_.Connection(), program, updates, "",
+                                          "KaloInstUtils.dll", "*kal.upd", StartDirectory, ""),
+                 EError);
+  }
+  EXPECT_EQ(updatetest::FolderListing(program), before);
+
+  // The command's closing question answered with Cancel: the running
+  // program's folder keeps what it had, and the packages brought all three.
+  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n",
+          {{"db/exe/update.exe", updatetest::RecordingProgram(record)},
+           {"db/exe/KaloInstUtils.dll", "new library"},
+           {"db/exe/instadd.dll", "new instadd"}});
+  static std::string picked;
+  picked = updates + "/a_kal.upd";
+  const TOpenSaveDialogProc saved = OpenSaveDialogProc;
+  OpenSaveDialogProc = [](TOpenSaveDialog& Dialog) {
+    Dialog.FileName = picked;
+    return true;
+  };
+  const std::string binaries = ExtractFilePath(os::ProgramPath());
+  const std::set<std::string> temporary = Names(GetLocalDir("TEMP"));
+  std::map<std::string, std::uintmax_t> sizes;
+  for (const auto& entry : std::filesystem::directory_iterator(binaries))
+    sizes[entry.path().filename()] = entry.is_regular_file() ? entry.file_size() : 0;
+  {
+    ShownMessages shown(kMbResultCancel);
+    RunDatabaseUpdate(db_.Connection(), "KaloInstUtils.dll", "*kal.upd");
+    EXPECT_EQ(shown.texts, (std::vector<std::string>{_SBackupQuestion, _SClosingForUpdate}));
+  }
+  OpenSaveDialogProc = saved;
+  std::map<std::string, std::uintmax_t> after;
+  for (const auto& entry : std::filesystem::directory_iterator(binaries))
+    after[entry.path().filename()] = entry.is_regular_file() ? entry.file_size() : 0;
+  EXPECT_EQ(after, sizes);
+  EXPECT_FALSE(std::filesystem::exists(binaries + "update.exe"));
+  EXPECT_FALSE(std::filesystem::exists(record));
+  EXPECT_EQ(gShutdowns, 0);
+  // The temporary copies are gone with their folder.
+  EXPECT_EQ(Names(GetLocalDir("TEMP")), temporary);
 }
 
 // The administrator's command takes the folder of the file picked in the

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "app/update/global_install_parameters.h"
+#include "app/update/installation_settings.h"
 #include "app/update/update_analysis.h"
 #include "core/bus/bus.h"
 #include "core/sys/identity.h"
@@ -22,11 +24,13 @@
 #include "downloader/transfer/curl_ftp_client.h"
 #include "downloader/transfer/transfer_texts.h"
 #include "platform/os/codepage.h"
+#include "platform/os/fault_fs.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
 #include "tests/downloader/transfer_server.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/publisher_key.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
@@ -130,6 +134,9 @@ class UpdateCheck : public ::testing::Test {
   EngineConnection db_{DescribeSettingsTable};
   std::unique_ptr<TransferServer> server_;
   std::string listing_;
+  // No key pinned unless a test writes the settings.
+  testsupport::ScopedInstallationSettings settings_{root_.path()};
+  testsupport::KeyPair publisher_;
 
  private:
   std::string savedStart_;
@@ -341,6 +348,100 @@ TEST_F(UpdateCheck, ASetUpWaitsWhileItsTemporaryFolderHoldsFiles) {
   EXPECT_NE(log.find(Format(_SInstallationOffered, "setup.exe")), std::string::npos);
   EXPECT_NE(log.find(_SInstallationStarting), std::string::npos);
   EXPECT_TRUE(fs::exists(Local("setup.exe")));
+}
+
+// Without the station's key the offer to install starts nothing.
+TEST_F(UpdateCheck, NothingDownloadedIsInstalledWithoutThePublishersKey) {
+  PublishFile("readme.txt", "downloaded earlier");
+  WriteFile(Local("setup.exe"), "#!/bin/sh\ntouch '" + (root_ / "setup.ran") + "'\n");
+  fs::permissions(Local("setup.exe"), fs::perms::owner_all);
+  WriteFile(Local("setup.ini"), Descriptor(kNewerDate, ""));
+  WriteFile(Local("setup.dpf"), "[PARAMETERS]\r\ndownloaded=True\r\n");
+  ShownMessages shown(kMbResultYes);
+  EXPECT_FALSE(Checker(true)->Run());
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{_SInstallQuestion, _SAutoUpdateOff}));
+  const std::string log = Log();
+  EXPECT_NE(log.find(_SAutoUpdateOff), std::string::npos);
+  EXPECT_EQ(log.find(_SInstallationStarted), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ / "setup_params.ini"));
+  EXPECT_FALSE(fs::exists(Local("setup_params.ini")));
+  usleep(200000);
+  EXPECT_FALSE(fs::exists(root_ / "setup.ran"));
+}
+
+// Under a pinned key a data file is marked downloaded only when the
+// signature beside it on the source verifies: one without a signature, one
+// signed with another key and one changed on the source after signing are
+// logged as refused and deleted, and the next check fetches them again. A
+// descriptor without "md5" is logged as unverified.
+TEST_F(UpdateCheck, SignedDownloadsAreMarkedOnlyWhenTheirSignatureVerifies) {
+  settings_.Write(publisher_.PublicBase64());
+  const testsupport::KeyPair other;
+  Publish("20kal.upd", kNewerDate, "unsigned");
+  Publish("21kal.upd", kNewerDate, "another key");
+  PublishFile("21kal.upd.sig", other.Signature("another key"));
+  Publish("22kal.upd", kNewerDate, "changed after signing");
+  PublishFile("22kal.upd.sig", publisher_.Signature("as signed"));
+  PublishFile("23kal.ini", Descriptor(kNewestDate, ""));
+  PublishFile("23kal.upd", "signed");
+  PublishFile("23kal.upd.sig", publisher_.Signature("signed"));
+
+  EXPECT_FALSE(Checker()->Run());
+  EXPECT_EQ(ReadFile(Local("23kal.upd")), "signed");
+  EXPECT_EQ(ReadFile(Local("23kal.upd.sig")), publisher_.Signature("signed"));
+  EXPECT_EQ(ReadFile(Local("23kal.dpf")),
+            "[PARAMETERS]\r\ndownload_started=True\r\ndownloaded=True\r\n");
+  std::string log = Log();
+  EXPECT_NE(log.find(Format(_SDataFileUnverified, "23kal.upd")), std::string::npos);
+  EXPECT_EQ(log.find(Format(_SDataFileUnverified, "20kal.upd")), std::string::npos);
+  for (const char* name : {"20kal", "21kal", "22kal"}) {
+    SCOPED_TRACE(name);
+    for (const char* ext : {".upd", ".upd.sig", ".dpf"})
+      EXPECT_FALSE(fs::exists(Local(name + std::string(ext)))) << ext;
+    EXPECT_NE(log.find(Format(_SDataFileRefused, (name + std::string(".upd")).c_str())),
+              std::string::npos);
+  }
+  // The program is not told of a download that is not whole.
+  EXPECT_EQ(ReadGlobalParam(DbDir(), kGlobalDownloadedMaxDateTime), "");
+
+  const size_t before = Requests().size();
+  EXPECT_FALSE(Checker()->Run());
+  for (const char* name : {"20kal", "21kal", "22kal"})
+    EXPECT_NE(Requests().find("GET /" + std::string(name) + ".upd", before), std::string::npos);
+  EXPECT_EQ(Requests().find("GET /23kal.upd", before), std::string::npos);
+  EXPECT_TRUE(fs::exists(Local("23kal.upd.sig"))) << "a signature stays with its file";
+}
+
+// The update date of the database is read once per check, whatever the
+// number of descriptors: the connection looks its schema file up as many
+// times as one reading of the date does.
+TEST_F(UpdateCheck, OneCheckOpensTheDatabaseOnce) {
+  struct CountingFileSystem : os::FaultFileSystem {
+    bool Schema(const std::string& Path) const {
+      const size_t n = std::strlen(kUpdateSchemaFile);
+      return Path.size() >= n && Path.compare(Path.size() - n, n, kUpdateSchemaFile) == 0;
+    }
+    int Open(const std::string& Path, unsigned Flags, unsigned Mode,
+             std::unique_ptr<os::File>* File) override {
+      looks += Schema(Path);
+      return FaultFileSystem::Open(Path, Flags, Mode, File);
+    }
+    int Stat(const std::string& Path, os::FileStat* Stat) override {
+      looks += Schema(Path);
+      return FaultFileSystem::Stat(Path, Stat);
+    }
+    int looks = 0;
+  } counting;
+  os::ScopedFileSystem scoped(&counting);
+  ReadDatabaseUpdateDate(DbDir());
+  const int perOpen = counting.looks;
+  ASSERT_GT(perOpen, 0);
+  for (const char* name : {"30kal.upd", "31kal.upd", "32kal.upd", "33kal.upd", "34kal.upd"})
+    Publish(name, kNewerDate, name);
+  counting.looks = 0;
+  EXPECT_FALSE(Checker()->Run());
+  EXPECT_EQ(counting.looks, perOpen);
+  EXPECT_TRUE(fs::exists(Local("34kal.upd")));
 }
 
 }  // namespace

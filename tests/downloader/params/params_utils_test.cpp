@@ -9,9 +9,12 @@
 
 #include "app/update/global_install_parameters.h"
 #include "core/exceptions/exceptions.h"
+#include "lib/checksum/base64.h"
 #include "platform/os/codepage.h"
+#include "platform/os/data_protection.h"
 #include "platform/os/host.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/shown_messages.h"
@@ -133,11 +136,26 @@ TEST_F(ParamsUtilsTest, StoredProxyValuesAreReadAsThePlatformReadsThem) {
   OpenParamsStorage(program)->set_Params(kParamUseIEProxy, "0");
 
   // A password that does not unseal (written in the clear by hand, sealed
-  // under another key, or damaged) is used as stored.
-  for (const char* stored : {"plain", "S0RQMQ==", "S0RQMTEyMzQ1Njc4OTAxMjM0NTY3ODkwMTIzNDU2"}) {
+  // under another key, or damaged) is read as empty, with one log line that
+  // names the key and holds no part of the value.
+  WriteProxyParams(program, ProxyParams{});  // this account's key exists
+  std::string foreign;
+  Base64Encode(os::SealWithKey(std::string(os::kSealKeySize, 'k'),
+                               std::string(os::kSealNonceSize, 'n'), "secret-of-another"),
+               foreign, kBase64NoLineBreaks);
+  for (const std::string& stored : {std::string("plain-secret"), foreign, std::string("S0RQMQ=="),
+                                    std::string("S0RQMTEyMzQ1Njc4OTAxMjM0NTY3ODkwMTIzNDU2")}) {
     SCOPED_TRACE(stored);
     OpenParamsStorage(program)->set_Params(kParamProxyPassword, stored);
-    EXPECT_EQ(ReadProxyParams(program).ProxyPassword, stored);
+    LogCapture log;
+    EXPECT_EQ(ReadProxyParams(program).ProxyPassword, "");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], Format(_SProxyPasswordDropped, kParamProxyPassword,
+                                     GetParamsDbFileName(program).c_str()));
+    for (const std::string& line : log.lines()) {
+      EXPECT_EQ(line.find(stored), std::string::npos);
+      EXPECT_EQ(line.find("secret"), std::string::npos);
+    }
   }
 }
 

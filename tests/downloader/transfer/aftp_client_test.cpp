@@ -53,6 +53,12 @@ TEST(CredentialMaskTest, SecretsOfUrlsAndProtocolLinesAreMasked) {
            Case{MaskCredentialLine, "authorization: token", "Authorization: ***"},
            Case{MaskCredentialLine, "USER anonymous", "USER anonymous"},
            Case{MaskCredentialLine, "PASSIVE", "PASSIVE"},
+           Case{MaskCredentialLine,
+                "Issue another request to this URL: 'http://user:password@127.0.0.1:8/a'",
+                "Issue another request to this URL: 'http://user:***@127.0.0.1:8/a'"},
+           Case{MaskCredentialLine, "from ftp://a:b@h/x to sftp://c:d@e@k:22 and http://h/u:p@q",
+                "from ftp://a:***@h/x to sftp://c:***@k:22 and http://h/u:p@q"},
+           Case{MaskCredentialLine, "Connected to ftp://user@host", "Connected to ftp://user@host"},
        }) {
     EXPECT_EQ(c.mask(c.in), c.out) << c.in;
   }
