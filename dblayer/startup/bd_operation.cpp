@@ -33,10 +33,6 @@ constexpr int kLineWidth = 79;
 constexpr int kColumnWidth = 29;
 constexpr const char* kCrLf = "\r\n";
 
-bool EngineKind(const TSubSchema* t) {
-  return t->GetSubSchemaKind() == kSubKindEngine || t->GetSubSchemaKind() == kSubKindCodifier;
-}
-
 int Box(const std::string& text, int flags) { return MessageBox(os::AnsiToOem(text), flags); }
 
 bool FileThere(const std::string& name) {
@@ -175,7 +171,7 @@ void ReglamCreateTable(bool ownFolder, const TSubSchema* table) {
   };
   if (ExistTable(ownFolder, table)) {
     if (const int16_t s = DeleteTable(ownFolder, table)) raise(s);
-  } else if (EngineKind(table)) {
+  } else if (IsEngineKind(table)) {
     // A new head would take the old data files as its own: they go aside.
     const std::string full = SubSchFullName(ownFolder, table);
     for (size_t i = 0; i < std::size(kTableDataExts); ++i) {
@@ -223,7 +219,7 @@ bool BD_Operation(tASubd* db, const std::string& caption, const std::string& pro
       const std::string& name = t->GetSubSchemaName();
       if (names != nullptr && std::find(names->begin(), names->end(), name) == names->end()) continue;
       if (excluded.find(std::string(1, '\0') + name + std::string(1, '\0')) != std::string::npos) continue;
-      if (EngineKind(t)) chosen.push_back(t);
+      if (IsEngineKind(t)) chosen.push_back(t);
     }
     bool stopped = false;
     for (size_t i = 0; i < chosen.size() && !stopped; ++i) {
@@ -312,7 +308,7 @@ uint16_t CorrectDef(tASubd* db, const std::string& protocolName, bool allTables,
     if (progress != nullptr && !progress->UpdateRatio(static_cast<float>(i) / static_cast<float>(count)))
       return 3;
     if (!allTables && !ExistTable(true, t)) continue;
-    if (!EngineKind(t)) continue;
+    if (!IsEngineKind(t)) continue;
     tElementArray described, stored;
     bool had = false;
     try {

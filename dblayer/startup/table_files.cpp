@@ -27,11 +27,6 @@ constexpr uint8_t kKindEngine = kSubKindEngine;
 constexpr uint8_t kKindCodifier = kSubKindCodifier;
 constexpr uint32_t kKeylessFieldFlags = 0x3E020;
 
-bool IsEngineKind(const TSubSchema* table) {
-  const uint8_t kind = table->GetSubSchemaKind();
-  return kind == kKindEngine || kind == kKindCodifier;
-}
-
 std::string TableKey(const TSubSchema* table) { return table->GetSubSchCryptoKey(); }
 std::string DatabaseKey(const TSubSchema* table) {
   return table->Schema() != nullptr ? table->Schema()->GetDBCryptoKey() : std::string();
@@ -42,6 +37,11 @@ std::string LockFileOf(bool ownFolder, const TSubSchema* table) {
 }
 
 }  // namespace
+
+bool IsEngineKind(const TSubSchema* table) {
+  const uint8_t kind = table->GetSubSchemaKind();
+  return kind == kKindEngine || kind == kKindCodifier;
+}
 
 bool ExistsAnyCase(const std::string& name) {
   if (SFileExistsE(name)) return true;

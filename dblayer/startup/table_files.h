@@ -33,6 +33,9 @@ bool ExistsAnyCase(const std::string& name);
 // characters raises EError rather than being cut to another file's.
 std::string SubSchFullName(bool ownFolder, const TSubSchema* table);
 
+// A table kept in engine files: an engine table or a codifier (kinds 0 and 4).
+bool IsEngineKind(const TSubSchema* table);
+
 // Kinds 0 and 4: the head file (".KSB") exists; kind 1: the ".TVS" file.
 // A file spelled with other case counts (the engine names files without
 // regard to case).

@@ -41,10 +41,7 @@ constexpr int32_t kOpenForStatistics = 512;
 
 bool rejectedMoved = false;
 
-bool Maintained(const TSubSchema* table) {
-  return table != nullptr && (table->GetSubSchemaKind() == kSubKindEngine ||
-                              table->GetSubSchemaKind() == kSubKindCodifier);
-}
+bool Maintained(const TSubSchema* table) { return table != nullptr && IsEngineKind(table); }
 
 std::string TableKey(const TSubSchema* table) { return table->GetSubSchCryptoKey(); }
 std::string DatabaseKey(const TSubSchema* table) {

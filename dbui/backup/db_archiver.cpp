@@ -8,6 +8,7 @@
 #include "core/text/strings.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/startup/table_files.h"
 #include "dblayer/tables/ks_table.h"
 #include "dbui/backup/backup_bindata.h"
 #include "dbui/backup/backup_paths.h"
@@ -161,8 +162,11 @@ void tDBArchiver::ArchivateTables(TSubd* Database) {
     TSubSchema* sub = schema->get_SubSchema(i);
     const std::string& name = sub->GetSubSchemaName();
     stage.Ratio(i + 1, schema->get_SubSchemaCount());
-    if (sub->GetSubSchemaKind() != kSubKindEngine ||
-        std::any_of(excluded.begin(), excluded.end(), [&](const std::string& x) { return AnsiSameText(x, name); }))
+    // Code tables live in engine files like any other: a backup without
+    // them would restore a database that cannot open its codifiers.
+    if (!IsEngineKind(sub) ||
+        std::any_of(excluded.begin(), excluded.end(),
+                    [&](const std::string& x) { return AnsiSameText(x, name); }))
       continue;
     Owned<tTable> table(Database->GetSubNotVirtTable(name));
     auto* ks = dynamic_cast<TAKsTable*>(table.get());

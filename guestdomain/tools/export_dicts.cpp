@@ -57,13 +57,21 @@ bool KeyLess(const TKeyedLine& A, const TKeyedLine& B, bool Numeric) {
   return Numeric ? A.Number < B.Number : A.Text < B.Text;
 }
 
+// One item per field, an empty one as nothing between its separators: a
+// reader finds every value in its field's column.
+std::string Fields(const std::vector<std::string>& Items) {
+  std::string line;
+  for (size_t i = 0; i < Items.size(); ++i) line += (i == 0 ? "" : ";") + Items[i];
+  return line;
+}
+
 void WriteTable(TCustomConnection* Connection, ITableSpec* Table, const std::string& FileName) {
   TFileStream file(FileName, fmCreate);
   Owned<TDataSet> rows(OpenTable(Connection, Table->GetName()));
   std::vector<std::string> names;
   for (int i = 0; i < rows->FieldCount(); ++i)
     names.push_back(rows->Fields()->Fields(i)->FieldName());
-  std::string text = Join(names, ";") + kLineEnd + "-----" + kLineEnd;
+  std::string text = Fields(names) + kLineEnd + "-----" + kLineEnd;
   ComPtr<IFieldSpec> primary = Table->GetPrimaryKey();
   TField* key = primary ? rows->FindField(primary->GetFieldName()) : nullptr;
   if (key == nullptr && rows->FieldCount() > 0) key = rows->Fields()->Fields(0);
@@ -78,7 +86,7 @@ void WriteTable(TCustomConnection* Connection, ITableSpec* Table, const std::str
       line.Number = key->AsFloat();
     else if (key != nullptr)
       line.Text = key->AsString();
-    line.Line = Join(values, ";") + kLineEnd;
+    line.Line = Fields(values) + kLineEnd;
     lines.push_back(std::move(line));
   }
   std::stable_sort(lines.begin(), lines.end(), [numeric](const TKeyedLine& a, const TKeyedLine& b) {

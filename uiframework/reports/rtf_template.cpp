@@ -141,6 +141,9 @@ class TRtfRun {
   // True when Value names a picture of the run's contents; Rtf gets its
   // drawing.
   bool Picture(const std::string& Value, std::string& Rtf);
+  // Removes the paragraph end that closes a band marker's own paragraph,
+  // which starts at From, so that the marker leaves no empty line.
+  void DropOwnParagraphEnd(size_t From);
   // Moves the start of the template (up to At) to the output.
   void Move(size_t At) {
     o_.append(t_, 0, At);
@@ -158,6 +161,44 @@ class TRtfRun {
   int32_t shapeId_ = 0, shapeZ_ = 1024;
   std::string written_;
 };
+
+// Control words that end a marker's search for its paragraph end: what
+// follows them is a table's structure or another part of the document.
+bool EndsParagraphSearch(std::string_view Word) {
+  for (const char* w : {"cell", "nestcell", "row", "nestrow", "trowd", "cellx", "sect", "page",
+                        "line", "tab", "bin", "u"}) {
+    if (Word == w) return true;
+  }
+  return false;
+}
+
+void TRtfRun::DropOwnParagraphEnd(size_t From) {
+  // Word puts the "\par" into a group of its own after the marker's;
+  // LibreOffice puts it after the marker's group. Either way only braces,
+  // line breaks, blanks and formatting words stand between: anything else
+  // (text, a destination, a cell end, a row definition, the next marker)
+  // belongs to another paragraph, which keeps its end.
+  for (size_t i = From; i < t_.size();) {
+    const char c = t_[i];
+    if (c == '{' || c == '}' || c == '\r' || c == '\n' || c == ' ') {
+      ++i;
+      continue;
+    }
+    if (c != '\\' || t_.compare(i, delim_.size(), delim_) == 0) return;
+    size_t j = i + 1;
+    while (j < t_.size() && std::isalpha(static_cast<unsigned char>(t_[j]))) ++j;
+    const std::string_view word(t_.data() + i + 1, j - i - 1);
+    if (word.empty() || EndsParagraphSearch(word)) return;  // a symbol is text
+    if (j < t_.size() && t_[j] == '-') ++j;
+    while (j < t_.size() && std::isdigit(static_cast<unsigned char>(t_[j]))) ++j;
+    if (j < t_.size() && t_[j] == ' ') ++j;
+    if (word == "par") {
+      t_.erase(i, j - i);
+      return;
+    }
+    i = j;
+  }
+}
 
 void TRtfRun::Markers() {
   ReplaceAll(t_, "\\fcharset0", "\\fcharset204");
@@ -182,16 +223,7 @@ void TRtfRun::Markers() {
       if (content.find("\\'") == std::string::npos) content = WithoutStrayRtf(content);
       if (const int level = BandLevel(content); level >= 0) {
         if (level > 0) by = BandMark(level);
-        if (rtf_) {
-          // The marker's own paragraph leaves no empty line.
-          size_t from = end;
-          if (from < t_.size() && t_[from] == '}') ++from;
-          const size_t brace = t_.find('}', from);
-          if (brace != std::string::npos) {
-            const size_t next = t_.find(delim_, from);
-            end = next != std::string::npos && next < brace ? next : brace;
-          }
-        }
+        if (rtf_) DropOwnParagraphEnd(end);
       } else if (content == "DATE") {
         int d = 0, m = 0, y = 0;
         DateToDMY(Today(), d, m, y);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,10 @@ void Dictionaries(TSchemaDef* d) {
   dbtest::Use(answers, d->FindFieldAddr("Название"), kSfData);
   TSubSchema* other = dbtest::AddTable(d, "S_DOCUM", "Документы", kSubKindEngine);
   dbtest::Use(other, field("КодДокум", indLongInt, 11), kSfMain | kSfUnique);
+  TSubSchema* organs = dbtest::AddTable(d, "S_FMS", "Органы", kSubKindEngine);
+  dbtest::Use(organs, field("КодОргана", indLongInt, 11), kSfMain | kSfUnique);
+  dbtest::Use(organs, d->FindFieldAddr("Название"), kSfData);
+  dbtest::Use(organs, field("Отдел", indASCII, 10), kSfData);
 }
 
 void Add(TMeridDB_Connection* Connection, const char* Table, const char* Key,
@@ -104,4 +109,24 @@ TEST_F(ExportDicts, AnEmptyTableGetsItsHeaderAndAMissingListIsAnError) {
   gBoxes.clear();
   EXPECT_ANY_THROW(DoExportDicts(db_.Connection()));
   EXPECT_TRUE(gBoxes.empty());
+}
+
+// An empty value keeps its place between its separators, so that every line
+// has as many values as the header has names, whichever of them is empty.
+TEST_F(ExportDicts, EmptyValuesKeepTheirColumns) {
+  {
+    Owned<TMeridDB_Table> organs(db_.Connection()->OpenDataSet("S_FMS", true));
+    for (const auto& [key, name, unit] : std::vector<std::tuple<int, const char*, const char*>>{
+             {1, "", "770-001"}, {2, "ОВД", ""}, {3, "", ""}}) {
+      organs->Append();
+      organs->FieldByName("КодОргана")->SetAsInteger(key);
+      organs->FieldByName("Название")->SetAsString(name);
+      organs->FieldByName("Отдел")->SetAsString(unit);
+      organs->Post();
+    }
+  }
+  testsupport::WriteFile(Dict(kDictsListFile), "S_FMS");
+  DoExportDicts(db_.Connection());
+  EXPECT_EQ(testsupport::ReadFile(Dict("S_FMS.txt")),
+            "КодОргана;Название;Отдел\r\n-----\r\n1;;770-001\r\n2;ОВД;\r\n3;;\r\n");
 }

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/dates/sdate.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "tests/support/error_text.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/office_files.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/reports/template_data_writer.h"
 
@@ -51,6 +55,16 @@ TEST(RtfTemplate, TemplatesFilledFromDataStreams) {
             "H[a,1][b,2]T"},
            {"a band marker's paragraph leaves no line", "{\\rtf1 H{#D1#\\par}[#N#]{#1D#\\par}T}",
             "|1:N:a\n", "{\\rtf1 H{}[a]{}T}"},
+           {"a marker before a table row keeps the row",
+            "{\\rtf1 {#D1#}\n\\par \\trowd\\cellx100 {[#N#]}\\cell\\row {#1D#}\n\\par {Tail}}",
+            "|1:N:a\n|1:N:b\n",
+            "{\\rtf1 {}\n\\trowd\\cellx100 {[a]}\\cell\\row {}\n\\trowd\\cellx100 {[b]}\\cell\\row "
+            "{}\n{Tail}}"},
+           {"a marker ending a cell keeps the cell end and what follows",
+            "{\\rtf1 \\trowd\\cellx100 {#D1#[#N#]#1D#}\\cell\\row \\pard {Tail\\par}}", "|1:N:a\n",
+            "{\\rtf1 \\trowd\\cellx100 {[a]}\\cell\\row \\pard {Tail\\par}}"},
+           {"text after a marker keeps its paragraph end", "{\\rtf1 {#D1#}{x\\par}[#N#]#1D#}",
+            "|1:N:a\n", "{\\rtf1 {}{x\\par}[a]}"},
            {"stray RTF inside a marker", "{\\rtf1 #{\\b N}#}", "|0:N:v\n", "{\\rtf1 v}"},
            {"RTF escapes of values", "{\\rtf1 #V#}", "|0:V:a\\b{c}\n",
             "{\\rtf1 a\\'5Cb\\'7Bc\\'7D}"},
@@ -164,6 +178,63 @@ TEST(RtfTemplate, TheWritersStreamFillsATemplate) {
   EXPECT_EQ(
       rtf_CreateReport(dir.path() + "/d", dir.path() + "/t", dir.path() + "/r", nullptr, lines), 0);
   EXPECT_EQ(testsupport::ReadFile(dir.path() + "/r"), ":[1 2500.50][ ]");
+}
+
+// A notice as a hotel edits it in LibreOffice Writer: the band markers
+// stand in paragraphs of their own around a table row, a paragraph of text
+// follows, and a marker ends a table cell.
+constexpr char kNoticeDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:body><office:text>
+<text:p>Уведомление о прибытии</text:p>
+<text:p>#D1#</text:p>
+<table:table table:name="Stays"><table:table-column table:number-columns-repeated="2"/>
+<table:table-row><table:table-cell><text:p>Гость #GUEST#</text:p></table:table-cell>
+<table:table-cell><text:p>Номер #ROOM#</text:p></table:table-cell></table:table-row>
+</table:table>
+<text:p>#1D#</text:p>
+<text:p>3. Принимающая сторона: #HOST#</text:p>
+<table:table table:name="Sign"><table:table-column table:number-columns-repeated="2"/>
+<table:table-row><table:table-cell><text:p>Подпись</text:p></table:table-cell>
+<table:table-cell><text:p>#D2#Дата #DAY##2D#</text:p></table:table-cell></table:table-row>
+</table:table>
+<text:p>Конец уведомления</text:p>
+</office:text></office:body></office:document>
+)";
+
+// Saved as RTF by LibreOffice, filled, and read back by LibreOffice as text:
+// every label, every stay in a row of its own, the text after the band.
+TEST(RtfTemplate, ATemplateSavedByLibreOfficeKeepsItsRowsAndText) {
+  TempDir dir;
+  testsupport::WriteFile(dir.path() + "/notice.fodt", os::Cp1251ToUtf8(kNoticeDocument));
+  const std::string templ =
+      testsupport::ConvertWithOffice(dir.path() + "/notice.fodt", "rtf", dir.path());
+  ASSERT_TRUE(std::filesystem::exists(templ)) << "LibreOffice made no RTF";
+  testsupport::WriteFile(dir.path() + "/d",
+                         "|1:GUEST:Ivanov|1:ROOM:0101\n|1:GUEST:Petrov|1:ROOM:0102\n"
+                         "|0:HOST:Berezka\n|2:DAY:03.03.2026\n");
+  CreateRTFByTemplate(dir.path() + "/d", templ, dir.path() + "/filled.rtf");
+  const std::string filled = testsupport::ReadFile(dir.path() + "/filled.rtf");
+  EXPECT_EQ(std::count(filled.begin(), filled.end(), '{'),
+            std::count(filled.begin(), filled.end(), '}'));
+  std::string utf8 = testsupport::ReadFile(testsupport::ConvertWithOffice(
+      dir.path() + "/filled.rtf", "txt:Text (encoded):UTF8", dir.path()));
+  if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);  // the byte-order mark
+  EXPECT_EQ(os::Utf8ToCp1251(utf8),
+            "Уведомление о прибытии\n"
+            "Гость Ivanov\nНомер 0101\n"
+            "Гость Petrov\nНомер 0102\n"
+            "3. Принимающая сторона: Berezka\n"
+            "Подпись\nДата 03.03.2026\n"
+            "Конец уведомления\n")
+      << utf8;
+  // Each stay keeps its own row definition.
+  size_t rows = 0;
+  for (size_t at = 0; (at = filled.find("\\trowd", at)) != std::string::npos; ++at) ++rows;
+  EXPECT_EQ(rows, 3u);
 }
 
 }  // namespace
