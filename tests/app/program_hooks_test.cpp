@@ -1,7 +1,7 @@
 // The program as it ships, started through its own entry on the demo
 // database: after the login every hook its commands need is set and every
 // slot its wiring looks up is registered (a missing one is named); the
-// guests' list prints into a PDF file the user names, through the printer
+// guests' list of the desk menu prints into a PDF file the user names, through the printer
 // choice (the system's printers and "PDF") and the file dialog, each drawn
 // to a PNG, and the PDF holds the guests' names as text.
 #include "app/program_hooks.h"
@@ -20,6 +20,7 @@
 #include "app/workspace/main_form.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
@@ -27,6 +28,7 @@
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/tb_items.h"
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/office_files.h"
@@ -82,6 +84,7 @@ TEST_F(ProgramHooks, TheStartSetsEveryHookAndRegistersEverySlotTheWiringAsksFor)
         return true;
       },
   };
+  kalotest::EachStepWithin(run);
   EXPECT_EQ(run.Start({kst}), 0);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
   EXPECT_EQ(unsetHooks, std::vector<std::string>{});
@@ -128,16 +131,27 @@ TEST_F(ProgramHooks, TheGuestsListPrintsIntoAPdfFileTheUserNames) {
         LogInAs(dialog, kDefaultDemoClerkLogin, kDefaultDemoClerkPassword);
         return true;
       },
-      // The registrations' list from the tool bar.
+      // A guest entered, then the guests' list from the desk menu
+      // ("Регистрационный учёт ИГ" > "Регистрация" > "Гости").
       [&] {
         if (run.logIns == 0 || Screen()->ModalLevel() > 0 || !MainForm()->ToolBar()->Visible())
           return false;
-        MainForm()->ToolBar()->LabelOf("Label_Registry_ShowAll")->Click();
+        auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
+        Owned<TMeridDB_Table> guests(connection->OpenDataSet("GUESTS", true));
+        guests->Append();
+        guests->FieldByName("ФАМИЛИЯ")->SetAsString("Шмидт");
+        guests->FieldByName("ИМЯ")->SetAsString("Анна");
+        guests->Post();
+        auto* foreign = As<TTBXSubmenuItem>(MainForm()->MainMenu()->Items()->Items(0));
+        foreign->Click();
+        auto* section = As<TTBXSubmenuItem>(foreign->Items(0));
+        section->Click();
+        section->Items(0)->Click();
         return true;
       },
       // The list goes to the print preview ("Экспорт" of the browser).
       [&] {
-        TTableBrowser* browser = BrowserOf("REGISTRY");
+        TTableBrowser* browser = BrowserOf("GUESTS");
         if (browser == nullptr) return false;
         browser->Action(tbcCopyToPrinter)->Execute();
         return true;
@@ -170,19 +184,23 @@ TEST_F(ProgramHooks, TheGuestsListPrintsIntoAPdfFileTheUserNames) {
         return true;
       },
       [&] {
-        if (!std::filesystem::exists(pdf) || Screen()->ModalLevel() > 0) return false;
+        if (!std::filesystem::exists(os::Cp1251ToUtf8(pdf)) || Screen()->ModalLevel() > 0)
+          return false;
         MainForm()->Close();
         return true;
       },
   };
+  kalotest::EachStepWithin(run);
   EXPECT_EQ(run.Start({kst}), 0);
   PrinterNamesProc = nullptr;
   EXPECT_EQ(run.failures, std::vector<std::string>{});
   EXPECT_EQ(choices, (std::vector<std::string>{"Ресепшн", "PDF"}));
   EXPECT_EQ(fileDialogTitle, _SPdfFileDialogTitle);
-  ASSERT_TRUE(std::filesystem::exists(pdf));
-  const std::string text = os::Utf8ToCp1251(testsupport::ProgramOutput({"pdftotext", pdf, "-"}));
-  EXPECT_NE(text.find("Шмидт"), std::string::npos) << os::Cp1251ToUtf8(text);
+  ASSERT_TRUE(std::filesystem::exists(os::Cp1251ToUtf8(pdf)));
+  // UTF-8 as pdftotext writes it (the grid's lines are not 1251).
+  const std::string text = testsupport::ProgramOutput({"pdftotext", pdf, "-"});
+  for (const char* shown : {"Фамилия", "Шмидт", "Анна"})
+    EXPECT_NE(text.find(os::Cp1251ToUtf8(shown)), std::string::npos) << shown << "\n" << text;
   testsupport::ProgramOutput(
       {"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", pdf, out / "pdf_page"});
   EXPECT_TRUE(std::filesystem::exists(out / "pdf_page-1.png"));
