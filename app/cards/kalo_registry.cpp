@@ -105,12 +105,12 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
        As<TControl>(FindComponentByName(Form, "Button_PrintUnregNotification", true))))
       ->UpdateButton();
   new TFHButtonUnregister(Form);
-  AttachSlot("TFHPrepareRegistryFileSectionDataSet");
+  AttachSlot(kRegistryFileSectionSlot);
   new TFHConfirmingDocumentTypeRequest(Form);
   new TFHConfirmingDocumentFields(Form);
   new TFHDocumentScansControl(Form);
   new TFHRegistryHostSideDocuments(Form);
-  AttachSlot("TFHScanSection");
+  AttachSlot(kRegistryScanSectionSlot);
   new TFVRegistryNotFIASAddressContent(controller, Form, "адресе прежнего места пребывания в РФ",
                                        "АдрПрежРег");
   new TFVRegistryNotFIASAddressContent(controller, Form, "адресе регистрации", "АдрРегистр");
@@ -120,7 +120,7 @@ TFHKaloRegistry::TFHKaloRegistry(tCommonViewEditForm* Form, TRowCommand Command)
   (new TFHProlong(Form, As<TControl>(FindComponentByName(Form, "Button_Prolong", true))))
       ->UpdateButton();
   new TFHButtonLockedRegistryEdit(Form);
-  AttachSlot("TFHRegistryExportHistory");
+  AttachSlot(kRegistryExportHistorySlot);
   new TFHConfirmClose(Form);
 
   InstallEventHandler(data, kEvNewRecord, TComEventHandler::Bind<&S::hnd_NewRecord>(this));

@@ -15,6 +15,14 @@ inline constexpr char kRegistryCardContext[] = "EOKP1A1KC";
 // Identity documents of this group also confirm the right of stay.
 inline constexpr int32_t kIdentityConfirmsStayGroup = 12;
 
+// The pieces of the registration card that other parts of the program
+// register as slots, attached in this order.
+inline constexpr char kRegistryFileSectionSlot[] = "TFHPrepareRegistryFileSectionDataSet";
+inline constexpr char kRegistryScanSectionSlot[] = "TFHScanSection";
+inline constexpr char kRegistryExportHistorySlot[] = "TFHRegistryExportHistory";
+inline constexpr const char* kRegistryCardSlots[] = {
+    kRegistryFileSectionSlot, kRegistryScanSectionSlot, kRegistryExportHistorySlot};
+
 class TFHKaloRegistry : public TCommonViewEditFormHandler {
   KALO_CLASS(TFHKaloRegistry, TCommonViewEditFormHandler)
  public:

@@ -3,6 +3,8 @@
 #include "app/menus/known_actions.h"
 #include "app/workspace/app_module.h"
 #include "app/workspace/help_file.h"
+#include "app/workspace/kalo_tool_bar.h"
+#include "app/workspace/workspace_slots.h"
 #include "guestdomain/forms/desktop_file.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/custom_connection.h"
@@ -28,6 +30,14 @@ const Row* FindRow(const Row (&Rows)[N], const std::string& Name) {
 }  // namespace
 
 THelpTopicProc HelpTopicProc = &OpenHelpFile;
+
+namespace {
+// The tool bar's help button opens the topic of the user interface.
+const bool kHelpSlotRegistered =
+    (RegisterCommandSlot(kUserInterfaceHelpSlot,
+                         [] { HelpTopicProc(FindRow(kHelpTopics, "Help_UserInterface")->Topic); }),
+     true);
+}  // namespace
 
 TKaloHelpMenu::TKaloHelpMenu(TComponent* AOwner)
     : TMenuDataModule(AOwner, KaloAppModule(), kKaloHelpMenuLayout, KnownActionsOf(kHelpTopics),

@@ -6,6 +6,7 @@
 #include "app/update/downloaded_updates_check.h"
 #include "app/update/downloader_work_checker.h"
 #include "app/update/update_handover.h"
+#include "app/workspace/kalo_config.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
@@ -51,6 +52,10 @@ void StartProgramDownloaderWorkCheck(TCustomConnection* Connection) {
 // The guest domain's own start tasks take their places in the list.
 const bool kRegistered =
     (RegisterConnectionSlot("CheckForSignerExists", &CheckForSignerExists),
+     // At the login its answer only tells the user; the export asks it again.
+     RegisterConnectionSlot(
+         "CheckRequiredConfigFields",
+         [](TCustomConnection* Connection) { CheckRequiredConfigFields(Connection); }),
      RegisterConnectionSlot("StartAnswerReminder", &StartAnswerReminder),
      RegisterConnectionSlot(kCheckDownloadedUpdatesSlot, &CheckProgramDownloadedUpdates),
      RegisterConnectionSlot(kStartDownloaderWorkCheckSlot, &StartProgramDownloaderWorkCheck), true);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -134,6 +135,20 @@ bool TPrinterSetupDialog::Execute() {
   QPageSetupDialog dialog(Printer()->QtPrinter(), DialogParent());
   if (!Title().empty()) dialog.setWindowTitle(ToQString(Title()));
   return dialog.exec() == QDialog::Accepted;
+}
+
+// --- input box -------------------------------------------------------------
+
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) {
+  QInputDialog dialog(DialogParent());
+  dialog.setWindowTitle(ToQString(Caption));
+  dialog.setLabelText(ToQString(Prompt));
+  dialog.setTextValue(ToQString(Value));
+  dialog.setOkButtonText(ToQString("OK"));
+  dialog.setCancelButtonText(ToQString("Отмена"));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  Value = FromQString(dialog.textValue());
+  return true;
 }
 
 // --- find and replace --------------------------------------------------------

@@ -135,6 +135,11 @@ class TPrinterSetupDialog : public TCommonDialog {
   bool Execute() override;
 };
 
+// The input box: Caption as the window's title, Prompt above an edit
+// holding Value; true with Value changed to the text typed when the user
+// confirms ("OK"), false and Value unchanged when the user cancels.
+bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value);
+
 // Options of the find and replace dialogs (a set, as kFindOptionsType
 // names its bits).
 using TFindOptions = uint32_t;

@@ -72,6 +72,7 @@
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/library_defaults.h"
 #include "uiframework/forms/shell/message_service.h"
+#include "uiframework/forms/shell/standard_dialog_hooks.h"
 #include "uiframework/forms/shell/transactions_checker.h"
 #include "uiframework/forms/text/rich_text_target.h"
 #include "uiframework/forms/text/syntax_memo.h"
@@ -302,6 +303,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallAuthorizationHandlers(true);
     InstallAuthorizationForms(true);
     InstallSimpleCnfErrorHandlers(true);
+    InstallStandardDialogHooks(true);
     SwitchToRussianLayout();
     // For the rest of the run: the wait cursor, the pace of the main form's
     // action updates, and rich-text commands kept to their own editor.
@@ -338,6 +340,7 @@ void TarqCommon_cnstr(bool Start) {
     InstallCodesMainKeyIncrement(false);
     InstallBeforeRunDefault(false);
     InstallShowAboutOnStart(false);
+    InstallStandardDialogHooks(false);
     InstallSimpleCnfErrorHandlers(false);
     InstallAuthorizationForms(false);
     InstallAuthorizationHandlers(false);

@@ -11,7 +11,9 @@
 //                            the installers of the other parts (forms,
 //                            date presets, duplicate control, rights
 //                            guards, configuration and its dialog, About
-//                            box at start, help viewer stub), the wait
+//                            box at start, help viewer stub, the file
+//                            dialogs, input box and table picker of the
+//                            framework's questions), the wait
 //                            cursor of the data layer, the action update
 //                            delay, rich-text commands kept to their own
 //                            editor, and the check of unfinished

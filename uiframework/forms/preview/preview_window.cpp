@@ -12,6 +12,7 @@
 #include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/forms/preview/preview_workbook.h"
 #include "uiframework/forms/reports/export_rtf.h"
+#include "uiframework/forms/reports/select_printer.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/reports/rwf_executor.h"
 #include "uiframework/shell/temp_file_deleter.h"
@@ -85,6 +86,12 @@ void TPreviewWindow::hnd_Print(TObject*) {
       adapter != nullptr && adapter->Printer != nullptr ? adapter->Printer : Printer();
   if (auto* workbook = dynamic_cast<TXLSPreviewAdapter*>(adapter)) {
     workbook->PrintAll();
+    return;
+  }
+  // A system printer or a PDF file, as the user chooses.
+  try {
+    SelectPrinter(printer);
+  } catch (const EAbort&) {
     return;
   }
   const TJvDeviceInfo& device = *Frame->JvPreviewDoc1->DeviceInfo();

@@ -22,7 +22,9 @@ class TPreviewWindow : public TForm {
  private:
   void hnd_Close(TObject*, TCloseAction& Action) { Action = caFree; }
   // "Action_Print", which the frame's print button runs: every page on the
-  // adapter's printer (the process's when none).
+  // adapter's printer (the process's when none), after the user chose a
+  // system printer or a PDF file for it (SelectPrinter; a cancel prints
+  // nothing). A workbook prints through its own program.
   void hnd_Print(TObject*);
 };
 

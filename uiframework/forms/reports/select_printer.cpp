@@ -12,6 +12,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 std::function<std::vector<std::string>()> PrinterNamesProc;
 
@@ -33,9 +34,14 @@ TSelectPrinterForm::TSelectPrinterForm(TComponent* AOwner) : TForm(AOwner) {
 
 void TSelectPrinterForm::hnd_DblClick(TComEvent&) { SetModalResult(mrOk); }
 
+std::vector<std::string> PrinterChoices() {
+  std::vector<std::string> names = PrinterNames();
+  names.push_back(kPdfPrinterChoice);
+  return names;
+}
+
 std::string SelectPrinterName(const std::string& Current) {
-  const std::vector<std::string> names = PrinterNames();
-  if (names.empty()) throw EError(_SNoPrinters);
+  const std::vector<std::string> names = PrinterChoices();
   if (names.size() == 1) return names[0];
   Owned<TSelectPrinterForm> form = MakeOwned<TSelectPrinterForm>();
   int current = 0;
@@ -49,5 +55,21 @@ std::string SelectPrinterName(const std::string& Current) {
 }
 
 void SelectPrinter(TPrinter* Printer) {
-  Printer->SetPrinterName(SelectPrinterName(Printer->PrinterName()));
+  const bool toFile = !Printer->FileName().empty();
+  const std::string name =
+      SelectPrinterName(toFile ? std::string(kPdfPrinterChoice) : Printer->PrinterName());
+  if (name != kPdfPrinterChoice) {
+    Printer->SetFileName("");
+    Printer->SetPrinterName(name);
+    return;
+  }
+  TOpenSaveDialog dialog;
+  dialog.Save = true;
+  dialog.Title = _SPdfFileDialogTitle;
+  dialog.DefaultExt = ".pdf";
+  dialog.Filter = "Документ PDF|*.pdf";
+  dialog.OverwritePrompt = true;
+  dialog.FileName = toFile ? Printer->FileName() : std::string();
+  if (!ExecuteOpenSaveDialog(dialog) || dialog.FileName.empty()) throw EAbort();
+  Printer->SetFileName(dialog.FileName);
 }

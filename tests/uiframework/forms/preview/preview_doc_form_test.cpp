@@ -9,9 +9,11 @@
 #include <QImage>
 #include <QPrinter>
 #include <QWidget>
+#include <filesystem>
 
 #include "core/bus/bus.h"
 #include "core/sys/paths.h"
+#include "kalo_test_paths.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
@@ -25,7 +27,7 @@
 #include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/forms/preview/preview_window.h"
 #include "uiframework/forms/reports/select_printer.h"
-#include "kalo_test_paths.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 namespace {
 
@@ -168,7 +170,15 @@ TEST_F(PreviewDocForm, PrinterSettingsRemakeThePages) {
 }
 
 TEST_F(PreviewDocForm, AResultWindowPrintsItsPages) {
-  Printer()->SetFileName(dir_ / "printed.pdf");
+  // No printer installed: the print goes into the PDF file the user names.
+  PrinterNamesProc = [] { return std::vector<std::string>{}; };
+  static std::string named;
+  named = dir_ / "printed.pdf";
+  const TOpenSaveDialogProc savedDialog = OpenSaveDialogProc;
+  OpenSaveDialogProc = [](TOpenSaveDialog& Dialog) {
+    Dialog.FileName = named;
+    return true;
+  };
   // Print streams are OEM text.
   TPreviewWindow* window = PreviewText(
       {os::AnsiToOem("Первая страница"), os::AnsiToOem("\fВторая страница")}, "Просмотр");
@@ -180,6 +190,13 @@ TEST_F(PreviewDocForm, AResultWindowPrintsItsPages) {
   EXPECT_EQ(std::stoi(info.substr(pages + 6)), 2);
   const std::string text = testsupport::ProgramOutput({"pdftotext", dir_ / "printed.pdf", "-"});
   EXPECT_NE(os::Utf8ToCp1251(text).find("Вторая страница"), std::string::npos) << text;
+  // Cancelling the file dialog prints nothing.
+  std::filesystem::remove(named);
+  OpenSaveDialogProc = nullptr;
+  window->Frame->BtPrint->Click();
+  EXPECT_FALSE(std::filesystem::exists(named));
+  OpenSaveDialogProc = savedDialog;
+  PrinterNamesProc = nullptr;
   FreeObject(window);
   FreePrinter();
 }

@@ -1,6 +1,7 @@
-// The page printer target: the printer is chosen (the only one, no window),
-// the report's text prints on its pages (a PDF file here, read back by
-// pdftotext), and a cancel early in the export aborts the job.
+// The page printer target: the printer is chosen (with no printer installed
+// "PDF", no window; the save dialog keeps the printer's file), the report's
+// text prints on its pages (the PDF file read back by pdftotext), and a
+// cancel early in the export aborts the job.
 #include "uiframework/forms/reports/printer_export.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,22 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/reports/select_printer.h"
+#include "uiframework/shell/open_save_dialog.h"
 
 namespace {
 
 class PrinterExportTest : public WidgetsTest {
  protected:
   void SetUp() override {
-    PrinterNamesProc = [] { return std::vector<std::string>{"Ресепшн"}; };
+    PrinterNamesProc = [] { return std::vector<std::string>{}; };
+    saved_ = OpenSaveDialogProc;
+    OpenSaveDialogProc = [](TOpenSaveDialog&) { return true; };
   }
-  void TearDown() override { PrinterNamesProc = nullptr; }
+  void TearDown() override {
+    PrinterNamesProc = nullptr;
+    OpenSaveDialogProc = saved_;
+  }
+  TOpenSaveDialogProc saved_ = nullptr;
   TempDir dir_;
 };
 

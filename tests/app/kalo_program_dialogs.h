@@ -1,0 +1,107 @@
+// For driven runs of the program: the Qt dialogs of the visual layer (the
+// file dialog, the input box) are not the program's forms, so the run's
+// script finds and answers them itself, as a user would, after drawing
+// them to a picture; and the demo database made by the program's own
+// option in a fresh data folder.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/demo_database.h"
+#include "platform/os/codepage.h"
+#include "tests/app/kalo_program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace kalotest {
+
+// The Qt dialog of class T the user has in front of them, or nullptr.
+template <class T>
+T* QtDialog() {
+  return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+// Draws the dialog into Png, then types Path (1251) as the file's name and
+// confirms.
+inline void AnswerFileDialog(QFileDialog* Dialog, const std::string& Path, const std::string& Png) {
+  Dialog->grab().save(QString::fromStdString(Png));
+  Dialog->selectFile(QString::fromStdString(os::Cp1251ToUtf8(Path)));
+  static_cast<QDialog*>(Dialog)->accept();  // the file dialog checks the name as its button would
+}
+
+// Runs Action from the event loop after the current step has returned, so
+// that a modal dialog it opens is answered by a later step instead of
+// entering this one again.
+inline void Later(std::function<void()> Action) { QTimer::singleShot(0, std::move(Action)); }
+
+// A step of the script that gives up, naming itself and what Seen tells,
+// once it has been asked Tries times (the run's timer asks every few
+// milliseconds) without its condition holding: the run then ends with that
+// failure instead of waiting for ever.
+inline std::function<bool()> Within(const std::string& Name, std::function<bool()> Step,
+                                    std::function<std::string()> Seen = nullptr, int Tries = 6000) {
+  auto count = std::make_shared<int>(0);
+  return [=] {
+    if (Step()) return true;
+    if (++*count < Tries) return false;
+    throw std::runtime_error("the step \"" + Name + "\" never came to pass" +
+                             (Seen ? ": " + Seen() : std::string()));
+  };
+}
+
+// What the user has in front of them: the focused form, the Qt dialog
+// above it, the message boxes so far.
+inline std::string Seen(const ProgramRun& Run) {
+  TCustomForm* form = Screen()->FocusedForm();
+  QWidget* modal = QApplication::activeModalWidget();
+  std::string seen = "modal level " + std::to_string(Screen()->ModalLevel()) + ", form \"" +
+                     (form != nullptr ? form->Caption() : std::string()) + "\", dialog " +
+                     (modal != nullptr ? modal->metaObject()->className() : "none") + ", boxes:";
+  for (const std::string& box : Run.boxes) seen += " [" + box + "]";
+  for (const std::string& dialog : Run.dialogs) seen += " (" + dialog + ")";
+  return seen;
+}
+
+// Every step of Run's script gives up after a while (Within), numbered.
+inline void EachStepWithin(ProgramRun& Run) {
+  for (size_t i = 0; i < Run.steps.size(); ++i)
+    Run.steps[i] =
+        Within("step " + std::to_string(i + 1), Run.steps[i], [&Run] { return Seen(Run); });
+}
+
+// Types Login and Password into the login dialog and accepts.
+inline void LogInAs(TCustomForm* Dialog, const char* Login, const char* Password) {
+  As<TEdit>(FindComponentByName(Dialog, "Edit_Login", true))->SetText(Login);
+  As<TEdit>(FindComponentByName(Dialog, "Edit_Password", true))->SetText(Password);
+  Press(Dialog, "AcceptButton");
+}
+
+// A fresh user data folder for the program's runs.
+class ProgramInFreshFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_DATA_HOME", home_.path().c_str(), 1); }
+  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+  // "--demo-database": the demo made, its description file's path.
+  std::string MakeDemo() {
+    ProgramRun run;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run.Start({kDemoDatabaseOption}), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  std::string DemoFolder() const { return home_.path() + "/kalo/demo"; }
+
+  TempDir home_;
+};
+
+}  // namespace kalotest
