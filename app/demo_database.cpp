@@ -11,6 +11,7 @@
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
 #include "core/sys/resources.h"
+#include "dblayer/records/operation_password.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/subd.h"
@@ -137,8 +138,8 @@ void FillDemoRows(TMeridDB_Connection* c) {
   // The clerk's role "Работа с гостями" also views and enters the
   // registrations of both kinds and the pre-registrations, and the guests,
   // documents and host sides a registration card chooses.
-  const char* registrationTables[] = {"REGISTRY", "REG_RF", "PREDREG", "PERSON", "DOCUMENT",
-                                      "HOSTSIDE"};
+  const char* registrationTables[] = {"REGISTRY", "REG_RF",   "PREDREG",
+                                      "PERSON",   "DOCUMENT", "HOSTSIDE"};
   for (int i = 0; i < 6; ++i) {
     const int table = 3 + i, object = 4 + i;
     Insert(c, "S_TABLES",
@@ -226,6 +227,8 @@ std::string EnsureDemoDatabase(const std::string& Folder) {
   }
   if (!SCreateDir(building)) Fail("каталог", building, os::LastError());
   WriteWhole(building + "/" + kDemoKstName, description);
+  // The demo's own operation secret: no two demos share one.
+  MakeOperationPasswordSecretFile(building + "/" + kOperationSecretFileName);
   FillDatabase(building + "/" + kDemoKstName);
   if (int err = Fs().SyncDir(building); err != 0) Fail("каталог", building, err);
   if (int err = Fs().Rename(building, Folder, false); err != 0) Fail("каталог", Folder, err);
