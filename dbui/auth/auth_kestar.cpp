@@ -89,6 +89,7 @@ void TKestarAuthorization::LogIn(const std::string& Login, const std::string& Pa
                [&] { ClearLoginFailures(connection, privateCode); });
   if (!IsCurrentPasswordHash(stored)) {
     LogFailureOf("Не удалось обновить хэш пароля", [&] {
+      TAuthorizationTablesWrite loginRoad;
       user->Edit();
       try {
         user->FieldByName(kHashField)->SetAsString(GetPasswordHash(Password));
@@ -142,6 +143,7 @@ void TKestarAuthorization::ChangeUserPassword(const std::string& OldPassword,
   user->First();
   if (user->Eof()) throw ELog(EError("Не удалось найти запись текущего пользователя."), 1);
   if (!ComparePassword(OldPassword, StoredHash(user.get()))) throw EError(_SAccessViolation);
+  TAuthorizationTablesWrite loginRoad;
   user->Edit();
   user->FieldByName(kHashField)->SetAsString(GetPasswordHash(NewPassword));
   user->Post();

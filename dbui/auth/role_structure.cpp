@@ -169,7 +169,15 @@ void TKestarAuthorization::RegisterTriggers(bool Install) {
   }
   for (const std::string& table : developerTables_)
     set(table, TComEventHandler::Bind<&TKestarAuthorization::trigger_RoleDeveloper>(this));
+  for (const char* table : kGuardedAuthorizationTables)
+    set(table, TComEventHandler::Bind<&TKestarAuthorization::trigger_GuardedTable>(this));
   if (!Install) developerTables_.clear();
+}
+
+void TKestarAuthorization::trigger_GuardedTable(TComEvent&) {
+  // Nobody logged in: the login road itself, or the database's making.
+  if (login_.empty() || AllRights() || TAuthorizationTablesWrite::Active()) return;
+  throw EError(_stNotEnoughRights);
 }
 
 void TKestarAuthorization::trigger_Subrole(TComEvent& event) {

@@ -387,6 +387,54 @@ TEST_F(KestarLogin, AnEarlierFormHashIsReplacedAtTheNextLoginAndLetterCaseThenCo
   EXPECT_EQ(stored(), now) << "a current hash is left as it is";
 }
 
+// The clerk refused a change of USERS by the card gets the same refusal
+// through a plain dataset of his connection, and cannot forge a session
+// either; the login road and the administrator still write both.
+TEST_F(KestarLogin, OnlyTheLoginRoadAndAnAdministratorWriteTheAuthorizationTables) {
+  User(1, "CLERK", 10);
+  User(2, "ADMIN", 0);
+  auto post = [&](const char* table, const std::function<void(TDataSet*)>& change) {
+    Owned<TMeridDB_Table> dataset(Connection()->OpenDataSet(table, true));
+    return ErrorText([&] {
+      try {
+        change(dataset.get());
+        dataset->Post();
+      } catch (...) {
+        dataset->Cancel();
+        throw;
+      }
+    });
+  };
+  auto ownLevel = [](TDataSet* users) {
+    users->First();
+    users->Edit();
+    users->FieldByName("Уровень")->SetAsInteger(0);
+  };
+  auto forgedSession = [](TDataSet* sessions) {
+    sessions->Append();
+    sessions->FieldByName("КодСтанции")->SetAsInteger(CurrStationCode);
+    sessions->FieldByName("ДатаВхода")->SetAsDateTime(Now() + 1);
+  };
+  Auth()->LogIn("CLERK", "SECRET1");
+  EXPECT_EQ(Count("SEANS"), 1) << "the login's own session";
+  EXPECT_EQ(post("USERS", ownLevel), _stNotEnoughRights);
+  EXPECT_EQ(post("SEANS", forgedSession), _stNotEnoughRights);
+  {
+    Owned<TMeridDB_Table> users(Connection()->OpenDataSet("USERS", true));
+    users->First();
+    EXPECT_EQ(ErrorText([&] { users->Delete(); }), _stNotEnoughRights);
+  }
+  Auth()->ChangeUserPassword("SECRET1", "SECRET2");
+  Auth()->LogOut();
+  EXPECT_EQ(Count("SEANS"), 1);
+  Auth()->LogIn("CLERK", "SECRET2");
+  Auth()->LogOut();
+
+  Auth()->LogIn("ADMIN", "SECRET1");
+  EXPECT_EQ(post("USERS", ownLevel), "<no error>");
+  Auth()->LogOut();
+}
+
 TEST_F(KestarLogin, TheAccessCategoryIsTheHighestOfTheLevelsAtLeastAsStrict) {
   Insert("S_ACCESS", {{{"Уровень", 5}, {"КатгДоступ", 3}},
                       {{"Уровень", 20}, {"КатгДоступ", 7}},
