@@ -83,6 +83,19 @@ class RwfKsExecTest : public ::testing::Test {
     return AddNode(report, Table(table), chief, chiefField, field);
   }
   // Runs `report` with an executor made for the connection.
+  // The guests' names, each followed by a formula over the node "Гости".
+  Owned<tFSCol> GuestNamesWith(const std::string& Formula) {
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = efNoPaging;
+    tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
+    guests->Name = os::AnsiToOem("Гости");
+    tFFStr* line = AddLine(r.get(), vRegStr);
+    AddRecordValue(line, guests, "NAME", 8);
+    auto* formula = new tRFCalc();
+    formula->StrData = os::AnsiToOem(Formula);
+    line->AddField(formula);
+    return r;
+  }
   std::string Run(tFSCol* report, const std::function<void(tRWFExec*)>& before = {}) {
     return os::Cp1251ToUtf8(os::OemToAnsi(RunReport(db_.Connection(), report, before)));
   }
@@ -138,15 +151,7 @@ TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
 // both as a record value and to a formula reading it from its node.
 TEST_F(RwfKsExecTest, ACyrillicNameWrittenThroughADatasetPrintsAsItself) {
   AddRow(db_.Connection(), "GUESTS", {{"ID", 4}, {"ROOM", 201}, {"NAME", "Ёлкина"}});
-  auto r = MakeOwned<tFSCol>();
-  r->Flags = efNoPaging;
-  tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
-  guests->Name = os::AnsiToOem("Гости");
-  tFFStr* line = AddLine(r.get(), vRegStr);
-  AddRecordValue(line, guests, "NAME", 8);
-  auto* formula = new tRFCalc();
-  formula->StrData = os::AnsiToOem("nodevalue('Гости', 'NAME').value.upper()");
-  line->AddField(formula);
+  Owned<tFSCol> r = GuestNamesWith("nodevalue('Гости', 'NAME').value.upper()");
   EXPECT_EQ(os::Utf8ToCp1251(Run(r.get())),
             "Ivanov  IVANOV\r\nPetrova PETROVA\r\nSidorov SIDOROV\r\nЁлкина  ЁЛКИНА\r\n");
 }
@@ -154,15 +159,7 @@ TEST_F(RwfKsExecTest, ACyrillicNameWrittenThroughADatasetPrintsAsItself) {
 // A formula asks the schema's closed-field rule before it reads a node's
 // field, and is refused with the schema's own message.
 TEST_F(RwfKsExecTest, AFormulaCannotReadAClosedField) {
-  auto r = MakeOwned<tFSCol>();
-  r->Flags = efNoPaging;
-  tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
-  guests->Name = os::AnsiToOem("Гости");
-  tFFStr* line = AddLine(r.get(), vRegStr);
-  AddRecordValue(line, guests, "NAME", 8);
-  auto* formula = new tRFCalc();
-  formula->StrData = os::AnsiToOem("nodevalue('Гости', 'ROOM').value");
-  line->AddField(formula);
+  Owned<tFSCol> r = GuestNamesWith("nodevalue('Гости', 'ROOM').value");
   TSchemaDef* schema = db_.Connection()->DBMS()->Schema();
   const TComEventHandler closed = ProcToEventHandler([](void*, TComEvent& event) {
     auto* data = static_cast<TEvent_SchemaDef_IsSecretField*>(event.Data);
