@@ -174,9 +174,15 @@ void TKestarAuthorization::RegisterTriggers(bool Install) {
   if (!Install) developerTables_.clear();
 }
 
-void TKestarAuthorization::trigger_GuardedTable(TComEvent&) {
+void TKestarAuthorization::trigger_GuardedTable(TComEvent& event) {
   // Nobody logged in: the login road itself, or the database's making.
-  if (login_.empty() || AllRights() || TAuthorizationTablesWrite::Active()) return;
+  if (login_.empty() || TAuthorizationTablesWrite::Active()) return;
+  const auto& change = *static_cast<TEvent_MeridDB_DataChange*>(event.Data);
+  const char* kind = change.Operation == DC_INSERT   ? kRightKindInput
+                     : change.Operation == DC_DELETE ? kRightKindDelete
+                                                     : kRightKindChange;
+  // The right the cards ask; all rights grant it.
+  if (TTableRight::GetRight(this, GetTableName(change.DataSet), kind)) return;
   throw EError(_stNotEnoughRights);
 }
 

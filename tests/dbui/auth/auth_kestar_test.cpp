@@ -433,6 +433,21 @@ TEST_F(KestarLogin, OnlyTheLoginRoadAndAnAdministratorWriteTheAuthorizationTable
   Auth()->LogIn("ADMIN", "SECRET1");
   EXPECT_EQ(post("USERS", ownLevel), "<no error>");
   Auth()->LogOut();
+
+  // A role granting the change of USERS lets its user change it, as the
+  // card would; the sessions stay closed to him.
+  Insert("RTSUBJ", {{{"СубъекДств", 2}, {"ВнутрИдент", kRightKindChange}}});
+  Insert("S_TABLES", {{{"КодТаблицы", 9}, {"Таблица", "USERS"}}});
+  Insert("RTOBJ", {{{"ОбъектДств", 201}, {"ВидОбДств", 2}}});
+  Insert("RTRTOBJ", {{{"КодОбъПрав", 201}, {"ОбъектДств", 201}, {"СубъекДств", 2}}});
+  Insert("RTOBJTAB", {{{"ОбъектДств", 201}, {"КодТаблицы", 9}}});
+  Role(20);
+  Right(1, 20, 201, 1);
+  User(3, "KEEPER", 10, 20);
+  Auth()->LogIn("KEEPER", "SECRET1");
+  EXPECT_EQ(post("USERS", ownLevel), "<no error>");
+  EXPECT_EQ(post("SEANS", forgedSession), _stNotEnoughRights);
+  Auth()->LogOut();
 }
 
 TEST_F(KestarLogin, TheAccessCategoryIsTheHighestOfTheLevelsAtLeastAsStrict) {
