@@ -12,6 +12,7 @@
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
 #include "core/sys/resources.h"
+#include "dblayer/records/operation_password.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/subd.h"
@@ -227,6 +228,8 @@ std::string EnsureDemoDatabase(const std::string& Folder) {
   }
   if (!SCreateDir(building)) Fail("каталог", building, os::LastError());
   WriteWhole(building + "/" + kDemoKstName, description);
+  // The demo's own operation secret: no two demos share one.
+  MakeOperationPasswordSecretFile(building + "/" + kOperationSecretFileName);
   FillDatabase(building + "/" + kDemoKstName);
   WriteDemoReports(building + "/WRW");
   if (int err = Fs().SyncDir(building); err != 0) Fail("каталог", building, err);

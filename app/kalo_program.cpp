@@ -27,6 +27,7 @@
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/export/export_types.h"
 #include "guestdomain/forms/guestcore_startup.h"
+#include "lib/log/log_print.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
@@ -138,6 +139,8 @@ int Run(std::vector<std::string> args) {
     ~StartDirectoryBack() { StartDirectory = saved; }
   } startDirectoryBack;
   StartDirectory = gDataRoot;
+  // The program log lies in the data root too.
+  CreateLogFile();
   // The export package's folder lies under the start directory, so it is
   // set up only now; the tool bar's export finds its command by the slot.
   SetupExportPythonPackage();
@@ -162,7 +165,11 @@ int Run(std::vector<std::string> args) {
     std::cout << EnsureDemoDatabase(DemoFolder()) << std::endl;
     return 0;
   }
+#ifdef KALO_SCRIPTED_LOGIN
   const bool scripted = std::erase(args, std::string(kLoginFromStdinOption)) > 0;
+#else
+  const bool scripted = false;
+#endif
   // The demo's configuration answers before the record is made.
   struct DemoConfigStop {
     bool on;
@@ -193,6 +200,9 @@ int Run(std::vector<std::string> args) {
 
 int KaloMain(int argc, char** argv) {
   StartCore();
+  // Before the libraries, whose log-size watch passes every line on to it;
+  // the file itself opens once the data root is known.
+  StartLogPrint(false);
   StartWidgets();
   InstallLibraries(true);
   InstallApplicationHooks(true);
@@ -207,6 +217,7 @@ int KaloMain(int argc, char** argv) {
   InstallLibraries(false);
   SetProgramParamsFile("");
   StopWidgets();
+  StopLogPrint();
   StopCore();
   return code;
 }

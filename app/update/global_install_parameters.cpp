@@ -22,7 +22,8 @@ auto WithGlobalsFile(const std::string& DbDir, Work&& work) {
   try {
     return work();
   } catch (const EError& e) {
-    throw EError(Format(_SGlobalsDbDamaged, GlobalsFile(DbDir).c_str(), e.Message().c_str()));
+    throw EGlobalsFileError(
+        Format(_SGlobalsDbDamaged, GlobalsFile(DbDir).c_str(), e.Message().c_str()));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "core/exceptions/exceptions.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/object.h"
 #include "uiframework/datasets/params_storage.h"
@@ -43,19 +44,26 @@ inline constexpr char kGlobalHasUpdatesMessageFirstDateTime[] =
 inline constexpr char _SGlobalsDbDamaged[] =
     "Файл общих параметров \"%s\" поврежден или недоступен.\r\n%s";
 
+// The failures of the accessors below.
+class EGlobalsFileError : public EError {
+  KALO_EXCEPTION(EGlobalsFileError, EError)
+ public:
+  using EError::EError;
+};
+
 // The database folder of Connection's schema file, in canonical form, with a
 // trailing "/": where its globals.db lies.
 std::string DatabaseFolder(TMeridDB_Connection* Connection);
 
 // The store of DbDir + "/globals.db", created with an empty table when
 // missing; the caller owns it. A file that cannot be opened or is not a
-// database raises EError with _SGlobalsDbDamaged.
+// database raises EGlobalsFileError with _SGlobalsDbDamaged.
 Owned<tAParamsStorage> OpenGlobalParams(const std::string& DbDir);
 // Opens, inserts or updates Key (an empty Value stays a present, empty
-// text), closes. Failures raise EError with _SGlobalsDbDamaged.
+// text), closes. Failures raise EGlobalsFileError with _SGlobalsDbDamaged.
 void WriteGlobalParam(const std::string& DbDir, const std::string& Key, const std::string& Value);
-// Opens, reads (empty when the key is absent), closes. Failures raise EError
-// with _SGlobalsDbDamaged.
+// Opens, reads (empty when the key is absent), closes. Failures raise
+// EGlobalsFileError with _SGlobalsDbDamaged.
 std::string ReadGlobalParam(const std::string& DbDir, const std::string& Key);
 
 // The database's own setting Key, trimmed; empty when there is no row.

@@ -5,19 +5,24 @@
 #include "app/common/startup_maintenance.h"
 #include "app/update/downloaded_updates_check.h"
 #include "app/update/downloader_work_checker.h"
+#include "app/update/global_install_parameters.h"
 #include "app/update/update_handover.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "dblayer/records/operation_password.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/forms/backup/archive_utils.h"
 #include "dbui/forms/shell/database_packing.h"
+#include "descriptions/db_const.h"
 #include "guestdomain/common/idle_execute.h"
 #include "guestdomain/forms/answer_reminder.h"
 #include "guestdomain/forms/signer_check.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
 #include "uiframework/shell/authorization.h"
 
 namespace {
@@ -70,12 +75,30 @@ void RunStartupMaintenance(TCustomConnection* Connection) {
     ExecuteDataBasePacking(connection);
 }
 
+void LoadOperationSecret(TCustomConnection* Connection) {
+  auto* connection = dynamic_cast<TMeridDB_Connection*>(Connection);
+  if (connection == nullptr) return;
+  const std::string file = DatabaseFolder(connection) + kOperationSecretFileName;
+  LoadOperationPasswordSecret(file);
+  if (IsDefaultOperationSecretInUse() && UserAccessLevel == kAllRightsLevel)
+    MessageBox(os::AnsiToOem(Format(_SDefaultOperationSecret, file.c_str())),
+               kMbKindWarning | kMbOk);
+}
+
 void hnd_UserLoggedIn(void*, TComEvent& Event) {
   TCustomConnection* connection = static_cast<TEvent_AuthConnection*>(Event.Data)->Connection;
+  LoadOperationSecret(connection);
   RunStartupMaintenance(connection);
   PassEvent(Event);
-  CallConnectionSlot(kCheckDownloadedUpdatesSlot, connection);
-  CallConnectionSlot(kStartDownloaderWorkCheckSlot, connection);
+  // The shared globals.db may be unwritable for this system user or damaged:
+  // the update checks then log why and the user is logged in all the same.
+  for (const char* slot : {kCheckDownloadedUpdatesSlot, kStartDownloaderWorkCheckSlot}) {
+    try {
+      CallConnectionSlot(slot, connection);
+    } catch (const EGlobalsFileError& e) {
+      LogMessage(e.Message());
+    }
+  }
   // Frees itself after its last task or with the connection.
   new TIdleExecute(connection, IdleTasks(std::make_index_sequence<kLoginIdleTasks.size()>()));
 }

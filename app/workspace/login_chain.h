@@ -1,5 +1,7 @@
 // What the program does when a user logs in ("DYAKC87Y2"), in this order:
-// the start-up maintenance (packing the registrations' journals once they
+// the installation's operation secret read from the database folder (an
+// administrator is warned while the built-in one is in use), the start-up
+// maintenance (packing the registrations' journals once they
 // have grown), the rest of the login's handlers (menus, desk menu,
 // sessions), the checks for downloaded updates and for a working update
 // downloader, and then the start tasks, run one per idle pass so the main
@@ -29,6 +31,10 @@ inline constexpr std::array<const char*, 7> kLoginIdleTasks = {
 inline constexpr char _SMaintenanceWarning[] =
     "Сейчас в программе будут выполнены регламентные работы. По окончании процесса введите "
     "пароль и продолжите работу.";
+
+inline constexpr char _SDefaultOperationSecret[] =
+    "Пароли операций защищенных таблиц вычисляются по встроенному секрету, известному всем. "
+    "Создайте секрет установки в файле \"%s\", изменять который может только администратор.";
 
 // On a connection to an engine database whose registrations' journals need
 // packing: the warning, the backup offer (cancelling it leaves the

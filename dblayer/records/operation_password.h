@@ -17,13 +17,32 @@
 #include <string>
 
 // The secret is a setting; an installation that has not set its own uses
-// the built-in default.
+// the built-in default, which anyone can read here.
 inline constexpr char kDefaultOperationSecret[] = "Kalo-OpPswd-7Q2N9X4M";
 void SetOperationPasswordSecret(const std::string& secret);
 const std::string& OperationPasswordSecret();
+bool IsDefaultOperationSecretInUse();
+
+// The installation's secret lies in the file "operation.secret" of the
+// database folder, beside the schema file, so that every station of the
+// database and the administrator utility share it. Only a file that no one
+// but its owner may write, owned by the superuser or by the owner of the
+// folder, and no link, is taken: a user who could write it could choose
+// the secret and compute every password.
+inline constexpr char kOperationSecretFileName[] = "operation.secret";
+inline constexpr size_t kMinOperationSecretLength = 16;
+// Sets the secret from `file` (its first line, trimmed) and returns true; a
+// missing file, one failing the checks above or a secret shorter than
+// kMinOperationSecretLength leaves the secret as it is and returns false
+// (and logs why, unless the file is missing).
+bool LoadOperationPasswordSecret(const std::string& file);
+// Writes a new random secret to `file` (mode 0644), replacing one that is
+// there; an error raises EError.
+void MakeOperationPasswordSecretFile(const std::string& file);
 
 // The password of `table` for the project identifier and the day number.
-void PasswordForOperationEx(const std::string& table, uint32_t projectId, uint16_t date, std::string& password);
+void PasswordForOperationEx(const std::string& table, uint32_t projectId, uint16_t date,
+                            std::string& password);
 // For this installation's project identifier and today.
 void PasswordForOperation(const std::string& table, std::string& password);
 // Whether `answer` is today's password of `table`; compared in constant

@@ -2,6 +2,7 @@
 
 #include "dblayer/startup/subd.h"
 #include "dbui/auth/fill_rights.h"
+#include "dbui/auth/login_failures.h"
 #include "dbui/auth/password.h"
 #include "dbui/auth/sessions.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -11,6 +12,7 @@
 #include "descriptions/schema/ks_descr.h"
 #include "platform/classes/dataset.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/number_text.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -73,9 +75,31 @@ void TKestarAuthorization::LogIn(const std::string& Login, const std::string& Pa
   TMeridDB_Connection* connection = GetConnection();
   CheckUserLockHeader(connection);
   Owned<TDataSet> user(FindUser(connection, Login));
-  if (!ComparePassword(Password, StoredHash(user.get())))
+  const int64_t privateCode = user->FieldByName("ЛичныйКод")->AsLargeInt();
+  CheckLoginAttemptAllowed(connection, privateCode, Login);
+  const std::string stored = StoredHash(user.get());
+  if (!ComparePassword(Password, stored)) {
+    NoteLoginFailure(connection, privateCode, Login);
     throw EAuthUserNotFound(_SAccessViolation);
+  }
   CheckUserLogIn(user.get());
+  // Neither a count that cannot be cleared nor an earlier hash form that
+  // cannot be replaced keeps the user out.
+  LogFailureOf("Не удалось сбросить счётчик неверных паролей",
+               [&] { ClearLoginFailures(connection, privateCode); });
+  if (!IsCurrentPasswordHash(stored)) {
+    LogFailureOf("Не удалось обновить хэш пароля", [&] {
+      TAuthorizationTablesWrite loginRoad;
+      user->Edit();
+      try {
+        user->FieldByName(kHashField)->SetAsString(GetPasswordHash(Password));
+        user->Post();
+      } catch (...) {
+        user->Cancel();
+        throw;
+      }
+    });
+  }
   try {
     SetLoginState(true, user.get());
     FillRights(user.get());
@@ -119,11 +143,17 @@ void TKestarAuthorization::ChangeUserPassword(const std::string& OldPassword,
   user->First();
   if (user->Eof()) throw ELog(EError("Не удалось найти запись текущего пользователя."), 1);
   if (!ComparePassword(OldPassword, StoredHash(user.get()))) throw EError(_SAccessViolation);
+  TAuthorizationTablesWrite loginRoad;
   user->Edit();
   user->FieldByName(kHashField)->SetAsString(GetPasswordHash(NewPassword));
   user->Post();
 }
 
 void TKestarAuthorization::SetUserPassword(TDataSet* User, const std::string& Password) {
+  const bool byAdministrator =
+      UserAccessLevel == kAllRightsLevel && User != nullptr && !User->IsEmpty();
   SetUserPasswordByAdministrator(User, Password);
+  // The administrator's new password lifts a lock-out by wrong passwords.
+  if (byAdministrator)
+    ClearLoginFailures(Connection(), User->FieldByName("ЛичныйКод")->AsLargeInt());
 }

@@ -30,6 +30,14 @@
 
 class TMeridDB_Connection;
 
+// The tables that hold who may do what and who worked when: written through
+// any road of the connection only by a user with the table's right (the
+// rights administration), or by the login road (TAuthorizationTablesWrite).
+inline constexpr const char* kGuardedAuthorizationTables[] = {
+    "USERS",    "SEANS",    "DETAILS",  "S_TABLES", "S_ACCESS", "TAB_RTS",  "RTALGS",   "RTATOBSB",
+    "RTATTR",   "RTELRIGT", "RTOBJ",    "RTOBJALG", "RTOBJDSK", "RTOBJSBJ", "RTOBJTAB", "RTOBJTYP",
+    "RTROLDEV", "RTROLES",  "RTROLETP", "RTROLUSE", "RTRTOBAT", "RTRTOBJ",  "RTSUBJ",   "RTSUBROL"};
+
 inline constexpr char _SAuthTooManyUsers[] =
     "Указаному логину соответствует более одного пользователя.\rОбратитесь к администратору!";
 inline constexpr char _SAccessViolation[] = "Нарушение права доступа!";
@@ -99,6 +107,9 @@ class TKestarAuthorization : public TAuthorization {
 
  private:
   void RegisterTriggers(bool Install);
+  // A post or delete of a guarded table outside the login road by a user
+  // without the table's right of that kind: EError _stNotEnoughRights.
+  void trigger_GuardedTable(TComEvent& event);
   void trigger_Subrole(TComEvent& event);
   void trigger_RoleContent(TComEvent& event);
   void trigger_ActionObject(TComEvent& event);

@@ -169,7 +169,21 @@ void TKestarAuthorization::RegisterTriggers(bool Install) {
   }
   for (const std::string& table : developerTables_)
     set(table, TComEventHandler::Bind<&TKestarAuthorization::trigger_RoleDeveloper>(this));
+  for (const char* table : kGuardedAuthorizationTables)
+    set(table, TComEventHandler::Bind<&TKestarAuthorization::trigger_GuardedTable>(this));
   if (!Install) developerTables_.clear();
+}
+
+void TKestarAuthorization::trigger_GuardedTable(TComEvent& event) {
+  // Nobody logged in: the login road itself, or the database's making.
+  if (login_.empty() || TAuthorizationTablesWrite::Active()) return;
+  const auto& change = *static_cast<TEvent_MeridDB_DataChange*>(event.Data);
+  const char* kind = change.Operation == DC_INSERT   ? kRightKindInput
+                     : change.Operation == DC_DELETE ? kRightKindDelete
+                                                     : kRightKindChange;
+  // The right the cards ask; all rights grant it.
+  if (TTableRight::GetRight(this, GetTableName(change.DataSet), kind)) return;
+  throw EError(_stNotEnoughRights);
 }
 
 void TKestarAuthorization::trigger_Subrole(TComEvent& event) {

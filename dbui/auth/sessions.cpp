@@ -6,6 +6,7 @@
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/shell/auth_utils.h"
+#include "uiframework/shell/authorization.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr char kSessionKey[] = "КодСеанса";
 
 void AddSeansRecord(TCustomConnection* Connection) {
   if (::Connection != 0) return;
+  TAuthorizationTablesWrite loginRoad;
   Owned<TDataSet> sessions(OpenTable(Connection, kSessions));
   const TDateTime now = Now();
   sessions->Append();
@@ -28,6 +30,7 @@ void AddSeansRecord(TCustomConnection* Connection) {
 
 void WriteEndSeansRecord(TCustomConnection* Connection) {
   if (::Connection == 0) return;
+  TAuthorizationTablesWrite loginRoad;
   Owned<TDataSet> session(
       SelectByFieldValue(Connection, kSessions, kSessionKey, tReqValue::Int(::Connection)));
   session->First();

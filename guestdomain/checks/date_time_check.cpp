@@ -174,6 +174,8 @@ void RunDateTimeCorrection(TCustomConnection* Connection) {
     if (auto* engine = As<TMeridDB_Connection>(Connection)) {
       engine->NextTransactionTimeout = kMarkingTimeout;
     }
+    // The login's own check marks the sessions.
+    TAuthorizationTablesWrite loginRoad;
     Owned<TDataSet> sessions(OpenTable(Connection, "SEANS"));
     ComPtr<IDBTransaction> transaction = Transaction(Connection, {"SEANS"});
     try {

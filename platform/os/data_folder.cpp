@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/os/runtime_folder.h"
+
 namespace os {
 
 namespace {
@@ -34,7 +36,9 @@ int UserDataFolder(std::string* folder) {
     path = std::string(home) + "/.local/share/kalo";
   else
     path = "/tmp/kalo-data-" + std::to_string(::getuid());
-  const int err = MakePath(path);
+  // A shared folder's name can be taken first by another user, or be a link
+  // of theirs: only a private folder of ours is used.
+  const int err = path.starts_with("/tmp/") ? EnsurePrivateFolder(path) : MakePath(path);
   if (err == 0) *folder = path;
   return err;
 }

@@ -4,7 +4,8 @@
 //
 // It is $XDG_DATA_HOME/kalo when that variable holds an absolute path, else
 // $HOME/.local/share/kalo (the XDG default), else the run-time folder's
-// neighbour /tmp/kalo-data-<uid> for an account without a home.
+// neighbour /tmp/kalo-data-<uid> for an account without a home, which is
+// used only as a real folder of the user's with no access for others.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@
 namespace os {
 
 // Returns 0 and *folder (no trailing slash), created with its parents when
-// missing (mode 0700 for what is made), or an errno.
+// missing (mode 0700 for what is made), or an errno (EPERM for a fallback
+// folder of another owner, a link, or one open to others).
 int UserDataFolder(std::string* folder);
 
 }  // namespace os

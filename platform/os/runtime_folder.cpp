@@ -11,8 +11,6 @@
 
 namespace os {
 
-namespace {
-
 int EnsurePrivateFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   struct stat st;
@@ -20,8 +18,6 @@ int EnsurePrivateFolder(const std::string& path) {
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return EPERM;
   return 0;
 }
-
-}  // namespace
 
 int RuntimeFolder(std::string* folder) {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");

@@ -16,6 +16,11 @@ namespace os {
 // folder exists with the wrong owner, type or permissions).
 int RuntimeFolder(std::string* folder);
 
+// Makes `path` (its parent must exist) with mode 0700 when missing; 0 when it
+// is then a real folder (not a link) owned by the user with no access for
+// others, EPERM when not, or the errno of a failure.
+int EnsurePrivateFolder(const std::string& path);
+
 // One file name for an object name: letters, digits, '.', '_' and '-' stay,
 // every other byte becomes %XX, so distinct names never meet and no name can
 // leave the folder. Long names are cut and end in a hash of the whole name.

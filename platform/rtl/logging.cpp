@@ -17,15 +17,19 @@ std::atomic<bool> gExceptionLog{true};
 
 TLoggingProc SetLoggingProc(TLoggingProc proc) { return gLoggingProc.exchange(proc); }
 
+void LogToStandardError(const std::string& text) {
+  std::string line = os::Cp1251ToUtf8(text);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void LogMessage(const std::string& text) noexcept {
   try {
     if (TLoggingProc proc = gLoggingProc.load()) {
       proc(text);
       return;
     }
-    std::string line = os::Cp1251ToUtf8(text);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    LogToStandardError(text);
   } catch (...) {
     // Logging is the last resort of code that cannot raise: nothing is left to tell.
   }

@@ -22,6 +22,11 @@ TLoggingProc SetLoggingProc(TLoggingProc proc);
 // Hands `text` to the current logging procedure. Never throws.
 void LogMessage(const std::string& text) noexcept;
 
+// The fallback procedure: `text` in UTF-8 and a line end on standard error.
+// A procedure that passes lines on to the one it replaced uses it when it
+// replaced none.
+void LogToStandardError(const std::string& text);
+
 // Runs `step` where a failure must not escape (destructors, clean-up while
 // another error is on its way): a failure is logged as "<what>: <message>",
 // or "<what>." when it is no std::exception.

@@ -14,14 +14,17 @@
 #include "app/kalo_program.h"
 #include "app/scripted_login.h"
 #include "dblayer/startup/ks_init.h"
+#include "dbui/auth/login_failures.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_handlers.h"
-#include "tests/support/engine_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "engine/ks.h"
+#include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "platform/os/process_info.h"
 #include "tests/dblayer/startup/engine_station.h"
+#include "tests/support/engine_connection.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -70,6 +73,13 @@ TEST(KaloProcess, TheDemoClerkLogsInAndTheProgramLeavesOneClosedSession) {
   EXPECT_EQ(RunKalo({kst, kLoginFromStdinOption}, clerk, &ignored), 0);
   EXPECT_EQ(RunKalo({kst, kLoginFromStdinOption}, "CLERK\nWRONG\n", &ignored), 1);
   unsetenv("XDG_DATA_HOME");
+  // The refusal is in the program's log, without the password.
+  const std::string log = testsupport::ReadFile(home.path() + "/kalo/kalo.log");
+  EXPECT_NE(log.find(os::Cp1251ToUtf8("Неверный пароль при входе пользователя \"CLERK\" (1-й "
+                                      "подряд).")),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("WRONG"), std::string::npos);
 
   // The database as the program left it, read by a station of this test.
   TempDir station;
@@ -85,6 +95,8 @@ TEST(KaloProcess, TheDemoClerkLogsInAndTheProgramLeavesOneClosedSession) {
     EXPECT_FALSE(sessions->FieldByName("ДатаВхода")->IsNull());
     EXPECT_FALSE(sessions->FieldByName("ДатаВыхода")->IsNull());
     EXPECT_FALSE(sessions->FieldByName("ВремяВыход")->IsNull());
+    // The wrong password is counted where every station sees it.
+    EXPECT_EQ(LoginFailureCount(connection.get(), 2), 1);
   }
   if (IsKsInstalled()) ksUnInstall();
   SetupEngineTestHandlers(false);

@@ -39,18 +39,45 @@ TEST(PasswordHash, KnownHashesOfFixedSalts) {
   EXPECT_TRUE(ComparePassword("ПАРОЛЬ", "0123456789RX2b9smXA6DcqxNKHbRu5w"));
 }
 
-TEST(PasswordHash, NewHashesHaveFreshSaltsFromTheSaltAlphabet) {
+TEST(PasswordHash, NewHashesAreSlowSaltedAndKeepLetterCase) {
   const std::string first = GetPasswordHash("Secret");
   const std::string second = GetPasswordHash("Secret");
   ASSERT_EQ(first.size(), 32u);
-  ASSERT_EQ(second.size(), 32u);
-  EXPECT_NE(first, second);
-  EXPECT_EQ(first.substr(0, 10).find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"),
+  EXPECT_EQ(first.substr(0, 2), "$A");
+  EXPECT_EQ(first.substr(2).find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"),
             std::string::npos);
-  EXPECT_TRUE(ComparePassword("secret", first));
-  EXPECT_TRUE(ComparePassword("SECRET", second));
-  EXPECT_FALSE(ComparePassword("secret1", first));
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(IsCurrentPasswordHash(first));
+  EXPECT_TRUE(ComparePassword("Secret", first));
+  EXPECT_TRUE(ComparePassword("Secret", second));
+  for (const char* wrong : {"secret", "SECRET", "Secret1", "Secre", ""}) {
+    EXPECT_FALSE(ComparePassword(wrong, first)) << wrong;
+  }
+  const std::string cyrillic = GetPasswordHash("Пароль");
+  EXPECT_TRUE(ComparePassword("Пароль", cyrillic));
+  EXPECT_FALSE(ComparePassword("ПАРОЛЬ", cyrillic));
+}
+
+TEST(PasswordHash, EarlierFormVerifiesButIsNotCurrent) {
+  const std::string old = PasswordHashWithSalt("ABCDEFGHIJ", "abc");
+  EXPECT_TRUE(ComparePassword("abc", old));
+  EXPECT_FALSE(IsCurrentPasswordHash(old));
+  EXPECT_FALSE(IsCurrentPasswordHash(""));
+  EXPECT_FALSE(IsCurrentPasswordHash("$A"));
+}
+
+TEST(PasswordHash, DamagedCurrentHashesNeverMatch) {
+  const std::string good = GetPasswordHash("abc");
+  std::string flipped = good;
+  flipped[20] = flipped[20] == 'A' ? 'B' : 'A';
+  std::string badChar = good;
+  badChar[31] = '*';
+  for (const std::string& stored : {good.substr(0, 31), good + "A", flipped, badChar,
+                                    std::string("$B") + good.substr(2), std::string("$")}) {
+    EXPECT_FALSE(ComparePassword("abc", stored)) << stored;
+  }
+  EXPECT_TRUE(ComparePassword("abc", good));
 }
 
 TEST(PasswordHash, DamagedStoredHashesNeverMatch) {
@@ -69,10 +96,13 @@ TEST(PasswordHash, PepperIsASettingCheckedOnChange) {
   for (const char* bad : {"", "4QWTZK71", "4QWTZK71MX", "4qwtzk71m", "4QWTZK71-"}) {
     EXPECT_THROW(SetPasswordHashPepper(bad), EError) << bad;
   }
+  const std::string current = GetPasswordHash("abc");
   SetPasswordHashPepper("ZZZZZZZZ9");
   EXPECT_EQ(PasswordHashWithSalt("ABCDEFGHIJ", "abc"), "ABCDEFGHIJiJsXrjaSrhEJG/1YFCo9gw");
   EXPECT_FALSE(ComparePassword("abc", "ABCDEFGHIJ4lAvj+sJKZlqyRDC4bqE/A"));
+  EXPECT_FALSE(ComparePassword("abc", current));
   SetPasswordHashPepper(saved);
+  EXPECT_TRUE(ComparePassword("abc", current));
 }
 
 class TStoppingEvaluator : public TMD5FileHashEvaluator {

@@ -1,6 +1,9 @@
 #include "uiframework/datasets/params_storage.h"
 
+#include <memory>
+
 #include "core/sys/paths.h"
+#include "platform/os/file.h"
 #include "platform/rtl/logging.h"
 
 std::string tAParamsStorage::Get(const std::string& id, const std::string& defaultValue) {
@@ -11,6 +14,15 @@ std::string tAParamsStorage::Get(const std::string& id, const std::string& defau
 tSQLiteDBParamsStorage::tSQLiteDBParamsStorage(const std::string& fileName,
                                                const std::string& tableName)
     : fileName_(fileName), tableName_(tableName), quotedTable_(QuoteSQLiteIdentifier(tableName)) {
+  // SQLite would create the file 0644 whatever the umask, and its -wal and
+  // -shm files take the file's mode: made here first, empty, it gets 0666
+  // less the umask, so the other system users of a shared folder (umask 002
+  // and a common group) can write all three. An empty file is an empty
+  // database.
+  std::unique_ptr<os::File> created;
+  if (os::CurrentFileSystem()->Open(
+          fileName, os::kOpenReadWrite | os::kOpenCreate | os::kOpenExclusive, 0666, &created) == 0)
+    created->Close();
   connection_ = ConnectToSQlite(fileName, false);
   if (PathStyle(PathWithDrive(fileName)) != 0) ExecSQLite(*connection_, "PRAGMA journal_mode=WAL");
   ExecSQLite(*connection_, "create table IF NOT EXISTS " + quotedTable_ +

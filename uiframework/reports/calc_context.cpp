@@ -9,6 +9,8 @@
 #include "core/sys/paths.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/mdbapi.h"
+#include "descriptions/schema/ks_descr.h"
+#include "descriptions/schema/sub_schema.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
@@ -156,6 +158,15 @@ PyObject* NodeValue(PyObject* self, PyObject* args) {
   const int number = table != nullptr ? mdbapi::FieldNum(table, field) : 0;
   if (number <= 0 || item->RunItem == nullptr)
     return Fail("NodeValue", Format(_SNoNodeField, field.c_str(), node.c_str()));
+  // A closed field (a password hash) is refused as the report's own fields
+  // are: a formula must not read what the designer cannot offer.
+  try {
+    TSubSchema* descr = nullptr;
+    if (TryExtractSubSchema(table, descr) && descr->Schema() != nullptr)
+      CheckSecretField(descr->Schema(), descr->GetName(), mdbapi::FieldName(table, number));
+  } catch (const Exception& e) {
+    return Fail("NodeValue", e.Message());
+  }
   item->RunItem->RegisterUsedField(field);
   PyObject* value = PyType_GenericAlloc(CtxOf(self)->NodeValueType(), 0);
   if (value == nullptr) return nullptr;

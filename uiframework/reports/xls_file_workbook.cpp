@@ -7,6 +7,7 @@
 
 #include "core/sys/paths.h"
 #include "core/sys/resources.h"
+#include "lib/crypto/secure_random.h"
 #include "platform/os/codepage.h"
 #include "platform/os/dynlib.h"
 #include "platform/os/process.h"
@@ -83,7 +84,6 @@ std::string NewOfficeProfile() {
 }
 
 TFileWorkBookHandler::TFileWorkBookHandler(const std::string& Path, const std::string& Script) {
-  static std::atomic<int> pipes{0};
   profile_ = NewOfficeProfile();
   int fds[2];
   if (int err = os::CreateChannel(fds); err != 0)
@@ -92,7 +92,11 @@ TFileWorkBookHandler::TFileWorkBookHandler(const std::string& Path, const std::s
   os::SpawnOptions options;
   options.stdinFd = fds[1];
   options.stdoutFd = fds[1];
-  const std::string pipe = "kalo_xls_" + std::to_string(getpid()) + "_" + std::to_string(++pipes);
+  // A name nobody can guess ahead, so no one can take it first.
+  unsigned char random[8];
+  FillRandomOrRaise(random, sizeof random);
+  std::string pipe = "kalo_xls_" + std::to_string(getpid()) + "_";
+  for (const unsigned char b : random) pipe += Format("%02x", b);
   const int err = os::SpawnProcess(
       {kOfficePython, "-c", Script.empty() ? OfficeWorkbookScript() : Script, profile_, pipe, Path},
       options, &pid_);

@@ -18,6 +18,17 @@
 #include "uiframework/shell/password_prompt.h"
 
 const char* const _stNotEnoughRights = "У вас недостаточно прав для выполнения данной операции.";
+
+namespace {
+int& AuthorizationTablesWriteDepth() {
+  thread_local int depth = 0;
+  return depth;
+}
+}  // namespace
+
+TAuthorizationTablesWrite::TAuthorizationTablesWrite() { ++AuthorizationTablesWriteDepth(); }
+TAuthorizationTablesWrite::~TAuthorizationTablesWrite() { --AuthorizationTablesWriteDepth(); }
+bool TAuthorizationTablesWrite::Active() { return AuthorizationTablesWriteDepth() > 0; }
 const char* const _stLoginDenied = "Неверно имя пользователя/пароль, вход в систему запрещается";
 const char* const _stEnterPassword = "Ввод пароля";
 const char* const _stCantFindNetAddr = "Не найдена таблица, содержащая сетевые адреса.";

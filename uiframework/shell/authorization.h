@@ -165,6 +165,18 @@ class TDeskMenuItemRight : public TAbstractRight {
                                TDeskMenuItemRight*& Right);
 };
 
+// While one lives on this thread, the login road (sessions, the user's own
+// password and hash) writes the authorization tables past the guard that
+// keeps them from every other post of a user without all rights.
+class TAuthorizationTablesWrite {
+ public:
+  TAuthorizationTablesWrite();
+  ~TAuthorizationTablesWrite();
+  TAuthorizationTablesWrite(const TAuthorizationTablesWrite&) = delete;
+  TAuthorizationTablesWrite& operator=(const TAuthorizationTablesWrite&) = delete;
+  static bool Active();
+};
+
 class TAuthorization : public TSBaseClass {
   KALO_CLASS(TAuthorization, TSBaseClass)
  public:

@@ -41,7 +41,12 @@ LogLimit& Limit() {
 
 void LimitedLog(const std::string& text) {
   LogLimit& l = Limit();
-  if (l.previous != nullptr) l.previous(text);
+  // Without a procedure before it the line would otherwise be lost.
+  if (l.previous != nullptr) {
+    l.previous(text);
+  } else {
+    LogToStandardError(text);
+  }
   // A failed trim is logged through here again: that line is not trimmed
   // after, so a log that cannot be trimmed does not recurse.
   thread_local bool trimming = false;

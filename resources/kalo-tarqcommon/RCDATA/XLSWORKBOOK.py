@@ -64,15 +64,23 @@ def prop(name, value):
     return p
 
 
+# The umask the workbook's file is saved under.
+USER_UMASK = os.umask(0o022)
+os.umask(USER_UMASK)
+
+
 class Office:
     def __init__(self, profile, pipe):
         self.pipe = pipe
+        # The office makes its pipes in the shared /tmp with the umask's
+        # mode: under 077 no other system user can connect to them.
         self.proc = subprocess.Popen(
             ["soffice", "--headless", "--invisible", "--nologo", "--norestore",
              "--nodefault", "--nolockcheck",
              "-env:UserInstallation=" + uno.systemPathToFileUrl(profile),
              "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            umask=0o077)
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", local)
@@ -244,8 +252,15 @@ class Workbook:
             s.getCellRangeByPosition(0, 0, 0, end).Rows.OptimalHeight = True
         if first is not None:
             self.doc.CurrentController.setActiveSheet(first)
+        try:
+            mode = os.stat(self.path).st_mode & 0o7777
+        except OSError:
+            mode = 0o666 & ~USER_UMASK
         self.doc.storeToURL(uno.systemPathToFileUrl(self.path),
                             (prop("FilterName", "MS Excel 97"), prop("Overwrite", True)))
+        # Saved by the office under its private umask: the file gets the
+        # mode it had, or the one the user's umask gives a new file.
+        os.chmod(self.path, mode)
         return []
 
     def op_close(self, flag="0"):

@@ -8,20 +8,27 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/common/startup_maintenance.h"
+#include "app/update/global_install_parameters.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/idle/idle.h"
+#include "dblayer/records/operation_password.h"
 #include "dbui/datasets/mdb_table.h"
+#include "descriptions/db_const.h"
+#include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/message_dialog.h"
 #include "tests/app/registration_tables.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/input/idle_vcl.h"
@@ -75,8 +82,12 @@ class LoginChain : public WidgetsTest {
     // The rest of the chain: installed first, so it runs when ours passes.
     InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&RecordRest));
     InstallAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&hnd_UserLoggedIn));
+    // The installation's own operation secret: no warning for administrators.
+    MakeOperationPasswordSecretFile(SecretFile());
   }
+  std::string SecretFile() { return DatabaseFolder(db_.Connection()) + kOperationSecretFileName; }
   void TearDown() override {
+    SetOperationPasswordSecret(kDefaultOperationSecret);
     RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&hnd_UserLoggedIn));
     RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&RecordRest));
   }
@@ -165,6 +176,49 @@ TEST_F(LoginChain, StepsNobodyRegisteredAreSkipped) {
   LogIn();
   RunIdle();
   EXPECT_EQ(gLog, std::vector<std::string>{"rest of the login"});
+}
+
+// A shared globals.db that this system user cannot write, or a damaged one,
+// keeps nobody out: the update check's failure is logged and the chain goes
+// on.
+TEST_F(LoginChain, AGlobalsFileFailureOfTheUpdateCheckIsLoggedAndTheLoginGoesOn) {
+  RegisterConnectionSlot(kCheckDownloadedUpdatesSlot, [](TCustomConnection*) {
+    throw EGlobalsFileError("globals.db недоступен");
+  });
+  LogCapture log;
+  ShownMessages shown;
+  LogIn();
+  RunIdle();
+  EXPECT_EQ(log.Count("globals.db недоступен"), 1);
+  std::vector<std::string> expected = AfterTheRest();
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(gLog, expected);
+}
+
+// The operation secret comes from the database folder at each login; an
+// administrator is told while the built-in one is in use.
+TEST_F(LoginChain, TheAdministratorIsWarnedWhileTheBuiltInOperationSecretIsInUse) {
+  struct Restore {
+    int32_t level = UserAccessLevel;
+    ~Restore() { UserAccessLevel = level; }
+  } restore;
+  const std::string file = SecretFile();
+  ASSERT_EQ(std::remove(file.c_str()), 0);
+  SetOperationPasswordSecret(kDefaultOperationSecret);
+  const std::string warning = Format(_SDefaultOperationSecret, file.c_str());
+  for (int32_t level : {5, 0}) {
+    UserAccessLevel = level;
+    ShownMessages shown;
+    LogIn();
+    EXPECT_EQ(shown.texts,
+              level == 0 ? std::vector<std::string>{warning} : std::vector<std::string>{})
+        << level;
+  }
+  MakeOperationPasswordSecretFile(file);
+  ShownMessages shown;
+  LogIn();
+  EXPECT_TRUE(shown.texts.empty());
+  EXPECT_FALSE(IsDefaultOperationSecretInUse());
 }
 
 }  // namespace

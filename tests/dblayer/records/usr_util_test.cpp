@@ -1,6 +1,8 @@
 #include "dblayer/records/usr_util.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,9 +14,12 @@
 #include "dblayer/records/operation_password.h"
 #include "descriptions/common_db_utils.h"
 #include "platform/os/codepage.h"
+#include "platform/os/file.h"
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/support/error_text.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/project_id_answer.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -24,7 +29,14 @@ using dbtest::EngineDb;
 using dbtest::Use;
 
 // What the users schema lacks or breaks.
-enum class Flaw { Whole, UsersKeyNotLong, NoDirectory, LoginNotPlainKey, NoStations, KeyNamedResponsible };
+enum class Flaw {
+  Whole,
+  UsersKeyNotLong,
+  NoDirectory,
+  LoginNotPlainKey,
+  NoStations,
+  KeyNamedResponsible
+};
 
 // DEPTS: КодОтдел (code of 4 levels, main), СетевАдрес (word, unique),
 //   НАЗВАНИЕ (sense). USERS: "Ответств." as "ЛичныйКод" (main), КодОтдел,
@@ -37,14 +49,17 @@ TSchemaDef* MakeUsersSchema(const std::string& folder, Flaw variant) {
   dept->PutCharacteristic(1);
   tpSchemaField* addr = AddSchemaField(d, new tpSchemaField(d), kNetAddrName, "", indWord, 5);
   tpSchemaField* title = AddSchemaField(d, new tpSchemaField(d), "НАЗВАНИЕ", "", indASCII, 20);
-  tpSchemaField* resp = AddSchemaField(d, new tpSchemaField(d), "Ответств.", "",
-                                       variant == Flaw::UsersKeyNotLong ? indInteger : indLongInt, 11);
+  tpSchemaField* resp =
+      AddSchemaField(d, new tpSchemaField(d), "Ответств.", "",
+                     variant == Flaw::UsersKeyNotLong ? indInteger : indLongInt, 11);
   tpSchemaField* login = AddSchemaField(d, new tpSchemaField(d), "Логин", "", indASCII, 20);
   auto* userCode = static_cast<TpSchemaSpecField*>(
       AddSchemaField(d, new TpSchemaSpecField(d), "КОДПОЛЬЗ", "", indCode, 4));
   userCode->PutCharacteristic(1);
-  tpSchemaField* station = AddSchemaField(d, new tpSchemaField(d), "КодСтанции", "", indLongInt, 11);
-  tpSchemaField* stationName = AddSchemaField(d, new tpSchemaField(d), "ИмяСтанции", "", indASCII, 12);
+  tpSchemaField* station =
+      AddSchemaField(d, new tpSchemaField(d), "КодСтанции", "", indLongInt, 11);
+  tpSchemaField* stationName =
+      AddSchemaField(d, new tpSchemaField(d), "ИмяСтанции", "", indASCII, 12);
   tpSchemaField* session = AddSchemaField(d, new tpSchemaField(d), "КодСеанса", "", indLongInt, 11);
 
   std::vector<TSubSchema*> tables;
@@ -76,15 +91,17 @@ TSchemaDef* MakeUsersSchema(const std::string& folder, Flaw variant) {
   return d;
 }
 
-TSchemaDef* MakeWholeUsersSchema(const std::string& folder) { return MakeUsersSchema(folder, Flaw::Whole); }
+TSchemaDef* MakeWholeUsersSchema(const std::string& folder) {
+  return MakeUsersSchema(folder, Flaw::Whole);
+}
 
 TEST(UsersTechnology, NeededOnlyWhenEveryTableAndKeyIsThere) {
   struct Case {
     Flaw variant;
     bool needed;
-  } cases[] = {{Flaw::Whole, true},          {Flaw::UsersKeyNotLong, false},
-               {Flaw::NoDirectory, false},   {Flaw::LoginNotPlainKey, false},
-               {Flaw::NoStations, false},    {Flaw::KeyNamedResponsible, false}};
+  } cases[] = {{Flaw::Whole, true},        {Flaw::UsersKeyNotLong, false},
+               {Flaw::NoDirectory, false}, {Flaw::LoginNotPlainKey, false},
+               {Flaw::NoStations, false},  {Flaw::KeyNamedResponsible, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.variant));
     Owned<TSchemaDef> schema(MakeUsersSchema("/nowhere", c.variant));
@@ -122,7 +139,8 @@ class DepartmentTest : public ::testing::Test {
   std::string DepartCode() {
     std::string code;
     GetDepartCodeInProject(e_.db, code);
-    return BinaryToStr(reinterpret_cast<const uint8_t*>(code.data()), static_cast<int>(code.size()));
+    return BinaryToStr(reinterpret_cast<const uint8_t*>(code.data()),
+                       static_cast<int>(code.size()));
   }
   EngineDb e_{&MakeWholeUsersSchema};
 };
@@ -130,19 +148,27 @@ class DepartmentTest : public ::testing::Test {
 TEST_F(DepartmentTest, ProjectZeroOwnsEveryCode) {
   ProjectIdAnswer project(0);
   EXPECT_EQ(DepartCode(), "00000000");
-  for (const char* code : {"00000000", "05000000", "01020304"}) EXPECT_TRUE(IsSubDepartCode(e_.db, Code(code).data()));
+  for (const char* code : {"00000000", "05000000", "01020304"})
+    EXPECT_TRUE(IsSubDepartCode(e_.db, Code(code).data()));
 }
 
 TEST_F(DepartmentTest, CodesBelowTheDepartmentOfTheAddress) {
   ProjectIdAnswer project(7);
   EXPECT_EQ(DepartCode(), "01020000");
-  EXPECT_EQ(BinaryToStr(reinterpret_cast<const uint8_t*>(e_.db->get_Attr(kDepartCodeAttr).ToString().data()), 4),
-            "01020000");
+  EXPECT_EQ(
+      BinaryToStr(
+          reinterpret_cast<const uint8_t*>(e_.db->get_Attr(kDepartCodeAttr).ToString().data()), 4),
+      "01020000");
   struct Case {
     const char* code;
     bool inside;
-  } cases[] = {{"01020000", true}, {"01020300", true}, {"01020304", true}, {"01000000", false}, {"01030000", false}};
-  for (const Case& c : cases) EXPECT_EQ(IsSubDepartCode(e_.db, Code(c.code).data()), c.inside) << c.code;
+  } cases[] = {{"01020000", true},
+               {"01020300", true},
+               {"01020304", true},
+               {"01000000", false},
+               {"01030000", false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IsSubDepartCode(e_.db, Code(c.code).data()), c.inside) << c.code;
   std::string name;
   GetCurrentDepartName(e_.db, name);
   EXPECT_EQ(name, "") << "a program without its project marker names no department";
@@ -182,7 +208,8 @@ TEST_F(DepartmentTest, SubDepartmentsAreTheCodeAndEveryCodeBelowIt) {
 
 TEST_F(DepartmentTest, AnAddressWithoutDirectoryRecordIsRefused) {
   ProjectIdAnswer project(9);
-  EXPECT_EQ(ErrorText([&] { DepartCode(); }), "В таблице DEPTS не найдена запись со значением поля СетевАдрес = 9");
+  EXPECT_EQ(ErrorText([&] { DepartCode(); }),
+            "В таблице DEPTS не найдена запись со значением поля СетевАдрес = 9");
 }
 
 TEST_F(DepartmentTest, OwnerUsersAreTheAncestorsAndTheUserItself) {
@@ -214,8 +241,10 @@ TEST_F(DepartmentTest, UserAndStationKeysAgainstTheAddress) {
   tTabSelect* stations = e_.Table(kStationsTable);
   AddRow(users, {{"ЛичныйКод", 5}}, {});
   EXPECT_EQ(ErrorText([&] { CheckUsersKeysForProjectID(e_.db); }),
-            "Подсхема \"Пользователи системы\" содержит некорректные записи. Необходимо выполнить пункт меню "
-            "утилиты администратора \"Администратор|Работа с сетевым адресом|Перенумерация пользователей\".");
+            "Подсхема \"Пользователи системы\" содержит некорректные записи. Необходимо выполнить "
+            "пункт меню "
+            "утилиты администратора \"Администратор|Работа с сетевым адресом|Перенумерация "
+            "пользователей\".");
   AddRow(users, {{"ЛичныйКод", 6}}, {{"КодОтдел", "01020000"}});
   EXPECT_EQ(ErrorText([&] { CheckUsersKeysForProjectID(e_.db); }),
             "В списке пользователей системы отсутствуют записи с значением в поле \"КодОтдел\", "
@@ -223,7 +252,8 @@ TEST_F(DepartmentTest, UserAndStationKeysAgainstTheAddress) {
   AddRow(users, {{"ЛичныйКод", low + 1}}, {{"КодОтдел", "01020000"}});
   AddRow(stations, {{"КодСтанции", low + 1}}, {{"КодОтдел", "01030000"}});
   EXPECT_EQ(ErrorText([&] { CheckUsersKeysForProjectID(e_.db); }),
-            "В списке рабочих станций отсутствуют записи с значением в поле \"КодОтдел\", соответствующим "
+            "В списке рабочих станций отсутствуют записи с значением в поле \"КодОтдел\", "
+            "соответствующим "
             "сетевой привязке программы.");
   AddRow(stations, {{"КодСтанции", low + 2}}, {{"КодОтдел", "01020000"}});
   EXPECT_TRUE(CheckUsersKeysForProjectID(e_.db));
@@ -252,6 +282,51 @@ TEST(OperationPassword, KeyedByTheSecretAndChangingWithTheDate) {
   EXPECT_FALSE(CheckOperationPassword("GUESTS", today + "0"));
   EXPECT_FALSE(CheckOperationPassword("GUESTS", ""));
   EXPECT_FALSE(CheckOperationPassword("ROOMS", today));
+}
+
+// The installation's secret is taken only from a file that nobody but an
+// administrator can have written.
+TEST(OperationPassword, TheSecretComesFromATrustedFileOnly) {
+  TempDir dir;
+  const std::string file = dir.path() + "/" + kOperationSecretFileName;
+  struct Restore {
+    ~Restore() { SetOperationPasswordSecret(kDefaultOperationSecret); }
+  } restore;
+  EXPECT_FALSE(LoadOperationPasswordSecret(file)) << "no file";
+  EXPECT_TRUE(IsDefaultOperationSecretInUse());
+
+  MakeOperationPasswordSecretFile(file);
+  std::string made;
+  ASSERT_EQ(os::ReadWholeFile(*os::CurrentFileSystem(), file, &made), 0);
+  ASSERT_EQ(made.size(), 49u);
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  {
+    LogCapture log;
+    ::chmod(file.c_str(), 0664);
+    EXPECT_FALSE(LoadOperationPasswordSecret(file)) << "writable by the group";
+    ::chmod(file.c_str(), 0644);
+    const std::string link = dir.path() + "/link.secret";
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(LoadOperationPasswordSecret(link)) << "a link";
+    const std::string shortOne = dir.path() + "/short.secret";
+    ASSERT_EQ(os::ReplaceFile(*os::CurrentFileSystem(), shortOne, "abc\n", 4), 0);
+    EXPECT_FALSE(LoadOperationPasswordSecret(shortOne)) << "too short";
+    if (::getuid() == 0) {
+      ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+      EXPECT_FALSE(LoadOperationPasswordSecret(file)) << "another user's file";
+      ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    }
+    EXPECT_EQ(log.lines().size(), ::getuid() == 0 ? 4u : 3u);
+  }
+  EXPECT_TRUE(IsDefaultOperationSecretInUse());
+  EXPECT_TRUE(LoadOperationPasswordSecret(file));
+  EXPECT_FALSE(IsDefaultOperationSecretInUse());
+  EXPECT_EQ(OperationPasswordSecret(), made.substr(0, 48));
+  std::string password;
+  PasswordForOperationEx("GUESTS", 7, 45000, password);
+  EXPECT_NE(password, "350179");
 }
 
 }  // namespace

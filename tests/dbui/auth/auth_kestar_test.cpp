@@ -19,18 +19,24 @@
 #include "dblayer/startup/subd.h"
 #include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/auth/key_with_id.h"
+#include "dbui/auth/login_failures.h"
 #include "dbui/auth/sessions.h"
 #include "dbui/datasets/mdb_table.h"
+#include "dbui/settings/ks_settings.h"
 #include "descriptions/db_const.h"
 #include "descriptions/password_hash.h"
 #include "descriptions/schema/ks_descr.h"
 #include "descriptions/schema/schema_def.h"
+#include "platform/os/wall_clock.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/number_text.h"
 #include "tests/support/batch_rows.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/error_text.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/request_datasets.h"
 
 namespace {
 
@@ -283,6 +289,165 @@ TEST_F(KestarLogin, ALoginOpensOneSessionAndTheLogOutClosesIt) {
   EXPECT_FALSE(sessions->FieldByName("ДатаВхода")->IsNull());
   EXPECT_FALSE(sessions->FieldByName("ДатаВыхода")->IsNull());
   EXPECT_FALSE(sessions->FieldByName("ВремяВыход")->IsNull());
+}
+
+TEST_F(KestarLogin, WrongPasswordsDelayThenLockTheUserUntilAnAdministratorSetsAPassword) {
+  User(1, "IVANOV", 10);
+  User(2, "ADMIN", 0);
+  os::ManualWallClock clock(int64_t{1'800'000'000} * 1'000'000'000);
+  os::ScopedWallClock scoped(&clock);
+  auto advance = [&](int64_t seconds) {
+    clock.permitted = true;
+    clock.Set(clock.NowNs() + seconds * 1'000'000'000);
+  };
+  LogCapture log;
+  auto attempt = [&](const char* password) {
+    return ErrorText<EAuthUserNotFound>([&] { Auth()->LogIn("IVANOV", password); });
+  };
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(attempt("WRONG"), "Нарушение права доступа!") << i;
+  EXPECT_EQ(LoginFailureCount(Connection(), 1), 4);
+  // The 5th failure starts the delay: even the right password must wait,
+  // and a refused attempt counts nothing.
+  EXPECT_EQ(attempt("WRONG"), "Нарушение права доступа!");
+  const std::string delayed = Format(_SLoginDelayed, 5);
+  EXPECT_EQ(attempt("SECRET1"), delayed);
+  EXPECT_EQ(attempt("WRONG"), delayed);
+  EXPECT_EQ(LoginFailureCount(Connection(), 1), 5);
+  for (int failures = 5; failures < kLoginFailuresLockOut; ++failures) {
+    advance(LoginFailureDelay(failures) - 1);
+    EXPECT_EQ(attempt("WRONG"), Format(_SLoginDelayed, 1)) << failures;
+    advance(1);
+    EXPECT_EQ(attempt("WRONG"), "Нарушение права доступа!") << failures;
+  }
+  EXPECT_EQ(LoginFailureDelay(6), 10);
+  // Ten in a row lock the user out, the right password and any wait
+  // included, at every station: the count lies in the database.
+  advance(86400);
+  const std::string locked = Format(_SLoginLockedOut, "IVANOV", 10);
+  EXPECT_EQ(attempt("SECRET1"), locked);
+  EXPECT_EQ(ReadStringSettingFromDB(Connection(), "LoginFailures.1").substr(0, 3), "10 ");
+  EXPECT_EQ(UserAccessLevel, kNoRightsLevel);
+
+  // Each failure and the lock-out are in the log; the password never is.
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Неверный пароль при входе пользователя \"IVANOV\" (1-й подряд)."),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Вход пользователя \"IVANOV\" заблокирован после 10 неверных паролей "
+                      "подряд."),
+            lines.end());
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("WRONG"), std::string::npos) << line;
+    EXPECT_EQ(line.find("SECRET1"), std::string::npos) << line;
+  }
+
+  // The administrator's new password lifts the lock-out.
+  Auth()->LogIn("ADMIN", "SECRET1");
+  {
+    Owned<TDataSet> user(
+        SelectByFieldValue(Connection(), "USERS", "Логин", tReqValue::Str("IVANOV")));
+    user->First();
+    Auth()->SetUserPassword(user.get(), "NEW-2");
+  }
+  Auth()->LogOut();
+  EXPECT_EQ(LoginFailureCount(Connection(), 1), 0);
+  Auth()->LogIn("IVANOV", "NEW-2");
+  Auth()->LogOut();
+
+  // A successful login forgets the failures before it.
+  EXPECT_EQ(attempt("WRONG"), "Нарушение права доступа!");
+  EXPECT_EQ(LoginFailureCount(Connection(), 1), 1);
+  Auth()->LogIn("IVANOV", "NEW-2");
+  Auth()->LogOut();
+  EXPECT_EQ(LoginFailureCount(Connection(), 1), 0);
+}
+
+TEST_F(KestarLogin, AnEarlierFormHashIsReplacedAtTheNextLoginAndLetterCaseThenCounts) {
+  Insert("USERS", {{{"ЛичныйКод", 1},
+                    {"Логин", "IVANOV"},
+                    {"ИмяПольз.", "Иванов"},
+                    {"ХешПароль", PasswordHashWithSalt("ABCDEFGHIJ", "Secret1")},
+                    {"Уровень", 10}}});
+  auto stored = [&] {
+    Owned<TDataSet> user(
+        SelectByFieldValue(Connection(), "USERS", "Логин", tReqValue::Str("IVANOV")));
+    user->First();
+    return TrimmedText(user->FieldByName("ХешПароль")->AsString());
+  };
+  // The earlier form ignored letter case; the login as typed is kept.
+  Auth()->LogIn("IVANOV", "Secret1");
+  Auth()->LogOut();
+  const std::string now = stored();
+  EXPECT_TRUE(IsCurrentPasswordHash(now)) << now;
+  EXPECT_TRUE(ComparePassword("Secret1", now));
+  EXPECT_THROW(Auth()->LogIn("IVANOV", "SECRET1"), EAuthUserNotFound);
+  Auth()->LogIn("IVANOV", "Secret1");
+  Auth()->LogOut();
+  EXPECT_EQ(stored(), now) << "a current hash is left as it is";
+}
+
+// The clerk refused a change of USERS by the card gets the same refusal
+// through a plain dataset of his connection, and cannot forge a session
+// either; the login road and the administrator still write both.
+TEST_F(KestarLogin, OnlyTheLoginRoadAndAnAdministratorWriteTheAuthorizationTables) {
+  User(1, "CLERK", 10);
+  User(2, "ADMIN", 0);
+  auto post = [&](const char* table, const std::function<void(TDataSet*)>& change) {
+    Owned<TMeridDB_Table> dataset(Connection()->OpenDataSet(table, true));
+    return ErrorText([&] {
+      try {
+        change(dataset.get());
+        dataset->Post();
+      } catch (...) {
+        dataset->Cancel();
+        throw;
+      }
+    });
+  };
+  auto ownLevel = [](TDataSet* users) {
+    users->First();
+    users->Edit();
+    users->FieldByName("Уровень")->SetAsInteger(0);
+  };
+  auto forgedSession = [](TDataSet* sessions) {
+    sessions->Append();
+    sessions->FieldByName("КодСтанции")->SetAsInteger(CurrStationCode);
+    sessions->FieldByName("ДатаВхода")->SetAsDateTime(Now() + 1);
+  };
+  Auth()->LogIn("CLERK", "SECRET1");
+  EXPECT_EQ(Count("SEANS"), 1) << "the login's own session";
+  EXPECT_EQ(post("USERS", ownLevel), _stNotEnoughRights);
+  EXPECT_EQ(post("SEANS", forgedSession), _stNotEnoughRights);
+  {
+    Owned<TMeridDB_Table> users(Connection()->OpenDataSet("USERS", true));
+    users->First();
+    EXPECT_EQ(ErrorText([&] { users->Delete(); }), _stNotEnoughRights);
+  }
+  Auth()->ChangeUserPassword("SECRET1", "SECRET2");
+  Auth()->LogOut();
+  EXPECT_EQ(Count("SEANS"), 1);
+  Auth()->LogIn("CLERK", "SECRET2");
+  Auth()->LogOut();
+
+  Auth()->LogIn("ADMIN", "SECRET1");
+  EXPECT_EQ(post("USERS", ownLevel), "<no error>");
+  Auth()->LogOut();
+
+  // A role granting the change of USERS lets its user change it, as the
+  // card would; the sessions stay closed to him.
+  Insert("RTSUBJ", {{{"СубъекДств", 2}, {"ВнутрИдент", kRightKindChange}}});
+  Insert("S_TABLES", {{{"КодТаблицы", 9}, {"Таблица", "USERS"}}});
+  Insert("RTOBJ", {{{"ОбъектДств", 201}, {"ВидОбДств", 2}}});
+  Insert("RTRTOBJ", {{{"КодОбъПрав", 201}, {"ОбъектДств", 201}, {"СубъекДств", 2}}});
+  Insert("RTOBJTAB", {{{"ОбъектДств", 201}, {"КодТаблицы", 9}}});
+  Role(20);
+  Right(1, 20, 201, 1);
+  User(3, "KEEPER", 10, 20);
+  Auth()->LogIn("KEEPER", "SECRET1");
+  EXPECT_EQ(post("USERS", ownLevel), "<no error>");
+  EXPECT_EQ(post("SEANS", forgedSession), _stNotEnoughRights);
+  Auth()->LogOut();
 }
 
 TEST_F(KestarLogin, TheAccessCategoryIsTheHighestOfTheLevelsAtLeastAsStrict) {

@@ -13,16 +13,20 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/requests/mdbapi.h"
-#include "dbui/rwfexec/fdks_builder.h"
-#include "dbui/rwfexec/scan_codes.h"
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/mdbapi_tables.h"
 #include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/ks_table.h"
+#include "dbui/rwfexec/fdks_builder.h"
+#include "dbui/rwfexec/scan_codes.h"
+#include "descriptions/schema/ks_descr.h"
+#include "descriptions/schema/schema_def.h"
+#include "kalo_test_paths.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/error_text.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/temp_dir.h"
@@ -31,7 +35,6 @@
 #include "uiframework/reports/rwf_exec.h"
 #include "uiframework/reports/rwf_executor.h"
 #include "uiframework/reports/rwf_flags.h"
-#include "kalo_test_paths.h"
 
 namespace {
 
@@ -80,6 +83,19 @@ class RwfKsExecTest : public ::testing::Test {
     return AddNode(report, Table(table), chief, chiefField, field);
   }
   // Runs `report` with an executor made for the connection.
+  // The guests' names, each followed by a formula over the node "Гости".
+  Owned<tFSCol> GuestNamesWith(const std::string& Formula) {
+    auto r = MakeOwned<tFSCol>();
+    r->Flags = efNoPaging;
+    tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
+    guests->Name = os::AnsiToOem("Гости");
+    tFFStr* line = AddLine(r.get(), vRegStr);
+    AddRecordValue(line, guests, "NAME", 8);
+    auto* formula = new tRFCalc();
+    formula->StrData = os::AnsiToOem(Formula);
+    line->AddField(formula);
+    return r;
+  }
   std::string Run(tFSCol* report, const std::function<void(tRWFExec*)>& before = {}) {
     return os::Cp1251ToUtf8(os::OemToAnsi(RunReport(db_.Connection(), report, before)));
   }
@@ -94,8 +110,8 @@ TEST_F(RwfKsExecTest, ThreeLevelsEqualTheReportLayersGoldenText) {
   tFDItem* rooms = Node(r.get(), floors, "ROOMS", "FLOOR", "FLOOR");
   tFDItem* guests = Node(r.get(), rooms, "GUESTS", "ROOM", "ROOM");
   AddThreeLevelLines(r.get(), floors, rooms, guests);
-  const std::string golden =
-      os::Cp1251ToUtf8(os::OemToAnsi(testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/three_levels.rpt")));
+  const std::string golden = os::Cp1251ToUtf8(
+      os::OemToAnsi(testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/three_levels.rpt")));
   EXPECT_EQ(Run(r.get()), golden);
 }
 
@@ -111,16 +127,18 @@ TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
   AddValue(line, room, "FLOOR", 2);
   std::vector<int64_t> counts;  // of the room node after each build
   const std::string text = Run(r.get(), [&](tRWFExec* exec) {
-    InstallEventHandler(exec, kEvItemMade, ProcToEventHandler(&counts, [](void* s, TComEvent& e) {
-      PassEvent(e);
-      tFDItemDS* item = static_cast<tEvent_ItemMade*>(e.Data)->Item;
-      if (item->Node->Chief == nullptr || item->Node->Chief->Chief == nullptr) return;
-      InstallEventHandler(item, kEvItemBuild, ProcToEventHandler(s, [](void* s, TComEvent& e) {
-        PassEvent(e);
-        auto* data = static_cast<tEvent_RunItem*>(e.Data);
-        static_cast<std::vector<int64_t>*>(s)->push_back(data->Item->ItemNum());
-      }));
-    }));
+    InstallEventHandler(
+        exec, kEvItemMade, ProcToEventHandler(&counts, [](void* s, TComEvent& e) {
+          PassEvent(e);
+          tFDItemDS* item = static_cast<tEvent_ItemMade*>(e.Data)->Item;
+          if (item->Node->Chief == nullptr || item->Node->Chief->Chief == nullptr) return;
+          InstallEventHandler(
+              item, kEvItemBuild, ProcToEventHandler(s, [](void* s, TComEvent& e) {
+                PassEvent(e);
+                auto* data = static_cast<tEvent_RunItem*>(e.Data);
+                static_cast<std::vector<int64_t>*>(s)->push_back(data->Item->ItemNum());
+              }));
+        }));
   });
   // The guest of a missing room has no floor line.
   EXPECT_EQ(text,
@@ -133,17 +151,26 @@ TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
 // both as a record value and to a formula reading it from its node.
 TEST_F(RwfKsExecTest, ACyrillicNameWrittenThroughADatasetPrintsAsItself) {
   AddRow(db_.Connection(), "GUESTS", {{"ID", 4}, {"ROOM", 201}, {"NAME", "Ёлкина"}});
-  auto r = MakeOwned<tFSCol>();
-  r->Flags = efNoPaging;
-  tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
-  guests->Name = os::AnsiToOem("Гости");
-  tFFStr* line = AddLine(r.get(), vRegStr);
-  AddRecordValue(line, guests, "NAME", 8);
-  auto* formula = new tRFCalc();
-  formula->StrData = os::AnsiToOem("nodevalue('Гости', 'NAME').value.upper()");
-  line->AddField(formula);
+  Owned<tFSCol> r = GuestNamesWith("nodevalue('Гости', 'NAME').value.upper()");
   EXPECT_EQ(os::Utf8ToCp1251(Run(r.get())),
             "Ivanov  IVANOV\r\nPetrova PETROVA\r\nSidorov SIDOROV\r\nЁлкина  ЁЛКИНА\r\n");
+}
+
+// A formula asks the schema's closed-field rule before it reads a node's
+// field, and is refused with the schema's own message.
+TEST_F(RwfKsExecTest, AFormulaCannotReadAClosedField) {
+  Owned<tFSCol> r = GuestNamesWith("nodevalue('Гости', 'ROOM').value");
+  TSchemaDef* schema = db_.Connection()->DBMS()->Schema();
+  const TComEventHandler closed = ProcToEventHandler([](void*, TComEvent& event) {
+    auto* data = static_cast<TEvent_SchemaDef_IsSecretField*>(event.Data);
+    data->Answer = data->TableName == "GUESTS" && data->FieldName == "ROOM";
+    event.Handled = true;
+  });
+  InstallEventHandler(schema, kEvIsSecretField, closed);
+  const std::string error = ErrorText([&] { Run(r.get()); });
+  RemoveEventHandler(schema, kEvIsSecretField, closed);
+  EXPECT_NE(error.find("Запрещен доступ к полю GUESTS.ROOM."), std::string::npos) << error;
+  EXPECT_EQ(Run(r.get()), "Ivanov  101\r\nPetrova 101\r\nSidorov 201\r\n");
 }
 
 TEST_F(RwfKsExecTest, NodesSortByTheirFieldsAndTotalOverTheGroupsSet) {
@@ -216,11 +243,11 @@ class RwfKsHandlersTest : public RwfKsExecTest {
     TMemoryStream out;
     exec->Output = &out;
     SendEventEx(&executor, kEvRwfRun, exec.get(), ProcToEventHandler([](void*, TComEvent& e) {
-                  auto* run = static_cast<tRWFExec*>(e.Data);
-                  run->PrepareExec();
-                  run->StartExec();
-                  run->Execute();
-                }));
+      auto* run = static_cast<tRWFExec*>(e.Data);
+      run->PrepareExec();
+      run->StartExec();
+      run->Execute();
+    }));
     return std::string(out.Memory(), static_cast<size_t>(out.Size()));
   }
 };
@@ -421,8 +448,10 @@ TEST_F(RwfKsCodesTest, TheCodeListsAreWalkedInStep) {
     RequestType kind;
     const char* items;
   } cases[] = {
-      {"", slCodeAll, "vxz"},  {"", slRootAll, "vxyz"},
-      {"A1", slCodeAll, "v"},  {"A1", slRootAll, "vx"},
+      {"", slCodeAll, "vxz"},
+      {"", slRootAll, "vxyz"},
+      {"A1", slCodeAll, "v"},
+      {"A1", slRootAll, "vx"},
   };
   for (const Case& c : cases) {
     tMAB* parent = mdbapi::GetRecRelTable(Table("CODES"));

@@ -1,6 +1,7 @@
 #include "uiframework/datasets/params_storage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -101,6 +102,25 @@ TEST(SQLiteParamsStorage, WriteAheadLogOnlyInALocalFolder) {
     tSQLiteDBParamsStorage(network, kGlobalsSettingsTable).set_Params("a", "1");
   }
   EXPECT_EQ(JournalMode(network), "delete");
+}
+
+// Other system users of a shared folder write the file and its write-ahead
+// log as well: all three get 0666 less the umask.
+TEST(SQLiteParamsStorage, TheFileAndItsLogFollowTheUmask) {
+  TempDir dir;
+  const std::string file = dir / kGlobalsDbFileName;
+  const mode_t saved = umask(002);
+  {
+    tSQLiteDBParamsStorage store(file, kGlobalsSettingsTable);
+    store.set_Params("a", "1");
+    for (const std::string& name : {file, file + "-wal", file + "-shm"}) {
+      struct stat st {};
+      ASSERT_EQ(stat(name.c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+    }
+  }
+  umask(saved);
+  EXPECT_EQ(tSQLiteDBParamsStorage(file, kGlobalsSettingsTable).get_Params("a"), "1");
 }
 
 TEST(SQLiteParamsStorage, CraftedTableNamesAreRefused) {

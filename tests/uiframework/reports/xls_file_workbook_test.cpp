@@ -5,11 +5,18 @@
 #include "uiframework/reports/xls_file_workbook.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/bus/bus.h"
 #include "core/sys/paths.h"
+#include "kalo_test_paths.h"
 #include "platform/os/codepage.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/office_files.h"
@@ -18,7 +25,6 @@
 #include "uiframework/reports/template_data_writer.h"
 #include "uiframework/reports/workbook_documents.h"
 #include "uiframework/reports/xls_template.h"
-#include "kalo_test_paths.h"
 
 namespace {
 
@@ -83,6 +89,52 @@ TEST_F(XlsFileWorkbook, TheGuestListIsFilledAndReadBackByAnotherReader) {
   } catch (const EExcelError& e) {
     EXPECT_EQ(e.Message(), "Не найден лист с именем \"Нет\"");
   }
+}
+
+// Exit code of a connection to the Unix socket Path by python as Uid
+// (setpriv); 0 when it connected.
+int ConnectAs(int Uid, const std::string& Path) {
+  const std::string command = "setpriv --reuid=" + std::to_string(Uid) +
+                              " --regid=" + std::to_string(Uid) + " --clear-groups " +
+                              kOfficePython +
+                              " -c 'import socket,sys; s=socket.socket(socket.AF_UNIX); "
+                              "s.connect(sys.argv[1])' '" +
+                              Path + "' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// While a workbook is open the office listens on a pipe in the shared /tmp:
+// its name is not guessable and no other system user may connect to it.
+TEST_F(XlsFileWorkbook, TheOfficesPipeIsClosedToOtherUsers) {
+  const std::string copy = dir_ / "copy.xls";
+  std::filesystem::copy_file(template_, copy);
+  ::chmod(copy.c_str(), 0640);
+  TFileWorkBookHandler book(copy);
+  const std::string mine = "kalo_xls_" + std::to_string(getpid()) + "_";
+  std::vector<std::string> pipes;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("OSL_PIPE_") && name.find(mine) != std::string::npos)
+      pipes.push_back(entry.path().string());
+  }
+  ASSERT_FALSE(pipes.empty());
+  for (const std::string& pipe : pipes) {
+    SCOPED_TRACE(pipe);
+    struct stat st;
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_EQ(pipe.size() - pipe.find(mine) - mine.size(), 16u) << "a random part";
+    if (::getuid() == 0) {
+      EXPECT_EQ(ConnectAs(0, pipe), 0) << "the pipe is live";
+      EXPECT_NE(ConnectAs(65534, pipe), 0);
+    }
+  }
+  book.SetCellValueEx(1, 1, "x");
+  book.Save();
+  struct stat saved;
+  ASSERT_EQ(::stat(copy.c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_mode & 0777, 0640u) << "the saved workbook keeps its mode";
 }
 
 TEST_F(XlsFileWorkbook, ATemplateInAPdfFolderGivesAPdf) {

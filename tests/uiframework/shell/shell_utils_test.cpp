@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/options/options.h"
+#include "platform/os/codepage.h"
 #include "platform/rtl/logging.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -132,6 +133,19 @@ TEST(LogSizeChecking, UnsetLimitPassesLinesOnAndNeverTrims) {
   DoneLogSizeChecking();
   LogMessage("после");
   EXPECT_EQ(capture.lines(), (std::vector<std::string>{"строка", "после"}));
+}
+
+// Started before any log, the watch hands its lines to standard error
+// instead of dropping them.
+TEST(LogSizeChecking, WithoutAProcedureBeforeItLinesGoToStandardError) {
+  const TLoggingProc saved = SetLoggingProc(nullptr);
+  InitLogSizeChecking();
+  testing::internal::CaptureStderr();
+  LogMessage("неверный пароль");
+  const std::string err = testing::internal::GetCapturedStderr();
+  DoneLogSizeChecking();
+  SetLoggingProc(saved);
+  EXPECT_EQ(err, os::Cp1251ToUtf8("неверный пароль") + "\n");
 }
 
 }  // namespace
