@@ -312,4 +312,77 @@ TEST_F(JournalTest, CrashAtEveryWriteLeavesCountsWithinWrittenData) {
   }
 }
 
+// A head write torn inside its sector (only its first bytes reach the disk,
+// then the station dies) leaves a journal that every station opens: the
+// counts come back from their copy in the .KDR, the records as before the
+// write or after it, and the next write goes on from there.
+TEST_F(JournalTest, TornHeadWritesLeaveAReadableJournal) {
+  amTableClose(h_);
+  tm_.reset();
+  int torn = 0;
+  for (const size_t keep : {size_t{7}, size_t{15}, size_t{21}, size_t{27}}) {
+    for (uint64_t nth = 1;; ++nth) {
+      for (const char* ext : {".KDN", ".KDR", ".KSB"}) std::filesystem::remove(Path("T") + ext);
+      bool written = false;
+      {
+        TransContext tm(dir_.path(), "ST", 5, 1, 1);
+        ASSERT_EQ(tm.Start(), 0);
+        ASSERT_EQ(Create("T", kOpenShared, h_), 0);
+        for (int i = 0; i < 40; ++i) {
+          std::string r = SampleRecord("Before", i);
+          ASSERT_EQ(WriteRecord(T(), r), 0);
+        }
+        amTableClose(h_);
+        os::FaultFileSystem faults;
+        {
+          os::ScopedFileSystem scoped(&faults);
+          ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h_, kOpenShared), 0);
+          faults.CutWrite(nth, keep, ENOSPC);
+          tJournalUpdate update(T());
+          ASSERT_EQ(update.Status(), 0);
+          bool ok = true;
+          for (int i = 0; i < 2 && ok; ++i) {
+            std::string r = SampleRecord("After", 1000 + i);
+            ok = amWriteChange(T(), r.data(), tChangeKind::kAdd, nullptr) == 0;
+          }
+          std::string changed = SampleRecord("Changed", 2000);
+          PosToRecNum(changed.data(), 20);
+          ok = ok && amWriteChange(T(), changed.data(), tChangeKind::kChange, nullptr) == 0;
+          written = ok && update.Commit() == 0;
+          amTableClose(h_);
+        }
+      }
+      const std::string dn = FileBytes(Path("T.KDN"));
+      ASSERT_GE(dn.size(), 32u);
+      torn += JournalHeadTorn(dn.data()) ? 1 : 0;
+      for (const uint32_t mode : {uint32_t{kOpenShared | kOpenNoWrite}, uint32_t{kOpenShared}}) {
+        TransContext tm(dir_.path(), "OTHER", 5, 1, 1);
+        ASSERT_EQ(tm.Start(), 0);
+        ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h_, mode), 0)
+            << "cut after " << keep << " bytes, write " << nth;
+        tDiffState s;
+        ASSERT_EQ(amReadDiffHead(T(), s), 0);
+        const bool after = s.Total == 42;
+        EXPECT_TRUE(s.Total == 40 || after) << keep << " bytes, write " << nth << ": " << s.Total;
+        EXPECT_EQ(s.Changed, after ? 1 : 0);
+        if (written) EXPECT_TRUE(after);
+        if (mode == kOpenShared) {
+          // The writer's open mended the head on the disk.
+          const auto records = Committed();
+          ASSERT_EQ(records.size(), static_cast<size_t>(s.Total));
+          EXPECT_EQ(SumOf(records.at(20)), after ? 2000 : 19);
+          if (after) EXPECT_EQ(SumOf(records.at(42)), 1001);
+          std::string r = SampleRecord("Next", 3000);
+          EXPECT_EQ(WriteRecord(T(), r), 0);
+          EXPECT_EQ(SumOf(Committed().at(s.Total + 1)), 3000);
+          EXPECT_FALSE(JournalHeadTorn(FileBytes(Path("T.KDN")).data()));
+        }
+        amTableClose(h_);
+      }
+      if (written) break;
+    }
+  }
+  EXPECT_GE(torn, 3);
+}
+
 }  // namespace
