@@ -236,7 +236,7 @@ tKsStatus TruncateJournal(tDBFile* numbers, tDBFile* records, int32_t count, uin
   DNUMHEAD dn;
   dn.Surrogate = surrogate;
   dn.Total = count;
-  if (WriteJournalHead(numbers, dn) != kKsOk) return kKsIOError;
+  if (WriteJournalHead(numbers, dn, true, records) != kKsOk) return kKsIOError;
   if (amSetSize(numbers, kJournalHeadSize) != kKsOk) return kKsIOError;
   return amSetSize(records, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
 }

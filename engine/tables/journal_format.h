@@ -136,5 +136,6 @@ tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush = true,
 tKsStatus CreateJournal(const std::string& numbersName, const std::string& recordsName,
                         int32_t count, uint32_t surrogate, int32_t recLength, const tPSWD& pswd);
 // Empties the journal: head reset (T = N, the permanent part's surrogate
-// counter, no transaction) and both files cut to 32 bytes. -1 on failure.
+// counter, no transaction; sealed, with its copy) and both files cut to 32
+// bytes. -1 on failure.
 tKsStatus TruncateJournal(tDBFile* numbers, tDBFile* records, int32_t count, uint32_t surrogate);

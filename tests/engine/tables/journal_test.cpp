@@ -94,13 +94,23 @@ TEST_F(JournalTest, WritesLeaveEntriesImagesAndCountsInTheFiles) {
   ASSERT_EQ(WriteRecord(T(), gone, tChangeKind::kDelete), 0);
 
   const std::string dn = FileBytes(Path("T.KDN"));
-  const std::string head =
+  std::string head =
       Header(1, 3) + U32(3) + U24(3) + U24(3) + U24(1) + U24(1) + std::string(6, '\0');
+  // Sealed: byte 6 is 1 + the sum of bytes 10-31 modulo 255.
+  auto check = [](const std::string& bytes) {
+    unsigned sum = 0;
+    for (const char ch : bytes) sum += static_cast<uint8_t>(ch);
+    return static_cast<char>(1 + sum % 255);
+  };
+  head[6] = check(head.substr(10));
   EXPECT_EQ(dn.substr(0, 32), head);
   EXPECT_EQ(dn.substr(32), U24(1) + U24(1) + U24(2) + U24(2) + U24(3) + U24(3) + U24(2) + U24(4) +
                                U24(1) + U24(0));
   const std::string dr = FileBytes(Path("T.KDR"));
   ASSERT_EQ(dr.size(), 32u + 4 * 31);
+  // The counts' copy (A, X, M) with its check at offset 20.
+  const std::string copy = U24(3) + U24(1) + U24(1);
+  EXPECT_EQ(dr.substr(20, 12), copy + check(copy) + std::string(2, '\0'));
   // Image 4 is the change of record 2: its number plain, the rest
   // enciphered with the key of record 2.
   PASS key;
@@ -213,7 +223,9 @@ TEST_F(JournalTest, ExclusiveTablesWriteTheirHeadAndEmptyTheirJournal) {
   EXPECT_EQ(Committed().size(), 2u);
   EXPECT_EQ(amInitDiffPart(T()), kKsJournalNotEmpty);
   ASSERT_EQ(T()->TruncateLog(), 0);
-  EXPECT_EQ(FileBytes(Path("T.KDN")), Header(1, 3) + std::string(22, '\0'));
+  std::string emptied = Header(1, 3) + std::string(22, '\0');
+  emptied[6] = 1;  // sealed: 1 + the sum of bytes 10-31
+  EXPECT_EQ(FileBytes(Path("T.KDN")), emptied);
   EXPECT_EQ(FileBytes(Path("T.KDR")).size(), 32u);
   EXPECT_EQ(T()->JournalState().Total, 0);
   std::string r = SampleRecord("Guest", 7);
