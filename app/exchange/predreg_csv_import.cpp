@@ -17,6 +17,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/os/file.h"
+#include "platform/os/folder_sync.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -49,6 +50,8 @@ bool MoveIntoFolder(const std::string& FileName, const std::string& Folder) {
     const std::string target = AddBackSlash(Folder) + ExtractFileName(FileName);
     if (os::CurrentFileSystem()->Rename(FileName, target, true) != 0) {
       CheckMoveFileTo(FileName, Folder, true);
+    } else {
+      os::SyncFolderOfE(target);
     }
     return true;
   } catch (const std::exception&) {

@@ -1,7 +1,9 @@
 #include "dbui/archive/archive_format.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/checksum/crc_step.h"
 #include "dbui/archive/archive_errors.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/codepage.h"
@@ -120,7 +122,7 @@ std::string TArchiveVolumeHead::Encode() const {
   s.append(guid, 16);
   PutFixed64(&s, VolumeOffset);
   PutFixed32(&s, VolumeNumber);
-  PutFixed32(&s, 0);
+  PutFixed32(&s, DataCheck);
   return s;
 }
 
@@ -130,7 +132,23 @@ TArchiveVolumeHead TArchiveVolumeHead::Decode(const char* p) {
   h.ArchiveGUID = DecodeGUID(p + 8);
   h.VolumeOffset = DecodeFixed64(p + 24);
   h.VolumeNumber = DecodeFixed32(p + 32);
+  h.DataCheck = DecodeFixed32(p + kVolumeDataCheckOffset);
   return h;
+}
+
+uint32_t VolumeDataCheck(TStream* Volume) {
+  const int64_t size = Volume->Size();
+  std::string piece(65536, '\0');
+  uint32_t crc = 0xFFFFFFFFu;
+  for (int64_t at = kArchiveVolumeHeadSize; at < size;) {
+    const int32_t want = int32_t(std::min<int64_t>(size - at, int64_t(piece.size())));
+    const int32_t n = Volume->ReadAt(at, piece.data(), want);
+    if (n <= 0) throw EReadError("Том архива обрывается до конца");
+    crc = UpDateCRC(crc, piece.data(), size_t(n));
+    at += n;
+  }
+  crc = ~crc;
+  return crc == 0 ? 1 : crc;
 }
 
 TArchiveVolumeHead TArchiveVolumeHead::Read(TStream* Stream) {

@@ -5,7 +5,21 @@
 // An archive is one logical byte space (the archive stream): its volume
 // files one after another, each with its head. Single-volume archives (volume
 // size 0) have one file B.mdba with volume number 0; multi-volume archives
-// number their volumes from 1, every one but the last exactly L bytes long.
+// number their volumes from 1, every one exactly L bytes long but the last
+// and the one before the content volume: when the packed content does not
+// fit behind the last data, that volume ends short and the content volume
+// starts at the true position (its VolumeOffset); the volumes after it
+// follow it at L bytes each.
+//
+// Volume head, 40 bytes:
+//   offset  0  8  ContentOffset
+//   offset  8 16  ArchiveGUID
+//   offset 24  8  VolumeOffset
+//   offset 32  4  VolumeNumber
+//   offset 36  4  DataCheck: CRC-32 (start 0xFFFFFFFF, final inversion) of
+//                 the file's bytes from offset 40 to its end, written when the
+//                 volume is closed; 0 in archives of earlier versions (nothing
+//                 to check)
 // All integers are little-endian; names are 1251 bytes without terminator.
 #pragma once
 
@@ -20,15 +34,21 @@
 constexpr int32_t kArchiveVolumeHeadSize = 40;
 constexpr int32_t kContentHeadSize = 32;
 constexpr int64_t kMinVolumeSize = 65536;
+constexpr int32_t kVolumeDataCheckOffset = 36;
+
+// The DataCheck of a volume's bytes after its head (never 0: a CRC of 0 is
+// stored as 1, so 0 keeps meaning "none").
+uint32_t VolumeDataCheck(TStream* Volume);
 
 struct TArchiveVolumeHead {
   uint64_t ContentOffset = 0;  // position of the content head in this file, 0 when none
   TGUID ArchiveGUID;
   uint64_t VolumeOffset = 0;  // archive-stream position of this file's first byte
   uint32_t VolumeNumber = 0;
+  uint32_t DataCheck = 0;
 
   std::string Encode() const;
-  // `bytes` holds at least kArchiveVolumeHeadSize bytes; the reserved bytes are ignored.
+  // `bytes` holds at least kArchiveVolumeHeadSize bytes.
   static TArchiveVolumeHead Decode(const char* bytes);
   // Reads the head at Stream's position; EReadError when the stream is shorter.
   static TArchiveVolumeHead Read(TStream* Stream);

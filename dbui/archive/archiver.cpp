@@ -9,6 +9,9 @@
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
+#include "platform/os/errors.h"
+#include "platform/os/handle.h"
+#include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 
@@ -71,10 +74,43 @@ TArchiveVolumeHead tBaseArchiverExtractor::CheckVolumeHead(TStream* stream, int6
   if (int64_t(head.VolumeNumber) != number)
     throw EExtractor_WrongVolumeNumber(Format("Задан том с номером %u. Необходм том с номером %lld",
                                               head.VolumeNumber, static_cast<long long>(number)));
-  // A volume's place follows from its number; any other offset is damage.
-  uint64_t expected = number > 1 ? uint64_t(number - 1) * uint64_t(volumeSize_) : 0;
-  if (head.VolumeOffset != expected) throw EExtractor_WrongVolume("Задан неверный том.");
+  // A volume's place follows from its number and the content volume's
+  // place; any other offset is damage.
+  if (head.VolumeOffset != uint64_t(ExpectedVolumeOffset(number)))
+    throw EExtractor_WrongVolume("Задан неверный том.");
   return head;
+}
+
+int64_t tBaseArchiverExtractor::ExpectedVolumeOffset(int64_t number) const {
+  if (number <= 1) return 0;
+  if (contentVolumeNumber_ > 0 && number >= contentVolumeNumber_)
+    return contentVolumeOffset_ + (number - contentVolumeNumber_) * volumeSize_;
+  return (number - 1) * volumeSize_;
+}
+
+void tBaseArchiverExtractor::VerifyVolumes() {
+  if (!contentRead_) ReadContent();
+  // The content ends the archive stream: its last byte is in the last volume.
+  const int64_t end = contentPosition_ + int64_t(contentPackedSize_);
+  const int64_t last = volumeSize_ == 0 ? 0
+                       : end - 1 >= contentVolumeOffset_
+                           ? contentVolumeNumber_ + (end - 1 - contentVolumeOffset_) / volumeSize_
+                           : (end - 1) / volumeSize_ + 1;
+  for (int64_t number = volumeSize_ == 0 ? 0 : 1; number <= last; ++number) {
+    tEvent_BaseArchiverExtractor_OpenVolume ask;
+    ask.VolumeNumber = number;
+    ask.ArchiveName = archiveName_;
+    ask.ContentVolumeNumber = contentVolumeNumber_;
+    SendEvent(this, kEvArchiverOpenVolume, &ask);
+    if (!ask.Stream) throw EExtractor_UndefinedVolumeStream(NoStreamMessage(number));
+    Owned<TStream> volume(ask.Stream);
+    const TArchiveVolumeHead head = volumeSize_ == 0 ? TArchiveVolumeHead::Read(volume.get())
+                                                     : CheckVolumeHead(volume.get(), number);
+    if (head.DataCheck != 0 && head.DataCheck != VolumeDataCheck(volume.get()))
+      throw EExtractor_WrongVolume(
+          Format("Архив повреждён: не совпадает контрольная сумма тома %lld",
+                 static_cast<long long>(number)));
+  }
 }
 
 void tBaseArchiverExtractor::hnd_OpenVolume(TComEvent& event) {
@@ -109,6 +145,7 @@ void tBaseArchiverExtractor::ReadContent() {
       throw EExtractor_VolumeWithoutContent("Заданный том не содержит оглавления");
     guid_ = head.ArchiveGUID;
     contentVolumeNumber_ = int32_t(head.VolumeNumber);
+    contentVolumeOffset_ = int64_t(head.VolumeOffset);
     volume->SetPosition(int64_t(head.ContentOffset));
     contentHead = TArchiveContentHead::Read(volume.get());
   }
@@ -119,8 +156,18 @@ void tBaseArchiverExtractor::ReadContent() {
         (volumeSize_ == 0) != (head.VolumeNumber == 0) || head.ContentOffset >= (1ull << 62) ||
         head.VolumeOffset >= (1ull << 62))
       throw EArchiveContent("Заголовок тома оглавления поврежден");
+    // Only the volume before the content volume may end short.
+    if (volumeSize_ != 0 &&
+        (contentVolumeOffset_ > (int64_t(head.VolumeNumber) - 1) * volumeSize_ ||
+         (head.VolumeNumber > 1 &&
+          contentVolumeOffset_ <= (int64_t(head.VolumeNumber) - 2) * volumeSize_) ||
+         (head.VolumeNumber == 1 && contentVolumeOffset_ != 0)))
+      throw EArchiveContent("Заголовок тома оглавления поврежден");
     int64_t contentStart = int64_t(head.VolumeOffset + head.ContentOffset);
-    stream_.reset(new tConcatenatingStream(volumeSize_, contentStart));
+    contentPackedSize_ = contentHead.PackedSize;
+    auto* joined = new tConcatenatingStream(volumeSize_, contentStart);
+    joined->SetContentVolume(contentVolumeNumber_, contentVolumeOffset_);
+    stream_.reset(joined);
     InstallEventHandler(stream_.get(), kEvConcatenatingStreamCreate,
                         TComEventHandler::Bind<&tBaseArchiverExtractor::hnd_OpenVolume>(this));
     stream_->CreateStream(head.VolumeNumber);
@@ -314,6 +361,19 @@ void tArchiver::hnd_OpenWriteVolume(TComEvent& event) {
 }
 
 void tArchiver::hnd_CloseVolume(TComEvent& event) {
+  // The volume's check sum goes into its head, and the file reaches the disk
+  // before it gets its final name.
+  if (TStream* volume = static_cast<tEvent_SplittingStream_CreateStream*>(event.Data)->Stream) {
+    char check[4];
+    EncodeFixed32(check, VolumeDataCheck(volume));
+    volume->Seek(kVolumeDataCheckOffset, soBeginning);
+    volume->WriteBuffer(check, 4);
+    if (auto* file = As<THandleStream>(volume)) {
+      if (const int err = os::HandleSync(file->Handle()); err != 0)
+        throw EWriteError(
+            Format("Не удалось записать том архива на диск: %s", os::ErrorText(err).c_str()));
+    }
+  }
   PassEvent(event);  // the default frees the volume, which closes its file
   tEvent_Archiver_CloseVolume closed;
   closed.ArchiveName = archiveName_;
@@ -426,9 +486,9 @@ void tArchiver::Finish() {
   packed->SetPosition(0);
   CopyAll(packed.get(), stream_.get());
 
-  compressed_ =
-      content_->CountCompressedSizes() + uint64_t(P) + kContentHeadSize +
-      (volumeSize_ > 0 ? uint64_t(kArchiveVolumeHeadSize) * uint64_t(currentVolume_) : kArchiveVolumeHeadSize);
+  compressed_ = content_->CountCompressedSizes() + uint64_t(P) + kContentHeadSize +
+                (volumeSize_ > 0 ? uint64_t(kArchiveVolumeHeadSize) * uint64_t(currentVolume_)
+                                 : kArchiveVolumeHeadSize);
   processed_ = content_->CountOriginalSizes();
   std::string copy = archiveName_ + ".cnt";
   if (SFileExistsE(copy)) DeleteFileE(copy);

@@ -70,6 +70,10 @@ class tBaseArchiverExtractor : public TSBaseClass {
 
   // Reads the content of an existing archive.
   virtual void ReadContent();
+  // Reads every volume of the archive (after its content) and compares its
+  // bytes with the check sum in its head; EExtractor_WrongVolume when one
+  // differs. Volumes without check sum pass.
+  void VerifyVolumes();
   // The content, read on first use; EExtractor_ContentIsEmpty when empty.
   tBaseArchiveContent* get_ArchiveContent();
   // Appends a listing of the content to List (plain: group names in
@@ -90,6 +94,8 @@ class tBaseArchiverExtractor : public TSBaseClass {
   void hnd_OpenVolume(TComEvent& event);
   // Reads and checks the head of a volume opened for volume `number`.
   TArchiveVolumeHead CheckVolumeHead(TStream* stream, int64_t number);
+  // Where volume `number` starts in the archive stream.
+  int64_t ExpectedVolumeOffset(int64_t number) const;
 
   Owned<tBaseArchiveContent> content_;
   Owned<tBaseSplitConcatenateStream> stream_;
@@ -97,6 +103,8 @@ class tBaseArchiverExtractor : public TSBaseClass {
   TGUID guid_;
   std::string archiveName_;
   int32_t contentVolumeNumber_ = 0;
+  int64_t contentVolumeOffset_ = 0;
+  uint64_t contentPackedSize_ = 0;
   int64_t volumeSize_ = 0;
   int64_t contentPosition_ = 0;
   int64_t currentVolume_ = 0;

@@ -137,6 +137,12 @@ int32_t tConcatenatingStream::Read(void* Buffer, int32_t Count) {
   return int32_t(done);
 }
 
+int64_t tConcatenatingStream::VolumeAt(int64_t Offset) const {
+  if (contentNumber_ > 0 && Offset >= contentOffset_)
+    return contentNumber_ + (Offset - contentOffset_) / volumeSize_;
+  return Offset / volumeSize_ + 1;
+}
+
 int64_t tConcatenatingStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   if (volumeSize_ == 0) {
     if (!HasVolume()) CreateStream(0);
@@ -145,9 +151,9 @@ int64_t tConcatenatingStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   switch (Origin) {
     case soBeginning:
       if (Offset < 0) RefuseOutside();
-      if (!HasVolume() || Offset < volumeOffset_ || Offset - volumeOffset_ >= volumeSize_) {
+      if (!HasVolume() || VolumeAt(Offset) != nextNumber_ - 1) {
         CloseStream();
-        CreateStream(Offset / volumeSize_ + 1);
+        CreateStream(VolumeAt(Offset));
       }
       return SeekVolume(Offset - volumeOffset_, soBeginning);
     case soCurrent:

@@ -81,6 +81,14 @@ class tConcatenatingStream : public tBaseSplitConcatenateStream {
  public:
   tConcatenatingStream(int64_t VolumeSize, int64_t Size);
 
+  // Volume `Number` starts at `Offset` of the archive stream and those after
+  // it follow at L bytes each (the volume before may end short); volume n
+  // before it starts at (n - 1) x L.
+  void SetContentVolume(int64_t Number, int64_t Offset) {
+    contentNumber_ = Number;
+    contentOffset_ = Offset;
+  }
+
   void CreateStream(int64_t Number) override;
   // Reads on across volumes; stops at the end of the last one.
   int32_t Read(void* Buffer, int32_t Count) override;
@@ -91,5 +99,10 @@ class tConcatenatingStream : public tBaseSplitConcatenateStream {
   uint8_t GetFeatures() override { return FeatureBit(sfRead) | FeatureBit(sfSeek); }
 
  private:
+  // The volume that holds archive position `Offset`.
+  int64_t VolumeAt(int64_t Offset) const;
+
   int64_t size_;
+  int64_t contentNumber_ = 0;
+  int64_t contentOffset_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "core/sys/files.h"
 #include "dbui/archive/archiver.h"
 #include "platform/classes/handle_stream.h"
+#include "platform/os/folder_sync.h"
 
 namespace {
 
@@ -26,15 +27,19 @@ tBackupVolumeFiles::~tBackupVolumeFiles() {
 void tBackupVolumeFiles::Setup(bool install) {
   using H = TComEventHandler;
   if (writer_) {
-    SetupEventHandler(owner_, kEvArchiverCreateVolume, H::Bind<&tBackupVolumeFiles::hnd_CreateVolume>(this), install);
-    SetupEventHandler(owner_, kEvArchiverCloseVolume, H::Bind<&tBackupVolumeFiles::hnd_CloseVolume>(this), install);
-    SetupEventHandler(owner_, kEvArchiverOpenWriteArchive, H::Bind<&tBackupVolumeFiles::hnd_OpenWriteArchive>(this),
-                      install);
+    SetupEventHandler(owner_, kEvArchiverCreateVolume,
+                      H::Bind<&tBackupVolumeFiles::hnd_CreateVolume>(this), install);
+    SetupEventHandler(owner_, kEvArchiverCloseVolume,
+                      H::Bind<&tBackupVolumeFiles::hnd_CloseVolume>(this), install);
+    SetupEventHandler(owner_, kEvArchiverOpenWriteArchive,
+                      H::Bind<&tBackupVolumeFiles::hnd_OpenWriteArchive>(this), install);
   }
-  SetupEventHandler(owner_, kEvArchiverOpenVolume, H::Bind<&tBackupVolumeFiles::hnd_OpenVolume>(this), install);
-  SetupEventHandler(owner_, kEvArchiverOpenReadArchive, H::Bind<&tBackupVolumeFiles::hnd_OpenReadArchive>(this),
+  SetupEventHandler(owner_, kEvArchiverOpenVolume,
+                    H::Bind<&tBackupVolumeFiles::hnd_OpenVolume>(this), install);
+  SetupEventHandler(owner_, kEvArchiverOpenReadArchive,
+                    H::Bind<&tBackupVolumeFiles::hnd_OpenReadArchive>(this), install);
+  SetupEventHandler(owner_, kEvBeforeFree, H::Bind<&tBackupVolumeFiles::hnd_OwnerFree>(this),
                     install);
-  SetupEventHandler(owner_, kEvBeforeFree, H::Bind<&tBackupVolumeFiles::hnd_OwnerFree>(this), install);
 }
 
 void tBackupVolumeFiles::hnd_OwnerFree(TComEvent&) { owner_ = nullptr; }
@@ -61,6 +66,8 @@ void tBackupVolumeFiles::hnd_CloseVolume(TComEvent& event) {
   if (SFileExistsE(temp)) {  // an appended archive rewrites its content volume in place
     if (SFileExistsE(name)) DeleteFileE(name);
     RenameFileE(temp, name);
+    // The archiver synced the file; the new name is durable with its folder.
+    os::SyncFolderOfE(name);
   }
   rec->ResultFileName = name;
   event.Handled = true;
@@ -68,7 +75,8 @@ void tBackupVolumeFiles::hnd_CloseVolume(TComEvent& event) {
 
 void tBackupVolumeFiles::hnd_OpenReadArchive(TComEvent& event) {
   auto* rec = static_cast<tEvent_BaseArchiverExtractor_OpenReadArchive*>(event.Data);
-  rec->Stream = new TFileStream(ContentFile(owner_, rec->ArchiveName), fmOpenRead | fmShareDenyWrite);
+  rec->Stream =
+      new TFileStream(ContentFile(owner_, rec->ArchiveName), fmOpenRead | fmShareDenyWrite);
   event.Handled = true;
 }
 
@@ -85,8 +93,9 @@ void tBackupVolumeFiles::hnd_OpenWriteArchive(TComEvent& event) {
 void tBackupVolumeFiles::hnd_OpenVolume(TComEvent& event) {
   auto* rec = static_cast<tEvent_BaseArchiverExtractor_OpenVolume*>(event.Data);
   const std::string name =
-      owner_->MultiVolumed() ? VolumeFileName(rec->ArchiveName, rec->VolumeNumber, rec->ContentVolumeNumber)
-                             : SingleVolumeFileName(rec->ArchiveName);
+      owner_->MultiVolumed()
+          ? VolumeFileName(rec->ArchiveName, rec->VolumeNumber, rec->ContentVolumeNumber)
+          : SingleVolumeFileName(rec->ArchiveName);
   rec->Stream = new TFileStream(name, fmOpenRead | fmShareDenyWrite);
   event.Handled = true;
 }

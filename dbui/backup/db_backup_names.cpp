@@ -31,16 +31,21 @@ std::vector<std::string> ReadListFileLines(const std::string& fileName) {
 #include <cctype>
 
 #include "core/sys/paths.h"
+#include "platform/os/folder_sync.h"
 
 namespace {
 
-bool IsVolumeFileOf(const std::string& name, const std::string& stem, const std::string& extension) {
-  if (name.size() <= stem.size() + 1 + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
-      name[stem.size()] != '_' || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+bool IsVolumeFileOf(const std::string& name, const std::string& stem,
+                    const std::string& extension) {
+  if (name.size() <= stem.size() + 1 + extension.size() ||
+      name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '_' ||
+      name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
     return false;
-  const std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - extension.size());
+  const std::string digits =
+      name.substr(stem.size() + 1, name.size() - stem.size() - 1 - extension.size());
   return digits.size() >= 3 && digits.size() <= 6 &&
-         std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+         std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -51,6 +56,12 @@ bool DeleteVolumeFiles(const std::string& base, const std::string& extension) {
   os::FileSystem* fs = os::CurrentFileSystem();
   bool all = true;
   if (SFileExistsE(base + extension)) all = fs->Unlink(base + extension) == 0;
+  // The content volume goes first: a deletion cut short leaves volumes that
+  // nothing points to, never a content volume whose volumes are gone.
+  const std::string content = base + "_000" + extension;
+  if (SFileExistsE(content)) {
+    all = fs->Unlink(content) == 0 && os::SyncFolderOf(content) == 0 && all;
+  }
   if (fs->ListDir(folder.empty() ? "." : folder, &entries) != 0) return all;
   for (const os::DirEntry& e : entries)
     if (e.type == os::FileType::kFile && IsVolumeFileOf(e.name, stem, extension))

@@ -45,12 +45,14 @@ void WriteFileFrom(const std::string& FileName, TStream* Source) {
   TFileStream out(FileName, fmCreate);
   // Unpacking streams only go forward: read until they end.
   std::string piece(64 * 1024, '\0');
-  for (int32_t n; (n = Source->Read(piece.data(), int32_t(piece.size()))) > 0;) out.WriteBuffer(piece.data(), n);
+  for (int32_t n; (n = Source->Read(piece.data(), int32_t(piece.size()))) > 0;)
+    out.WriteBuffer(piece.data(), n);
   out.Close();
 }
 
 bool IsServiceGroup(const std::string& Name) {
-  return AnsiSameText(Name, "TABLES") || AnsiSameText(Name, "BINDATA") || AnsiSameText(Name, "DESKMENU");
+  return AnsiSameText(Name, "TABLES") || AnsiSameText(Name, "BINDATA") ||
+         AnsiSameText(Name, "DESKMENU");
 }
 
 // The older description format fails the restore before any table is made.
@@ -100,7 +102,8 @@ std::vector<ItemRequest> ParseItems(const std::vector<std::string>& Items) {
     const size_t close = item.find(']');
     if (item.front() == '[' && close != std::string::npos) {
       const std::string group = item.substr(1, close - 1);
-      const std::string member = close + 2 <= item.size() && item[close + 1] == '.' ? item.substr(close + 2) : "";
+      const std::string member =
+          close + 2 <= item.size() && item[close + 1] == '.' ? item.substr(close + 2) : "";
       const std::string key = os::UpperCase1251(group);
       auto found = groups.find(key);
       if (found == groups.end()) {
@@ -109,8 +112,10 @@ std::vector<ItemRequest> ParseItems(const std::vector<std::string>& Items) {
         if (!member.empty()) out.back().Members.push_back(member);
       } else if (!out[found->second].Members.empty()) {
         // A whole group asked for once stays whole.
-        if (member.empty()) out[found->second].Members.clear();
-        else out[found->second].Members.push_back(member);
+        if (member.empty())
+          out[found->second].Members.clear();
+        else
+          out[found->second].Members.push_back(member);
       }
     } else {
       out.push_back({{}, {}, item});
@@ -134,6 +139,8 @@ void tDBExtractor::Extract(const std::string& TargetFolder, tProgress* Progress)
     tDBExtractor* self;
     ~Scope() { self->progress_ = nullptr; }
   } scope{this};
+  // A damaged archive is refused before anything is written.
+  extractor_->VerifyVolumes();
   if (progress_ != nullptr) progress_->SetText("Установка соединения с БД\r\n");
   const bool running = IsKsInstalled();
   const std::string descriptor = ExtractDBD(TargetFolder);
@@ -188,7 +195,8 @@ void tDBExtractor::ExtractTables(TSubd* Database) {
     const std::string name = group->get_CurrentItem()->Name;
     const int32_t count = int32_t(ReadFixed32(member.get()));
     TSubSchema* sub = Database->Schema()->FindSubSchemaAddr(name);
-    if (sub == nullptr) throw EError(Format("В описании базы данных нет таблицы %s.", name.c_str()));
+    if (sub == nullptr)
+      throw EError(Format("В описании базы данных нет таблицы %s.", name.c_str()));
     stage.Text(Format("Обрабатывается таблица \"%s\"", sub->GetSubSchemaTitle().c_str()));
     Database->SubSchemaClose(sub->GetSubSchemaName());
     if (ExistTable(true, sub)) DeleteTableE(sub);
@@ -267,10 +275,11 @@ void tDBExtractor::ExtractGroup(const std::string& TargetFolder, const std::stri
   }
 }
 
-void tDBExtractor::ExtractItems(const std::string& TargetFolder, const std::vector<std::string>& Items,
-                                tProgress* Progress) {
+void tDBExtractor::ExtractItems(const std::string& TargetFolder,
+                                const std::vector<std::string>& Items, tProgress* Progress) {
   tBackupStage stage(Progress, "Обработка дополнительных файлов.");
   const std::vector<ItemRequest> requests = ParseItems(Items);
+  extractor_->VerifyVolumes();
   for (size_t i = 0; i < requests.size(); ++i) {
     const ItemRequest& r = requests[i];
     if (!r.Group.empty()) {
@@ -282,8 +291,8 @@ void tDBExtractor::ExtractItems(const std::string& TargetFolder, const std::vect
   }
 }
 
-void tDBExtractor::ExtractItems(const std::string& TargetFolder, const std::string& ItemListFileName,
-                                tProgress* Progress) {
+void tDBExtractor::ExtractItems(const std::string& TargetFolder,
+                                const std::string& ItemListFileName, tProgress* Progress) {
   const std::vector<std::string> lines = ReadListFileLines(ItemListFileName);
   ExtractItems(TargetFolder, lines, Progress);
 }

@@ -32,7 +32,8 @@ class tDBExtractor : public TSBaseClass {
   tDBExtractor(const std::string& ArchiveName, const std::string& Password);
   ~tDBExtractor() override;
 
-  // The full restore into TargetFolder (which must exist). Progress may be nil.
+  // The full restore into TargetFolder (which must exist), after every
+  // volume's check sum was verified. Progress may be nil.
   void Extract(const std::string& TargetFolder, tProgress* Progress);
   // Only the items asked for: "[group]" a whole group, "[group].member" one
   // member, any other text a resource; each written as a file of its name.

@@ -38,7 +38,8 @@ std::string WithExt(const std::string& file, const char* ext) {
 std::string ReadAll(const std::string& name) {
   tDBFile* f = nullptr;
   std::string bytes;
-  if (amFileExists(name) != 1 || amOpen(name, kDBOpenReadOnly | kDBOpenShared, f) != kKsOk) return bytes;
+  if (amFileExists(name) != 1 || amOpen(name, kDBOpenReadOnly | kDBOpenShared, f) != kKsOk)
+    return bytes;
   const int32_t length = amFileLength(f);
   if (length > 0) {
     bytes.assign(static_cast<size_t>(length), '\0');
@@ -72,7 +73,8 @@ class tLogRepair {
 
 void tLogRepair::Report(int32_t index, const char* verdict, const char* image) {
   char prefix[128];
-  std::snprintf(prefix, sizeof prefix, "Запись журнала (номер в журнале) %d %s, тело записи: ", index, verdict);
+  std::snprintf(prefix, sizeof prefix,
+                "Запись журнала (номер в журнале) %d %s, тело записи: ", index, verdict);
   tContext* c = KsThreadContext();
   if (c == nullptr) return;
   c->ErrorInfo().AppendInfoText(prefix + BinaryToStr(image, t_.RecordLength()) + "\r\n");
@@ -81,7 +83,8 @@ void tLogRepair::Report(int32_t index, const char* verdict, const char* image) {
 tKsStatus tLogRepair::WriteImage(const char* image, int32_t number, bool deleted) {
   const int32_t recLength = t_.RecordLength();
   ++images_;
-  tKsStatus st = amWriteFile(dr_, static_cast<int32_t>(ImageOffset(images_, recLength)), image, false, recLength);
+  tKsStatus st = amWriteFile(dr_, static_cast<int32_t>(ImageOffset(images_, recLength)), image,
+                             false, recLength);
   char entry[2 * kDifferSize];
   PosToRecNum(entry, number);
   PosToRecNum(entry + kRecFNumSize, images_);
@@ -143,8 +146,10 @@ tKsStatus tLogRepair::Run() {
   if (amFileExists(numbersName) != 1) committedOnly_ = false;
   oldNumbers_ = ReadAll(numbersName);
   oldRecords_ = ReadAll(recordsName);
-  const int32_t oldImages = std::max<int32_t>(0, (static_cast<int32_t>(oldRecords_.size()) - 32) / recLength);
-  const int32_t oldEntries = std::max<int32_t>(0, (static_cast<int32_t>(oldNumbers_.size()) - 32) / 6);
+  const int32_t oldImages =
+      std::max<int32_t>(0, (static_cast<int32_t>(oldRecords_.size()) - 32) / recLength);
+  const int32_t oldEntries =
+      std::max<int32_t>(0, (static_cast<int32_t>(oldNumbers_.size()) - 32) / 6);
   DNUMHEAD old;
   old.Total = permanent;
   if (oldNumbers_.size() >= kJournalHeadSize) {
@@ -157,12 +162,15 @@ tKsStatus tLogRepair::Run() {
   next_ = permanent + 1;
   const std::string newNumbers = WithExt(numbersName, kNewNumbersExt);
   const std::string newRecords = WithExt(recordsName, kNewRecordsExt);
-  if ((st = FirstFailure(amUnlinkIfExists(newNumbers), amUnlinkIfExists(newRecords))) != kKsOk) return st;
-  if ((st = CreateJournal(newNumbers, newRecords, permanent, head_.Surrogate, recLength, t_.DataKey())) != kKsOk) {
+  if ((st = FirstFailure(amUnlinkIfExists(newNumbers), amUnlinkIfExists(newRecords))) != kKsOk)
+    return st;
+  if ((st = CreateJournal(newNumbers, newRecords, permanent, head_.Surrogate, recLength,
+                          t_.DataKey())) != kKsOk) {
     return st;
   }
   if ((st = amOpen(newNumbers, 0, dn_)) == kKsOk) st = amOpen(newRecords, 0, dr_);
-  tProgressScope progress(kProgressRepairLog, static_cast<uint32_t>(oldEntries + oldImages), t_.Name());
+  tProgressScope progress(kProgressRepairLog, static_cast<uint32_t>(oldEntries + oldImages),
+                          t_.Name());
   const int32_t committedImages = std::min(oldImages, std::max(0, old.Added + old.Changed));
   for (int32_t i = 1; st == kKsOk && i <= committedImages; ++i) st = TakeImage(i);
   for (int32_t i = 0; st == kKsOk && i < oldEntries; ++i) {
@@ -181,9 +189,11 @@ tKsStatus tLogRepair::Run() {
   }
   head_.Total = next_ - 1;
   head_.Trid = TRID();
-  if (st == kKsOk) st = WriteJournalHead(dn_, head_, false);
+  // Sealed, with the counts' copy in the new .KDR, as every durable head.
+  if (st == kKsOk) st = WriteJournalHead(dn_, head_, true, dr_);
   if (st == kKsOk) st = FirstFailure(amFlush(dn_), amFlush(dr_));
-  st = FirstFailure(st, FirstFailure(dn_ != nullptr ? amClose(dn_) : kKsOk, dr_ != nullptr ? amClose(dr_) : kKsOk));
+  st = FirstFailure(st, FirstFailure(dn_ != nullptr ? amClose(dn_) : kKsOk,
+                                     dr_ != nullptr ? amClose(dr_) : kKsOk));
   dn_ = dr_ = nullptr;
   if (st != kKsOk) {
     amUnlinkIfExists(newNumbers);

@@ -127,7 +127,13 @@ tKsStatus CopyKind(tDBFile* src, int32_t count, const std::string& dest,
     head.Trid = TRID();
     char bytes[kJournalHeadSize];
     EncodeJournalHead(head, bytes);
-    st = amWriteFile(out, 0, bytes, false, kJournalHeadSize);
+    // A copied head that says the same keeps its seal (the copied .KDR
+    // holds its counts' copy); any other is written unsealed.
+    char copied[kJournalHeadSize];
+    if (amReadFile(out, 0, copied, kJournalHeadSize) != kKsOk) st = kKsIOError;
+    copied[6] = 0;
+    if (st == kKsOk && std::memcmp(copied, bytes, kJournalHeadSize) != 0)
+      st = amWriteFile(out, 0, bytes, false, kJournalHeadSize);
   }
   if (st == kKsOk) st = amFlush(out);
   amClose(out);

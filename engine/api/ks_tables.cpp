@@ -155,7 +155,8 @@ int16_t ksTableState(tKsTable handle, STATT& state) {
     tTab* table = nullptr;
     tKsStatus st = amTestTableHandle(TabOf(handle), 0, table);
     DNUMHEAD head;
-    if (st == kKsOk) st = ReadJournalHead(table->File(kKindNumbers), table->Shared(), head);
+    if (st == kKsOk) st = table->ReadDiskHead(table->Shared(), head);
+    if (st == kKsOk) st = table->CommittedCounts(head);
     if (st != kKsOk) return st;
     state.PermCount = head.Total - head.Added;
     state.AddCount = head.Added;

@@ -108,6 +108,61 @@ tKsStatus tTab::LogHeaderToFields(const DNUMHEAD& head, int64_t dnLength) {
   return kKsOk;
 }
 
+tKsStatus tTab::CommittedCounts(DNUMHEAD& head) {
+  if (amIsTrIDEmpty(head.Trid)) return kKsOk;
+  // The commit record is made durable before the first head with new
+  // counts and removed at the commit point, so while it exists the counts
+  // from before are the committed ones; without it the head's are.
+  tCommitRecord record;
+  const tKsStatus has = Manager().ReadCommitRecord(head.Trid, record);
+  if (has <= 0) return has;
+  const std::string name = FullTabName();
+  for (const tCommitRecord::Table& t : record.Tables) {
+    if (t.FullName != name) continue;
+    const TRID id = head.Trid;
+    head = t.Saved;
+    head.Trid = id;
+  }
+  return kKsOk;
+}
+
+tKsStatus tTab::ReadDiskHead(bool lock, DNUMHEAD& head) {
+  tDBFile* numbers = files_[kKindNumbers];
+  tDBFile* records = files_[kKindRecords];
+  bool torn = false;
+  tKsStatus st = ReadJournalHead(numbers, lock, head, &torn);
+  if (st != kKsOk || !torn) return st;
+  if (records == nullptr) return kKsJournalDamaged;
+  // Again under the lock, with the whole journal: another station may be
+  // mending it too.
+  const bool lockHere = lock && Shared();
+  if (lockHere && LockLogHead() != kKsOk) return kKsIOError;
+  st = ReadJournalHead(numbers, false, head, &torn);
+  if (st == kKsOk && torn) {
+    const int32_t dnLength = numbers->FileLength();
+    const int32_t drLength = records->FileLength();
+    std::string bytes(static_cast<size_t>(std::max(dnLength, 0)), '\0');
+    char copy[kHeadCopySize];
+    numbers->FFileSeek(0, 0);
+    records->FFileSeek(kHeadCopyOffset, 0);
+    if (dnLength < 0 || drLength < 0 || numbers->FileReadD(bytes.data(), dnLength, true) < 0 ||
+        records->FileReadD(copy, kHeadCopySize, true) < 0) {
+      st = kKsIOError;
+    } else {
+      st = RecoverJournalHead(head, copy, bytes, drLength, data_.Count, data_.Surrogate, recLength_,
+                              head);
+    }
+    // A station that only reads leaves the mending to the next writer.
+    if (st == kKsOk && (mode_ & kOpenNoWrite) == 0 &&
+        WriteJournalHead(numbers, head, true, records) != kKsOk) {
+      LogMessage("Восстановление заголовка журнала: " + FullTabName());
+      if (tContext* c = KsThreadContext()) c->ErrorInfo().Clear();
+    }
+  }
+  if (lockHere) st = FirstFailure(st, UnLockLogHead());
+  return st;
+}
+
 tKsStatus tTab::ReadLogHead(tDiffState& out) {
   out = tDiffState();
   if (NoJournal()) {
@@ -127,8 +182,9 @@ tKsStatus tTab::ReadLogHead(tDiffState& out) {
     tDBFile* f = files_[kKindNumbers];
     DNUMHEAD head;
     const bool lock = (state_ & kTabHeadLocked) == 0;
-    tKsStatus st = ReadJournalHead(f, lock, head);
+    tKsStatus st = ReadDiskHead(lock, head);
     if (st != kKsOk) return st == kKsIOError ? st : NamedFailure(*this, kKindNumbers, st);
+    if ((st = CommittedCounts(head)) != kKsOk) return st;
     // The length is checked against the counts that are taken in.
     const int32_t length = amFileLength(f);
     if (length < 0) return kKsIOError;
@@ -142,14 +198,15 @@ tKsStatus tTab::WriteLogHead(bool durable) {
   tDBFile* numbers = files_[kKindNumbers];
   tDBFile* records = files_[kKindRecords];
   if (numbers == nullptr || records == nullptr) return kKsIOError;
-  // The counts may only reach the disk after what they cover.
+  // The counts may only reach the disk after what they cover; the .KDR is
+  // synced with the counts' copy that a durable head write puts in it.
   if (durable && journalDirty_) {
-    if (records->FileFlush() != kKsOk || numbers->FileFlush() != kKsOk) return kKsIOError;
+    if (numbers->FileFlush() != kKsOk) return kKsIOError;
     journalDirty_ = false;
   }
   DNUMHEAD head = journal_;
   if (!InTrans()) head.Trid = TRID();
-  return WriteJournalHead(numbers, head, durable);
+  return WriteJournalHead(numbers, head, durable, records);
 }
 
 tKsStatus tTab::CommitLog() { return InTrans() ? kKsOk : WriteLogHead(); }
@@ -173,7 +230,7 @@ int32_t tTab::HeldJournalSize() const {
 
 tKsStatus tTab::CheckStamp() {
   DNUMHEAD head;
-  const tKsStatus st = ReadJournalHead(files_[kKindNumbers], false, head);
+  const tKsStatus st = ReadDiskHead(false, head);
   if (st != kKsOk) return st == kKsIOError ? st : NamedFailure(*this, kKindNumbers, st);
   if (head.Trid == journal_.Trid) return kKsOk;
   state_ |= kTabInterrupted;

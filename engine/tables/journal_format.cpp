@@ -1,9 +1,11 @@
 // Encoding, checking, creating and emptying the change journal's files.
 #include "engine/tables/journal_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/file_header.h"
+#include "engine/base/ks_types.h"
 #include "engine/io/am_files.h"
 #include "engine/io/db_file.h"
 #include "engine/tables/table_files.h"
@@ -35,6 +37,86 @@ void EncodeJournalHead(const DNUMHEAD& head, char out[kJournalHeadSize]) {
   EncodeFixed24(out + 20, static_cast<uint32_t>(head.Deleted));
   EncodeFixed24(out + 23, static_cast<uint32_t>(head.Changed));
   std::memcpy(out + 26, head.Trid.bytes, kTridSize);
+}
+
+namespace {
+
+uint8_t CheckOf(const char* bytes, size_t n) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += static_cast<uint8_t>(bytes[i]);
+  return static_cast<uint8_t>(1 + sum % 255);
+}
+
+constexpr size_t kSealAt = 6;
+constexpr size_t kSealedFrom = 10;
+
+}  // namespace
+
+void SealJournalHead(char head[kJournalHeadSize]) {
+  head[kSealAt] = static_cast<char>(CheckOf(head + kSealedFrom, kJournalHeadSize - kSealedFrom));
+}
+
+bool JournalHeadTorn(const char head[kJournalHeadSize]) {
+  const auto seal = static_cast<uint8_t>(head[kSealAt]);
+  return seal != 0 && seal != CheckOf(head + kSealedFrom, kJournalHeadSize - kSealedFrom);
+}
+
+void EncodeHeadCopy(const DNUMHEAD& head, char out[kHeadCopySize]) {
+  EncodeFixed24(out, static_cast<uint32_t>(head.Added));
+  EncodeFixed24(out + 3, static_cast<uint32_t>(head.Deleted));
+  EncodeFixed24(out + 6, static_cast<uint32_t>(head.Changed));
+  out[9] = static_cast<char>(CheckOf(out, 9));
+}
+
+bool DecodeHeadCopy(const char in[kHeadCopySize], DNUMHEAD& head) {
+  const auto check = static_cast<uint8_t>(in[9]);
+  if (check == 0 || check != CheckOf(in, 9)) return false;
+  head.Added = static_cast<int32_t>(DecodeFixed24(in));
+  head.Deleted = static_cast<int32_t>(DecodeFixed24(in + 3));
+  head.Changed = static_cast<int32_t>(DecodeFixed24(in + 6));
+  return true;
+}
+
+tKsStatus RecoverJournalHead(const DNUMHEAD& torn, const char copy[kHeadCopySize],
+                             const std::string& numbers, int64_t recordsLength, int32_t count,
+                             uint32_t surrogate, int32_t recLength, DNUMHEAD& out) {
+  DNUMHEAD head = torn;
+  if (!DecodeHeadCopy(copy, head)) return kKsJournalDamaged;
+  const int32_t entries = head.EntryCount();
+  if (static_cast<int64_t>(numbers.size()) < DifferOffset(entries) ||
+      recordsLength < ImageOffset(head.ImageCount() + 1, recLength)) {
+    return kKsJournalDamaged;
+  }
+  // The entries say what they are: an addition numbers the next record, a
+  // deletion has no image, a change names an existing record; every image
+  // is the next one.
+  int32_t total = count;
+  int32_t images = 0;
+  int32_t added = 0;
+  int32_t deleted = 0;
+  for (int32_t i = 0; i < entries; ++i) {
+    const char* e = numbers.data() + DifferOffset(i);
+    const int32_t number = DifferToNum(e);
+    const int32_t position = DifferToPos(e);
+    if (position == 0) {
+      if (number < 1 || number > total) return kKsJournalDamaged;
+      ++deleted;
+      continue;
+    }
+    if (position != images + 1 || number < 1 || number > total + 1) return kKsJournalDamaged;
+    ++images;
+    if (number == total + 1) {
+      ++total;
+      ++added;
+    }
+  }
+  if (added != head.Added || deleted != head.Deleted || images != head.ImageCount()) {
+    return kKsJournalDamaged;
+  }
+  head.Total = count + head.Added;
+  head.Surrogate = std::max(head.Surrogate, surrogate + static_cast<uint32_t>(head.Added));
+  out = head;
+  return kKsOk;
 }
 
 tKsStatus DecodeJournalHead(const char in[kJournalHeadSize], DNUMHEAD& head) {
@@ -79,7 +161,7 @@ tFileCheck CheckJournal(const DNUMHEAD& dn, int64_t dnLength, const tJournalRecH
   return {};
 }
 
-tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head) {
+tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head, bool* torn) {
   if (f == nullptr) return kKsIOError;
   if (lock && f->FileLock(kJournalLockOffset, kJournalLockLength, kHeadLockPollMs) != kKsOk) {
     return kKsIOError;
@@ -91,7 +173,11 @@ tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head) {
                        : got < static_cast<int32_t>(kJournalHeadSize) ? kKsJournalDamaged
                                                                       : kKsOk;
   if (lock) f->FileUnLock(kJournalLockOffset, kJournalLockLength);
-  return st == kKsOk ? DecodeJournalHead(buf, head) : st;
+  if (st != kKsOk) return st;
+  const bool broken = JournalHeadTorn(buf);
+  if (torn != nullptr) *torn = broken;
+  if (broken && torn == nullptr) return kKsJournalDamaged;
+  return DecodeJournalHead(buf, head);
 }
 
 tKsStatus ReadRecordsHead(tDBFile* f, tJournalRecHead& head) {
@@ -103,9 +189,19 @@ tKsStatus ReadRecordsHead(tDBFile* f, tJournalRecHead& head) {
   return DecodeRecordsHead(buf, head);
 }
 
-tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush) {
+tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush, tDBFile* records) {
   char buf[kJournalHeadSize];
   EncodeJournalHead(head, buf);
+  // A head write torn by a crash must find its counts elsewhere: the copy
+  // is durable before the sealed head is written.
+  if (flush && records != nullptr) {
+    char copy[kHeadCopySize];
+    EncodeHeadCopy(head, copy);
+    if (amWriteFile(records, kHeadCopyOffset, copy, true, kHeadCopySize) != kKsOk) {
+      return kKsIOError;
+    }
+    SealJournalHead(buf);
+  }
   return amWriteFile(f, 0, buf, flush, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
 }
 
@@ -140,7 +236,7 @@ tKsStatus TruncateJournal(tDBFile* numbers, tDBFile* records, int32_t count, uin
   DNUMHEAD dn;
   dn.Surrogate = surrogate;
   dn.Total = count;
-  if (WriteJournalHead(numbers, dn) != kKsOk) return kKsIOError;
+  if (WriteJournalHead(numbers, dn, true, records) != kKsOk) return kKsIOError;
   if (amSetSize(numbers, kJournalHeadSize) != kKsOk) return kKsIOError;
   return amSetSize(records, kJournalHeadSize) == kKsOk ? kKsOk : kKsIOError;
 }

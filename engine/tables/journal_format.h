@@ -9,6 +9,11 @@
 //   offset 20   3  X: deletions in the journal
 //   offset 23   3  M: changes of existing records
 //   offset 26   6  id of the transaction that holds the journal; zero: none
+// Byte 6 of the common header (0 in files of earlier versions, and never
+// checked by them) seals the head: 1 + (the sum of bytes 10-31 modulo 255)
+// when the counts were first copied into the .KDR (below), 0 when not. A
+// sealed head whose byte 6 does not match its bytes was torn by a crash in
+// the middle of its write; its counts then come from that copy.
 // Change entries (DIFFER, engine/base/ks_types.h) follow in writing order:
 // entry i at 32 + 6i, the next one at 32 + 6(A + X + M).
 //
@@ -16,7 +21,11 @@
 //   offset  0  10  common header, kind 4
 //   offset 10   2  record length (with the 3-byte number)
 //   offset 12   8  image of the data password
-//   offset 20  12  zero
+//   offset 20   9  copy of the counts A, X and M (3 bytes each) of the
+//                  last sealed journal head, written and synced before it
+//   offset 29   1  1 + (the sum of bytes 20-28 modulo 255); 0: no copy
+//   offset 30   2  zero
+// (all 12 bytes zero in a new file and in files of earlier versions)
 // Record images follow, one per addition or change, each a full record whose
 // bytes after the number are enciphered with the data key and the record
 // number; image p (1-based) at 32 + (p - 1) * record length.
@@ -65,7 +74,29 @@ inline int64_t ImageOffset(int32_t p, int32_t recLength) {
   return 32 + static_cast<int64_t>(p - 1) * recLength;
 }
 
+// Encodes an unsealed head (byte 6 zero).
 void EncodeJournalHead(const DNUMHEAD& head, char out[kJournalHeadSize]);
+// Sets the seal of an encoded head.
+void SealJournalHead(char head[kJournalHeadSize]);
+// True for a sealed head whose seal does not match its bytes.
+bool JournalHeadTorn(const char head[kJournalHeadSize]);
+// The counts copy at offset 20 of the .KDR.
+inline constexpr int32_t kHeadCopyOffset = 20;
+inline constexpr int32_t kHeadCopySize = 10;
+void EncodeHeadCopy(const DNUMHEAD& head, char out[kHeadCopySize]);
+// False for no copy or one that does not match its check; else A, X and M
+// of `head` := the copy's.
+bool DecodeHeadCopy(const char in[kHeadCopySize], DNUMHEAD& head);
+// The head of a journal whose sealed head was torn: `torn` with the counts of
+// `copy` (T = count + A), when the entries of `numbers` (the whole .KDN)
+// agree with them (the first A + X + M entries hold A additions, X
+// deletions and M changes, numbered and placed in order) and the images fit
+// in `recordsLength` bytes; the surrogate counter is at least `surrogate` + A.
+// The stamp stays as read: a torn stamp is at worst a dead one. -80 when the
+// copy is missing or disagrees.
+tKsStatus RecoverJournalHead(const DNUMHEAD& torn, const char copy[kHeadCopySize],
+                             const std::string& numbers, int64_t recordsLength, int32_t count,
+                             uint32_t surrogate, int32_t recLength, DNUMHEAD& out);
 // The common header's status, else 0.
 tKsStatus DecodeJournalHead(const char in[kJournalHeadSize], DNUMHEAD& head);
 void EncodeRecordsHead(const tJournalRecHead& head, char out[kJournalHeadSize]);
@@ -88,11 +119,15 @@ tFileCheck CheckJournal(const DNUMHEAD& dn, int64_t dnLength, const tJournalRecH
 // Reads the journal head; with `lock` the head's range is locked for the
 // read and released after it. -1 on an I/O failure (or a lock that could not
 // be taken), -80 for a file shorter than its head, else the header's status.
-tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head);
+// A torn head (JournalHeadTorn) is -80, or with `torn` given 0 and *torn
+// set (the head as read).
+tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head, bool* torn = nullptr);
 tKsStatus ReadRecordsHead(tDBFile* f, tJournalRecHead& head);
 // Writes the journal head at offset 0 (and with `flush` makes it durable);
-// -1 on failure.
-tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush = true);
+// -1 on failure. With `flush` and the .KDR in `records`, the counts are
+// first copied into the .KDR, which is synced, and the head is sealed.
+tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush = true,
+                           tDBFile* records = nullptr);
 
 // Creates an empty journal in `numbersName` and `recordsName` for a
 // permanent part of `count` records with surrogate counter `surrogate`.
@@ -101,5 +136,6 @@ tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush = true);
 tKsStatus CreateJournal(const std::string& numbersName, const std::string& recordsName,
                         int32_t count, uint32_t surrogate, int32_t recLength, const tPSWD& pswd);
 // Empties the journal: head reset (T = N, the permanent part's surrogate
-// counter, no transaction) and both files cut to 32 bytes. -1 on failure.
+// counter, no transaction; sealed, with its copy) and both files cut to 32
+// bytes. -1 on failure.
 tKsStatus TruncateJournal(tDBFile* numbers, tDBFile* records, int32_t count, uint32_t surrogate);

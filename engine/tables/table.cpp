@@ -418,9 +418,10 @@ tKsStatus tTab::OpenOthers() {
       files_[kind]->SetSynchronizer(tIOSynchronize::Bind<&tTab::IOSynchronize>(this), nullptr);
   }
   DNUMHEAD dn;
-  if ((st = ReadJournalHead(files_[kKindNumbers], Shared(), dn)) != kKsOk) {
+  if ((st = ReadDiskHead(Shared(), dn)) != kKsOk) {
     return st == kKsIOError ? st : FailOn(*this, kKindNumbers, st);
   }
+  if ((st = CommittedCounts(dn)) != kKsOk) return st;
   tJournalRecHead records;
   if ((st = ReadRecordsHead(files_[kKindRecords], records)) != kKsOk) {
     return st == kKsIOError ? st : FailOn(*this, kKindRecords, st);

@@ -277,6 +277,17 @@ class tTab : public TObject {
   // file length. Inside a transaction only the id is compared (another id
   // marks the table interrupted) and the counts stay.
   tKsStatus LogHeaderToFields(const DNUMHEAD& head, int64_t dnLength);
+  // The committed counts of a head read from the disk: a head stamped by a
+  // transaction whose commit record still lists this table is in the first
+  // pass of that commit, and its counts are not committed yet; the record's
+  // counts from before take their place (the stamp stays). -1 when the
+  // record cannot be read.
+  tKsStatus CommittedCounts(DNUMHEAD& head);
+  // Reads the journal head from the .KDN (`lock` as ReadJournalHead); a
+  // sealed head torn by a crash gets its counts back from their copy in the
+  // .KDR (RecoverJournalHead), and a station that may write the journal
+  // writes the mended head.
+  tKsStatus ReadDiskHead(bool lock, DNUMHEAD& head);
   // Creates the empty journal of this table (-104 when one exists).
   tKsStatus InitializeLog();
   // Empties the journal of a table opened for exclusive use.

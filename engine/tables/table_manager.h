@@ -119,8 +119,9 @@ class tTableManager : public TObject {
   // The stamp of `id` out of one table's journal head (see ClearTransaction).
   tKsStatus ClearTransLabel(const std::string& fullName, const TRID& id,
                             const tCommitRecord* record);
+  // With the .KDR in `records` the head written is sealed (WriteJournalHead).
   tKsStatus ClearStamp(tDBFile* numbers, const std::string& fullName, const TRID& id,
-                       const tCommitRecord* record);
+                       const tCommitRecord* record, tDBFile* records = nullptr);
   // The commit record of `id`: 1 read, 0 none (or torn), -1 failure.
   tKsStatus ReadCommitRecord(const TRID& id, tCommitRecord& record);
   void Remove(tTab* t);

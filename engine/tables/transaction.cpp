@@ -558,7 +558,7 @@ tKsStatus tTableManager::ClearTransaction(const TRID& id, const std::vector<std:
 }
 
 tKsStatus tTableManager::ClearStamp(tDBFile* numbers, const std::string& fullName, const TRID& id,
-                                    const tCommitRecord* record) {
+                                    const tCommitRecord* record, tDBFile* records) {
   DNUMHEAD head;
   tKsStatus st = ReadHead(numbers, head);
   if (st != kKsOk || !(head.Trid == id)) return st;
@@ -570,7 +570,7 @@ tKsStatus tTableManager::ClearStamp(tDBFile* numbers, const std::string& fullNam
       head.Trid = TRID();
     }
   }
-  return WriteJournalHead(numbers, head);
+  return WriteJournalHead(numbers, head, true, records);
 }
 
 tKsStatus tTableManager::ClearTransLabel(const std::string& fullName, const TRID& id,
@@ -584,7 +584,7 @@ tKsStatus tTableManager::ClearTransLabel(const std::string& fullName, const TRID
     tKsStatus st = t->OpenFiles();
     if (st == kKsOk && !held) st = t->LockLogHead();
     if (st != kKsOk) return st;
-    st = ClearStamp(t->File(kKindNumbers), fullName, id, record);
+    st = ClearStamp(t->File(kKindNumbers), fullName, id, record, t->File(kKindRecords));
     return held ? st : FirstFailure(st, t->UnLockLogHead());
   }
   std::string numbers;

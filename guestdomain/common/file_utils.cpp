@@ -7,6 +7,7 @@
 #include "core/sys/identity.h"
 #include "core/sys/paths.h"
 #include "platform/os/file.h"
+#include "platform/os/folder_sync.h"
 #include "platform/os/lock.h"
 #include "platform/rtl/exception.h"
 
@@ -57,6 +58,9 @@ void CheckMoveFileTo(const std::string& FileName, const std::vector<std::string>
       ReplaceFileE(copies[i], target);
       copies[i] = target;
     }
+    // Each copy is synced; its name is durable only with its folder's sync,
+    // which must come before the source goes.
+    for (const std::string& copy : copies) os::SyncFolderOfE(copy);
     if (DeleteSource) DeleteFileE(FileName);
   } catch (...) {
     for (const std::string& copy : copies) SDeleteFile(copy);
@@ -68,12 +72,14 @@ void CheckMoveFileTo(const std::string& FileName, const std::string& Folder, boo
   const std::string target = AddBackSlash(Folder) + ExtractFileName(FileName);
   if (Move && OnSameFileSystem(FileName, Folder)) {
     RenameFileE(FileName, target);
+    os::SyncFolderOfE(target);
     return;
   }
   const std::string temp = MoveTempFileName(FileName, Folder);
   try {
     CopyFileE(FileName, temp, false);
     ReplaceFileE(temp, target);
+    os::SyncFolderOfE(target);
   } catch (...) {
     SDeleteFile(temp);
     throw;

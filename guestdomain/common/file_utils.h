@@ -27,13 +27,15 @@ bool IsDirectoryEmpty(const std::string& Folder);
 // extension ".tmp", then, when every copy exists, renames each to the file's
 // own name; then, when asked, deletes the source. On any failure every copy
 // made so far (under whatever name it has then) is deleted and the failure
-// goes on (the core's file errors).
+// goes on (the core's file errors). Every folder a copy went into is synced
+// before the source goes, and before the call returns.
 void CheckMoveFileTo(const std::string& FileName, const std::vector<std::string>& Folders,
                      bool DeleteSource);
 // One folder: a move on the same file system renames the file into the
 // folder (an existing file there makes it fail); otherwise the file is copied
 // under the ".tmp" name, renamed over its own name there and, when moving,
-// the source is deleted. On failure the ".tmp" copy is deleted.
+// the source is deleted. The folder is synced before the source goes and
+// before the call returns. On failure the ".tmp" copy is deleted.
 void CheckMoveFileTo(const std::string& FileName, const std::string& Folder, bool Move);
 
 // The name of FileName's copy in Folder while it is written.

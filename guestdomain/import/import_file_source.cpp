@@ -10,6 +10,7 @@
 #include "lib/log/log_print.h"
 #include "lib/progress/progress.h"
 #include "platform/os/file.h"
+#include "platform/os/folder_sync.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/shell/seven_zip.h"
@@ -327,6 +328,8 @@ bool TImportFileSource::MoveFileToDirectory(const std::string& FileName,
     if (Fs().Rename(FileName, target, true) != 0) {
       CheckMoveFileTo(FileName, Folder, false);
       DeleteFileE(FileName);
+    } else {
+      os::SyncFolderOfE(target);
     }
     return true;
   } catch (const std::exception&) {

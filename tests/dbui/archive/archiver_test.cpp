@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <random>
 
+#include "core/checksum/crc_step.h"
 #include "dbui/archive/archive_errors.h"
 #include "platform/classes/lists.h"
+#include "platform/rtl/coding.h"
 #include "tests/dbui/archive/archive_files.h"
 #include "tests/support/error_text.h"
 #include "tests/support/file_bytes.h"
@@ -98,6 +100,10 @@ TEST(Archiver, SmallSingleVolumeIsByteExact) {
   std::string bytes = ReadFile(dir / "small.db.mdba");
   ASSERT_EQ(bytes.size(), 267u);
   bytes.replace(8, 16, std::string(16, '\0'));  // the GUID is new for every archive
+  // The head's check sum: CRC-32 of everything after the head.
+  EXPECT_EQ(DecodeFixed32(bytes.data() + 36),
+            ~UpDateCRC(0xFFFFFFFFu, bytes.data() + 40, bytes.size() - 40));
+  bytes.replace(36, 4, std::string(4, '\0'));
   std::string expected =
       Hex("35 00 00 00 00 00 00 00  00000000000000000000000000000000  0000000000000000  00000000  "
           "00000000"

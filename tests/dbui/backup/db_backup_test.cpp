@@ -9,6 +9,7 @@
 
 #include "core/bus/bus.h"
 #include "dblayer/startup/subd.h"
+#include "dbui/archive/archive_errors.h"
 #include "dbui/backup/backup_volumes.h"
 #include "dbui/backup/db_archiver.h"
 #include "dbui/backup/db_extractor.h"
@@ -222,6 +223,30 @@ TEST(DBBackup, ExcludedTablesAreLeftOut) {
   EXPECT_FALSE(Lists(lines, "ADDROBJ"));
 }
 
+// A stored backup ("Без сжатия") with a page of zeros in its data is
+// refused by the restore before it writes anything, in full as by items.
+TEST(DBBackup, ADamagedStoredBackupIsRefusedBeforeAnyWrite) {
+  EngineConnection source(DescribeBackupDatabase);
+  std::mt19937 random(3);
+  FillPlain(source.Connection()->DBMS(), "T3", 1, 3000, random);
+  TempDir work;
+  {
+    tDBArchiver archiver(work / "z", 0, "", false, 0);
+    archiver.Archivate(source.Connection()->DBMS(), 0, nullptr);
+    archiver.Finish();
+  }
+  std::string bytes = testsupport::ReadFile(work / "z.mdba");
+  ASSERT_GT(bytes.size(), 3u * 4096);
+  bytes.replace(bytes.size() / 2, 4096, std::string(4096, '\0'));
+  testsupport::WriteFile(work / "z.mdba", bytes);
+  fs::create_directories(work / "t");
+  EXPECT_THROW(tDBExtractor(work / "z", "").Extract(work / "t", nullptr), EExtractor_WrongVolume);
+  EXPECT_THROW(tDBExtractor(work / "z", "")
+                   .ExtractItems(work / "t", std::vector<std::string>{"[TABLES]"}, nullptr),
+               EExtractor_WrongVolume);
+  EXPECT_TRUE(fs::is_empty(work / "t"));
+}
+
 // Only the items asked for are written, each as a file of its name: a
 // resource, one member of a group (any case), from a list or a list file.
 TEST(DBBackup, PartialRestoreWritesTheItemsAskedFor) {
@@ -235,7 +260,8 @@ TEST(DBBackup, PartialRestoreWritesTheItemsAskedFor) {
     archiver.Finish();
   }
   fs::create_directories(work / "a");
-  tDBExtractor(work / "p", "").ExtractItems(work / "a", std::vector<std::string>{" HOTEL ", "[tables].t2"}, nullptr);
+  tDBExtractor(work / "p", "")
+      .ExtractItems(work / "a", std::vector<std::string>{" HOTEL ", "[tables].t2"}, nullptr);
   EXPECT_EQ(FilesBelow(work / "a"), (std::vector<std::string>{"HOTEL", "T2"}));
   EXPECT_EQ(testsupport::ReadFile(work / "a/HOTEL"), testsupport::ReadFile(source.Kst()));
   EXPECT_EQ(DecodeFixed32(testsupport::ReadFile(work / "a/T2").data()), 7u);
@@ -243,7 +269,8 @@ TEST(DBBackup, PartialRestoreWritesTheItemsAskedFor) {
   testsupport::WriteFile(work / "items.txt", "[TABLES].T1\r\n\r\n[TABLES]\r\n");
   fs::create_directories(work / "b");
   tDBExtractor(work / "p", "").ExtractItems(work / "b", work / "items.txt", nullptr);
-  EXPECT_EQ(FilesBelow(work / "b").size(), kPlainTables.size() + 3);  // the whole group: every table
+  EXPECT_EQ(FilesBelow(work / "b").size(),
+            kPlainTables.size() + 3);  // the whole group: every table
 }
 
 // A progress object sees the stage texts and, from the packing, the byte
@@ -257,21 +284,25 @@ TEST(DBBackup, ProgressShowsStagesAndTotals) {
     uint64_t original = 0;
   } seen;
   tProgress progress;
-  InstallEventHandler(&progress, kEvProgressSetText, ProcToEventHandler(&seen, [](void* s, TComEvent& e) {
-                        static_cast<Seen*>(s)->texts.push_back(static_cast<tEvent_ProgressSetText*>(e.Data)->Text);
-                      }));
-  InstallEventHandler(&progress, kEvProgressCompressionTotals, ProcToEventHandler(&seen, [](void* s, TComEvent& e) {
-                        static_cast<Seen*>(s)->original = static_cast<tEvent_Archiver_Progress*>(e.Data)->OriginalBytes;
+  InstallEventHandler(
+      &progress, kEvProgressSetText, ProcToEventHandler(&seen, [](void* s, TComEvent& e) {
+        static_cast<Seen*>(s)->texts.push_back(static_cast<tEvent_ProgressSetText*>(e.Data)->Text);
+      }));
+  InstallEventHandler(&progress, kEvProgressCompressionTotals,
+                      ProcToEventHandler(&seen, [](void* s, TComEvent& e) {
+                        static_cast<Seen*>(s)->original =
+                            static_cast<tEvent_Archiver_Progress*>(e.Data)->OriginalBytes;
                       }));
   TempDir work;
   tDBArchiver archiver(work / "g", 0, "", false, 2);
   archiver.Archivate(source.Connection()->DBMS(), 255, &progress);
   archiver.Finish();
   EXPECT_GT(seen.original, 0u);
-  for (const char* text : {"Установка соединения с БД\r\n", "Обработка описателя БД...",
-                           "Этап 1 из 3. Обработка таблиц\r\nПолучение снимка состояния БД...",
-                           "Этап 2 из 3. Обработка бинарных данных\r\nОбрабатывается таблица \"Сканы\"",
-                           "Этап 3 из 3. Обработка служебных данных\r\nОбработка служебных файлов..."})
+  for (const char* text :
+       {"Установка соединения с БД\r\n", "Обработка описателя БД...",
+        "Этап 1 из 3. Обработка таблиц\r\nПолучение снимка состояния БД...",
+        "Этап 2 из 3. Обработка бинарных данных\r\nОбрабатывается таблица \"Сканы\"",
+        "Этап 3 из 3. Обработка служебных данных\r\nОбработка служебных файлов..."})
     EXPECT_TRUE(Lists(seen.texts, text)) << text;
 }
 
@@ -281,7 +312,8 @@ TEST(DBBackup, FurtherFilesByMasksAndListComeBack) {
   EngineConnection source(DescribeBackupDatabase);
   TempDir work;
   const std::string extra = work / "extra";
-  for (const char* f : {"a.txt", "b.txt", "c.log", "rel.dat", "solo.dat"}) WriteTree(extra + "/" + f, f);
+  for (const char* f : {"a.txt", "b.txt", "c.log", "rel.dat", "solo.dat"})
+    WriteTree(extra + "/" + f, f);
   testsupport::WriteFile(work / "list.txt", "[ Extra ]\r\nrel.dat\r\n[]\r\nsolo.dat\r\n");
   const fs::path previous = fs::current_path();
   fs::current_path(extra);  // the list names files from the current folder
@@ -297,7 +329,8 @@ TEST(DBBackup, FurtherFilesByMasksAndListComeBack) {
   EXPECT_TRUE(Lists(lines, "[EXTRA]"));
   fs::create_directories(work / "t");
   tDBExtractor(work / "f", "").Extract(work / "t", nullptr);
-  for (const char* f : {"A.TXT", "B.TXT", "REL.DAT", "SOLO.DAT"}) EXPECT_TRUE(fs::exists(work / ("t/" + std::string(f)))) << f;
+  for (const char* f : {"A.TXT", "B.TXT", "REL.DAT", "SOLO.DAT"})
+    EXPECT_TRUE(fs::exists(work / ("t/" + std::string(f)))) << f;
   EXPECT_FALSE(fs::exists(work / "t/C.LOG"));
   EXPECT_EQ(testsupport::ReadFile(work / "t/REL.DAT"), "rel.dat");
 }
@@ -321,7 +354,8 @@ struct Crafted {
       FinishWrappedCompressionStreamIfFound(s);
     };
     put(Owned<TSCompressionStream>(a.CreateResource(descriptorName)).get(), descriptor);
-    const auto group = [&](const char* name, const std::vector<std::pair<std::string, std::string>>& members,
+    const auto group = [&](const char* name,
+                           const std::vector<std::pair<std::string, std::string>>& members,
                            bool withPath) {
       Owned<tGroupArchiver> g(a.CreateGroup(name));
       for (const auto& [member, bytes] : members) {
@@ -331,18 +365,19 @@ struct Crafted {
           EncodeFixed32(length, uint32_t(member.size()));
           content = std::string(length, 4) + member + bytes;
         }
-        put(Owned<TSCompressionStream>(g->CreateResource(os::UpperCase1251(member))).get(), content);
+        put(Owned<TSCompressionStream>(g->CreateResource(os::UpperCase1251(member))).get(),
+            content);
       }
       g->Finish();
     };
     group("TABLES", tables, false);
     group("BINDATA", {}, false);
     group("DESKMENU", desk, true);
-    for (const auto& [name, bytes] : further) put(Owned<TSCompressionStream>(a.CreateResource(name)).get(), bytes);
+    for (const auto& [name, bytes] : further)
+      put(Owned<TSCompressionStream>(a.CreateResource(name)).get(), bytes);
     a.Finish();
   }
 };
-
 
 }  // namespace
 
@@ -362,9 +397,11 @@ TEST(DBBackup, NamesLeavingTheTargetFolderAreRefused) {
   cases.push_back({"descriptor named ../evil", Crafted{"../evil", kst, {}, {}, {}}, {}});
   cases.push_back({"descriptor with an absolute name", Crafted{outside, kst, {}, {}, {}}, {}});
   cases.push_back({"service file ../evil", Crafted{"HOTEL", kst, {}, {{"..\\evil", "x"}}, {}}, {}});
-  cases.push_back({"service file with an absolute path", Crafted{"HOTEL", kst, {}, {{outside, "x"}}, {}}, {}});
+  cases.push_back(
+      {"service file with an absolute path", Crafted{"HOTEL", kst, {}, {{outside, "x"}}, {}}, {}});
   cases.push_back({"further file ../evil", Crafted{"HOTEL", kst, {}, {}, {{"../evil", "x"}}}, {}});
-  cases.push_back({"item asked for by name", Crafted{"HOTEL", kst, {}, {}, {{"../evil", "x"}}}, {"../evil"}});
+  cases.push_back(
+      {"item asked for by name", Crafted{"HOTEL", kst, {}, {}, {{"../evil", "x"}}}, {"../evil"}});
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     const std::string base = work / ("c" + std::to_string(i));
@@ -393,18 +430,25 @@ TEST(DBBackup, DamagedMembersAreRefused) {
   EncodeFixed32(count, 5);
   const std::vector<Crafted> archives = {
       Crafted{"HOTEL", kst, {{"SETTINGS", std::string(count, 4)}}, {}, {}},
-      Crafted{"HOTEL", kst, {{"SETTINGS", std::string(count, 4) + "\x01" + "\xF0" + std::string(240, 'k')}}, {}, {}},
+      Crafted{"HOTEL",
+              kst,
+              {{"SETTINGS", std::string(count, 4) + "\x01" + "\xF0" + std::string(240, 'k')}},
+              {},
+              {}},
   };
   for (size_t i = 0; i < archives.size(); ++i) {
     archives[i].Write(work / ("d" + std::to_string(i)));
     fs::create_directories(work / ("t" + std::to_string(i)));
-    EXPECT_ANY_THROW(tDBExtractor(work / ("d" + std::to_string(i)), "").Extract(work / ("t" + std::to_string(i)), nullptr)) << i;
+    EXPECT_ANY_THROW(tDBExtractor(work / ("d" + std::to_string(i)), "")
+                         .Extract(work / ("t" + std::to_string(i)), nullptr))
+        << i;
   }
   // A stored path length beyond the member.
   {
     tArchiver a(work / "p", "");
     tBackupVolumeFiles files(&a, true);
-    Owned<TSCompressionStream>(a.CreateResource("HOTEL"))->WriteBuffer(kst.data(), int32_t(kst.size()));
+    Owned<TSCompressionStream>(a.CreateResource("HOTEL"))
+        ->WriteBuffer(kst.data(), int32_t(kst.size()));
     for (const char* g : {"TABLES", "BINDATA"}) Owned<tGroupArchiver>(a.CreateGroup(g))->Finish();
     Owned<tGroupArchiver> desk(a.CreateGroup("DESKMENU"));
     {

@@ -106,8 +106,12 @@ TEST_F(JournalFileTest, CreateReadTruncate) {
   EXPECT_EQ(read.Surrogate, 40u);
   EXPECT_EQ(numbers->LockCount(), 0);
   ASSERT_EQ(TruncateJournal(numbers, records, 10, 11), 0);
-  EXPECT_EQ(Get("T.KDN"), Header(1, 3) + U32(11) + U24(10) + std::string(15, '\0'));
+  // Sealed (byte 6: 1 + 11 + 10), its copy of no counts in the .KDR.
+  std::string emptied = Header(1, 3) + U32(11) + U24(10) + std::string(15, '\0');
+  emptied[6] = 22;
+  EXPECT_EQ(Get("T.KDN"), emptied);
   EXPECT_EQ(Get("T.KDR").size(), 32u);
+  EXPECT_EQ(Get("T.KDR").substr(20), std::string(9, '\0') + "\x01" + std::string(2, '\0'));
 
   Put("S.KDN", Header(1, 3));
   EXPECT_EQ(ReadJournalHead(Open("S.KDN"), false, read), kKsJournalDamaged);

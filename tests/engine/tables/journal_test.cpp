@@ -94,13 +94,23 @@ TEST_F(JournalTest, WritesLeaveEntriesImagesAndCountsInTheFiles) {
   ASSERT_EQ(WriteRecord(T(), gone, tChangeKind::kDelete), 0);
 
   const std::string dn = FileBytes(Path("T.KDN"));
-  const std::string head =
+  std::string head =
       Header(1, 3) + U32(3) + U24(3) + U24(3) + U24(1) + U24(1) + std::string(6, '\0');
+  // Sealed: byte 6 is 1 + the sum of bytes 10-31 modulo 255.
+  auto check = [](const std::string& bytes) {
+    unsigned sum = 0;
+    for (const char ch : bytes) sum += static_cast<uint8_t>(ch);
+    return static_cast<char>(1 + sum % 255);
+  };
+  head[6] = check(head.substr(10));
   EXPECT_EQ(dn.substr(0, 32), head);
   EXPECT_EQ(dn.substr(32), U24(1) + U24(1) + U24(2) + U24(2) + U24(3) + U24(3) + U24(2) + U24(4) +
                                U24(1) + U24(0));
   const std::string dr = FileBytes(Path("T.KDR"));
   ASSERT_EQ(dr.size(), 32u + 4 * 31);
+  // The counts' copy (A, X, M) with its check at offset 20.
+  const std::string copy = U24(3) + U24(1) + U24(1);
+  EXPECT_EQ(dr.substr(20, 12), copy + check(copy) + std::string(2, '\0'));
   // Image 4 is the change of record 2: its number plain, the rest
   // enciphered with the key of record 2.
   PASS key;
@@ -213,7 +223,9 @@ TEST_F(JournalTest, ExclusiveTablesWriteTheirHeadAndEmptyTheirJournal) {
   EXPECT_EQ(Committed().size(), 2u);
   EXPECT_EQ(amInitDiffPart(T()), kKsJournalNotEmpty);
   ASSERT_EQ(T()->TruncateLog(), 0);
-  EXPECT_EQ(FileBytes(Path("T.KDN")), Header(1, 3) + std::string(22, '\0'));
+  std::string emptied = Header(1, 3) + std::string(22, '\0');
+  emptied[6] = 1;  // sealed: 1 + the sum of bytes 10-31
+  EXPECT_EQ(FileBytes(Path("T.KDN")), emptied);
   EXPECT_EQ(FileBytes(Path("T.KDR")).size(), 32u);
   EXPECT_EQ(T()->JournalState().Total, 0);
   std::string r = SampleRecord("Guest", 7);
@@ -310,6 +322,79 @@ TEST_F(JournalTest, CrashAtEveryWriteLeavesCountsWithinWrittenData) {
     amTableClose(h_);
     if (done == 3) break;
   }
+}
+
+// A head write torn inside its sector (only its first bytes reach the disk,
+// then the station dies) leaves a journal that every station opens: the
+// counts come back from their copy in the .KDR, the records as before the
+// write or after it, and the next write goes on from there.
+TEST_F(JournalTest, TornHeadWritesLeaveAReadableJournal) {
+  amTableClose(h_);
+  tm_.reset();
+  int torn = 0;
+  for (const size_t keep : {size_t{7}, size_t{15}, size_t{21}, size_t{27}}) {
+    for (uint64_t nth = 1;; ++nth) {
+      for (const char* ext : {".KDN", ".KDR", ".KSB"}) std::filesystem::remove(Path("T") + ext);
+      bool written = false;
+      {
+        TransContext tm(dir_.path(), "ST", 5, 1, 1);
+        ASSERT_EQ(tm.Start(), 0);
+        ASSERT_EQ(Create("T", kOpenShared, h_), 0);
+        for (int i = 0; i < 40; ++i) {
+          std::string r = SampleRecord("Before", i);
+          ASSERT_EQ(WriteRecord(T(), r), 0);
+        }
+        amTableClose(h_);
+        os::FaultFileSystem faults;
+        {
+          os::ScopedFileSystem scoped(&faults);
+          ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h_, kOpenShared), 0);
+          faults.CutWrite(nth, keep, ENOSPC);
+          tJournalUpdate update(T());
+          ASSERT_EQ(update.Status(), 0);
+          bool ok = true;
+          for (int i = 0; i < 2 && ok; ++i) {
+            std::string r = SampleRecord("After", 1000 + i);
+            ok = amWriteChange(T(), r.data(), tChangeKind::kAdd, nullptr) == 0;
+          }
+          std::string changed = SampleRecord("Changed", 2000);
+          PosToRecNum(changed.data(), 20);
+          ok = ok && amWriteChange(T(), changed.data(), tChangeKind::kChange, nullptr) == 0;
+          written = ok && update.Commit() == 0;
+          amTableClose(h_);
+        }
+      }
+      const std::string dn = FileBytes(Path("T.KDN"));
+      ASSERT_GE(dn.size(), 32u);
+      torn += JournalHeadTorn(dn.data()) ? 1 : 0;
+      for (const uint32_t mode : {uint32_t{kOpenShared | kOpenNoWrite}, uint32_t{kOpenShared}}) {
+        TransContext tm(dir_.path(), "OTHER", 5, 1, 1);
+        ASSERT_EQ(tm.Start(), 0);
+        ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", h_, mode), 0)
+            << "cut after " << keep << " bytes, write " << nth;
+        tDiffState s;
+        ASSERT_EQ(amReadDiffHead(T(), s), 0);
+        const bool after = s.Total == 42;
+        EXPECT_TRUE(s.Total == 40 || after) << keep << " bytes, write " << nth << ": " << s.Total;
+        EXPECT_EQ(s.Changed, after ? 1 : 0);
+        if (written) EXPECT_TRUE(after);
+        if (mode == kOpenShared) {
+          // The writer's open mended the head on the disk.
+          const auto records = Committed();
+          ASSERT_EQ(records.size(), static_cast<size_t>(s.Total));
+          EXPECT_EQ(SumOf(records.at(20)), after ? 2000 : 19);
+          if (after) EXPECT_EQ(SumOf(records.at(42)), 1001);
+          std::string r = SampleRecord("Next", 3000);
+          EXPECT_EQ(WriteRecord(T(), r), 0);
+          EXPECT_EQ(SumOf(Committed().at(s.Total + 1)), 3000);
+          EXPECT_FALSE(JournalHeadTorn(FileBytes(Path("T.KDN")).data()));
+        }
+        amTableClose(h_);
+      }
+      if (written) break;
+    }
+  }
+  EXPECT_GE(torn, 3);
 }
 
 }  // namespace

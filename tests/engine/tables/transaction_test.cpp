@@ -625,6 +625,89 @@ TEST_F(TransTest, KilledBeforeEachFileChangeOfACommitLeavesAllOrNothing) {
   EXPECT_GE(kills, 8);
 }
 
+// A writer killed before each file change of a commit over four tables (its
+// syncs among them): a station that only reads, started afterwards while
+// the dead transaction is still within its lifetime, finds the new record
+// in all four tables or in none.
+TEST_F(TransTest, AReaderAfterAKilledFourTableCommitSeesAllOrNothing) {
+  const std::vector<std::string> names = {"Q1", "Q2", "Q3", "Q4"};
+  constexpr int kAll = 0xF;
+  int kills = 0;
+  int partOfTheWay = 0;  // kills after which the reader saw the new records
+  CloseAll();
+  for (uint64_t nth = 1;; ++nth) {
+    std::filesystem::remove_all(dir_ / "trans");
+    for (const std::string& name : names) {
+      for (const char* ext : {".KSB", ".KDN", ".KDR"}) std::filesystem::remove(Path(name + ext));
+    }
+    Restart(60);
+    ASSERT_EQ(tm_->Start(), 0);
+    for (const std::string& name : names) {
+      tTabHandle h = nullptr;
+      ASSERT_EQ(CreateSample(Path(name), h), 0);
+      std::string r = SampleRecord("Before", 1);
+      ASSERT_EQ(WriteRecord(*h, r), 0);
+      ASSERT_EQ(amTableClose(h), 0);
+    }
+    tm_.reset();
+    auto open = [&](TransContext& tm, std::vector<tTabHandle>& h, uint32_t mode) {
+      (void)tm;
+      h.assign(names.size(), nullptr);
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (amTableOpen(Path(names[i]), "RK", "WK", h[i], mode) != 0) return false;
+      }
+      return true;
+    };
+    ChildProcess writer([&] {
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scoped(&faults);
+      TransContext tm(dir_.path(), "W", 60, 30, 1);
+      if (tm.Start() != 0) return 10;
+      std::vector<tTabHandle> h;
+      if (!open(tm, h, kOpenShared)) return 11;
+      std::vector<tTab*> tables;
+      for (tTabHandle t : h) tables.push_back(*t);
+      tTrans* tr = nullptr;
+      if (tm.Manager().StartTrans(tables.data(), 4, tr) != 0) return 1;
+      for (size_t i = 0; i < tables.size(); ++i) {
+        std::string r = SampleRecord("In", 10 + static_cast<int32_t>(i));
+        if (WriteRecord(tables[i], r) != 0) return 2;
+      }
+      faults.BeforeChange(nth, [] { ::kill(::getpid(), SIGKILL); });
+      return tm.Manager().FinishTrans(tr, true) == 0 ? 0 : 3;
+    });
+    const int rc = writer.Join();
+    ASSERT_TRUE(rc == 0 || rc == 128 + SIGKILL) << "change " << nth << ": " << rc;
+    kills += rc == 128 + SIGKILL ? 1 : 0;
+    ChildProcess reader([&] {
+      TransContext tm(dir_.path(), "R", 60, 30, 1);
+      if (tm.Start() != 0) return 100;
+      std::vector<tTabHandle> h;
+      if (!open(tm, h, kOpenShared | kOpenNoWrite)) return 101;
+      int seen = 0;
+      for (size_t i = 0; i < h.size(); ++i) {
+        tDiffState s;
+        if (amReadDiffHead(*h[i], s) != 0) return 102;
+        if (s.Total == 2) seen |= 1 << i;
+        if (s.Total != 1 && s.Total != 2) return 103;
+      }
+      for (tTabHandle& t : h) amTableClose(t);
+      return seen;
+    });
+    const int seen = reader.Join();
+    EXPECT_TRUE(seen == 0 || seen == kAll) << "change " << nth << ": tables seen " << seen;
+    if (rc == 0) {
+      EXPECT_EQ(seen, kAll);
+      break;
+    }
+    partOfTheWay += seen == kAll ? 1 : 0;
+  }
+  // Killed in the first pass (four heads), at the commit point and in the
+  // second pass, among the other changes.
+  EXPECT_GE(kills, 10);
+  EXPECT_GE(partOfTheWay, 1);
+}
+
 // The local time a deadline is compared with is kept for one second of the
 // wall clock: moving the clock within the second keeps it, past the second
 // moves it, and a deadline that passed is seen at once.

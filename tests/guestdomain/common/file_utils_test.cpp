@@ -169,6 +169,66 @@ TEST_F(FileUtilsTest, MovesIntoOneFolder) {
   EXPECT_EQ(ReadFile(dir_ / "new.zip"), "new") << "a copy keeps its source";
 }
 
+// A power cut at any step of a move, on a file system where a name is
+// durable only with its folder's sync, and the source's folder synced by
+// somebody else at that moment: the package is still in its source or in
+// every folder it went to, also when the cut comes right after the move
+// returned.
+TEST_F(FileUtilsTest, APowerCutAtAnyStepOfAMoveLosesNothing) {
+  struct Case {
+    const char* what;
+    bool several;
+    bool otherDevice;
+  } cases[] = {{"several folders", true, false},
+               {"one folder, a rename", false, false},
+               {"one folder, a copy", false, true}};
+  for (const Case& c : cases) {
+    const std::vector<std::string> targets =
+        c.several ? Folders() : std::vector<std::string>{dir_ / "EXP_OUT"};
+    for (uint64_t nth = 1;; ++nth) {
+      for (const char* f : {"EXP_SAVE", "EXP_OUT", "ARCHIVE"}) {
+        fs::remove_all(dir_ / f);
+        fs::create_directory(dir_ / f);
+      }
+      WriteFile(dir_ / "pkg.zip", "package");
+      const std::string root = dir_.path();
+      ChildProcess child([&] {
+        OtherDeviceFileSystem faults(dir_ / (c.otherDevice ? "EXP_OUT" : "NONE"));
+        faults.DropUnsyncedEntries(true);
+        os::ScopedFileSystem scoped(&faults);
+        auto cut = [&] {
+          faults.SyncDir(root);
+          faults.SimulateCrash();
+        };
+        faults.BeforeChange(nth, [&] {
+          cut();
+          _exit(0);
+        });
+        if (c.several) {
+          CheckMoveFileTo(dir_ / "pkg.zip", targets, true);
+        } else {
+          CheckMoveFileTo(dir_ / "pkg.zip", targets.front(), true);
+        }
+        cut();
+        return 1;
+      });
+      const int rc = child.Join();
+      ASSERT_TRUE(rc == 0 || rc == 1) << c.what << ", change " << nth << ": " << rc;
+      bool everywhere = true;
+      for (const std::string& t : targets) {
+        everywhere =
+            everywhere && fs::exists(t + "/pkg.zip") && ReadFile(t + "/pkg.zip") == "package";
+      }
+      const bool source = fs::exists(dir_ / "pkg.zip") && ReadFile(dir_ / "pkg.zip") == "package";
+      EXPECT_TRUE(source || everywhere) << c.what << ": lost at change " << nth;
+      if (rc == 1) {
+        EXPECT_TRUE(everywhere) << c.what;
+        break;
+      }
+    }
+  }
+}
+
 TEST_F(FileUtilsTest, AccessForWrite) {
   EXPECT_TRUE(IsFileAccessibleForWrite(dir_ / "pkg.zip"));
   EXPECT_THROW(IsFileAccessibleForWrite(dir_ / "absent.zip"), EOSError);
