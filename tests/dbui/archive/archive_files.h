@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <random>
 #include <string>
 
 #include "core/bus/bus.h"
@@ -83,5 +84,13 @@ class ArchiveFiles {
   tBaseArchiverExtractor* archiver_ = nullptr;
   int32_t contentVolume_ = 0;
 };
+
+// `n` bytes of a pseudo-random pattern of `seed` (incompressible data).
+inline std::string Pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  std::mt19937 rnd(seed);
+  for (char& c : s) c = char(rnd());
+  return s;
+}
 
 }  // namespace archivetest

@@ -300,12 +300,7 @@ TEST(Archiver, TotalsAndAppending) {
 // Multi-volume archives of L = 65536.
 constexpr int64_t L = 65536;
 
-std::string Pattern(size_t n, int seed) {
-  std::string s(n, '\0');
-  std::mt19937 rnd(seed);
-  for (char& c : s) c = char(rnd());
-  return s;
-}
+using archivetest::Pattern;
 
 TEST(Archiver, DataEndingOnAVolumeBoundaryOpensTheNextVolume) {
   TempDir dir;

@@ -13,6 +13,7 @@
 #include "dbui/backup/db_backup_names.h"
 #include "platform/os/fault_fs.h"
 #include "platform/rtl/coding.h"
+#include "tests/dbui/archive/archive_files.h"
 #include "tests/support/error_text.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -22,12 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int64_t L = 65536;
 
-std::string Pattern(size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  std::mt19937 rnd(seed);
-  for (char& c : s) c = char(rnd());
-  return s;
-}
+using archivetest::Pattern;
 
 std::string ReadAll(TStream* s) {
   std::string out, piece(4096, '\0');
@@ -85,7 +81,7 @@ TEST(BackupVolumes, SixtyGenerationsOfShortAndFullVolumesAllRestore) {
     const int method = g % 3 == 2 ? 1 : 0;
     const size_t first = method == 0 ? size_t(m * L - 40 * m - d - 3000) : size_t(30000 + 9000 * g);
     const std::vector<std::pair<std::string, std::string>> resources = {
-        {"HOTEL", Pattern(3000, uint32_t(g))}, {"TABLES", Pattern(first, uint32_t(100 + g))}};
+        {"HOTEL", Pattern(3000, g)}, {"TABLES", Pattern(first, 100 + g)}};
     WriteArchive(base, resources, method, L);
     const std::string head = testsupport::ReadFile(base + "_000.mdba").substr(0, 40);
     ASSERT_EQ(head.size(), 40u) << g;

@@ -223,6 +223,17 @@ TEST(DBBackup, ExcludedTablesAreLeftOut) {
   EXPECT_FALSE(Lists(lines, "ADDROBJ"));
 }
 
+namespace {
+
+// A backup of `db` into one volume B.mdba, without password, by `method`.
+void BackUpInOneVolume(TSubd* db, const std::string& base, uint8_t method) {
+  tDBArchiver archiver(base, 0, "", false, method);
+  archiver.Archivate(db, method, nullptr);
+  archiver.Finish();
+}
+
+}  // namespace
+
 // A stored backup ("Без сжатия") with a page of zeros in its data is
 // refused by the restore before it writes anything, in full as by items.
 TEST(DBBackup, ADamagedStoredBackupIsRefusedBeforeAnyWrite) {
@@ -230,11 +241,7 @@ TEST(DBBackup, ADamagedStoredBackupIsRefusedBeforeAnyWrite) {
   std::mt19937 random(3);
   FillPlain(source.Connection()->DBMS(), "T3", 1, 3000, random);
   TempDir work;
-  {
-    tDBArchiver archiver(work / "z", 0, "", false, 0);
-    archiver.Archivate(source.Connection()->DBMS(), 0, nullptr);
-    archiver.Finish();
-  }
+  BackUpInOneVolume(source.Connection()->DBMS(), work / "z", 0);
   std::string bytes = testsupport::ReadFile(work / "z.mdba");
   ASSERT_GT(bytes.size(), 3u * 4096);
   bytes.replace(bytes.size() / 2, 4096, std::string(4096, '\0'));
@@ -254,11 +261,7 @@ TEST(DBBackup, PartialRestoreWritesTheItemsAskedFor) {
   std::mt19937 random(5);
   FillPlain(source.Connection()->DBMS(), "T2", 1, 7, random);
   TempDir work;
-  {
-    tDBArchiver archiver(work / "p", 0, "", false, 1);
-    archiver.Archivate(source.Connection()->DBMS(), 255, nullptr);
-    archiver.Finish();
-  }
+  BackUpInOneVolume(source.Connection()->DBMS(), work / "p", 1);
   fs::create_directories(work / "a");
   tDBExtractor(work / "p", "")
       .ExtractItems(work / "a", std::vector<std::string>{" HOTEL ", "[tables].t2"}, nullptr);
