@@ -62,4 +62,18 @@ TEST(UserDataFolder, TheFallbackInTmpMustBeOurOwnPrivateFolder) {
   ::rmdir(path.c_str());
 }
 
+// A named data home is made with its missing parents, wherever it lies
+// (a test's own folder in /tmp too).
+TEST(UserDataFolder, ANamedDataHomeIsMadeWithItsParents) {
+  UnsetVariable saved("XDG_DATA_HOME");
+  TempDir root;
+  const std::string xdg = root.path() + "/not/yet";
+  setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  std::string folder;
+  ASSERT_EQ(os::UserDataFolder(&folder), 0);
+  EXPECT_EQ(folder, xdg + "/kalo");
+  struct stat st;
+  EXPECT_EQ(::stat(folder.c_str(), &st), 0);
+}
+
 }  // namespace
