@@ -28,6 +28,7 @@
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/office_files.h"
+#include "tests/support/sane_config.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -67,6 +68,9 @@ bool HasDesktop(const std::string& Title) {
 
 TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
   const std::string kst = MakeDemo();
+  // The configuration the administrator's login offers lists the scanners:
+  // none here.
+  SaneConfig noScanners{0};
   for (const std::string& name : DemoReportFiles())
     EXPECT_TRUE(std::filesystem::exists(DemoFolder() + "/WRW/" + name)) << name;
   opened.clear();

@@ -32,6 +32,7 @@
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/office_files.h"
+#include "tests/support/sane_config.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
@@ -65,6 +66,9 @@ std::vector<std::string> SchemaTables() {
 
 TEST_F(ProgramHooks, TheStartSetsEveryHookAndRegistersEverySlotTheWiringAsksFor) {
   const std::string kst = MakeDemo();
+  // The configuration the administrator's login offers lists the scanners:
+  // none here.
+  SaneConfig noScanners{0};
   ProgramRun run;
   std::vector<std::string> unsetHooks{"not looked at"}, missingSlots{"not looked at"};
   size_t asked = 0;
