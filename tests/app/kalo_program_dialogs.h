@@ -18,9 +18,13 @@
 #include <string>
 
 #include "app/demo_database.h"
+#include "app/workspace/kalo_config_dialog.h"
 #include "platform/os/codepage.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/shell/desktops.h"
 
 namespace kalotest {
 
@@ -40,8 +44,17 @@ inline void AnswerFileDialog(QFileDialog* Dialog, const std::string& Path, const
 
 // Runs Action from the event loop after the current step has returned, so
 // that a modal dialog it opens is answered by a later step instead of
-// entering this one again.
-inline void Later(std::function<void()> Action) { QTimer::singleShot(0, std::move(Action)); }
+// entering this one again; what it raises is handled as the application
+// handles an error of a click.
+inline void Later(std::function<void()> Action) {
+  QTimer::singleShot(0, [Action = std::move(Action)] {
+    try {
+      Action();
+    } catch (...) {
+      Application()->HandleException(nullptr);
+    }
+  });
+}
 
 // A step of the script that gives up, naming itself and what Seen tells,
 // once it has been asked Tries times (the run's timer asks every few
@@ -83,6 +96,38 @@ inline void LogInAs(TCustomForm* Dialog, const char* Login, const char* Password
   As<TEdit>(FindComponentByName(Dialog, "Edit_Login", true))->SetText(Login);
   As<TEdit>(FindComponentByName(Dialog, "Edit_Password", true))->SetText(Password);
   Press(Dialog, "AcceptButton");
+}
+
+// For ProgramRun::ownsDialog: the administrator's login asks for the
+// configuration fields the demo leaves empty; the user closes that dialog
+// without filling them (true), other dialogs are left to the run.
+inline bool ClosesTheConfiguration(TCustomForm* Form) {
+  if (Form->Caption() != kKaloConfigCaption) return false;
+  Form->SetModalResult(mrCancel);
+  return true;
+}
+
+// The first step of a script: Login logs in at the login dialog.
+inline std::function<bool()> LogInStep(const char* Login, const char* Password) {
+  return [Login, Password] {
+    TCustomForm* dialog = LoginDialog();
+    if (dialog == nullptr) return false;
+    LogInAs(dialog, Login, Password);
+    return true;
+  };
+}
+
+// A browser of Table on some desktop with its records read, or nullptr.
+inline TTableBrowser* BrowserOf(const std::string& Table) {
+  TDesktopsContainer* container = GetDesktopsContainer();
+  for (int i = 0; i < container->GetDesktopCount(); ++i)
+    for (TCustomForm* window : container->GetDesktops(i)->GetWindows()) {
+      auto* form = As<TTableBrowserForm>(window);
+      if (form != nullptr && form->Browser()->TableName() == Table &&
+          form->Browser()->GetDataSet() != nullptr && form->Browser()->GetDataSet()->Active())
+        return form->Browser();
+    }
+  return nullptr;
 }
 
 // A fresh user data folder for the program's runs.

@@ -32,6 +32,7 @@
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/office_files.h"
+#include "tests/support/sane_config.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
@@ -44,6 +45,7 @@
 namespace {
 
 using kalotest::AnswerFileDialog;
+using kalotest::BrowserOf;
 using kalotest::Later;
 using kalotest::LogInAs;
 using kalotest::LoginDialog;
@@ -64,16 +66,15 @@ std::vector<std::string> SchemaTables() {
 
 TEST_F(ProgramHooks, TheStartSetsEveryHookAndRegistersEverySlotTheWiringAsksFor) {
   const std::string kst = MakeDemo();
+  // The configuration the administrator's login offers lists the scanners:
+  // none here.
+  SaneConfig noScanners{0};
   ProgramRun run;
   std::vector<std::string> unsetHooks{"not looked at"}, missingSlots{"not looked at"};
   size_t asked = 0;
+  run.ownsDialog = &kalotest::ClosesTheConfiguration;
   run.steps = {
-      [&] {
-        TCustomForm* dialog = LoginDialog();
-        if (dialog == nullptr) return false;
-        LogInAs(dialog, kDefaultDemoLogin, kDefaultDemoPassword);
-        return true;
-      },
+      kalotest::LogInStep(kDefaultDemoLogin, kDefaultDemoPassword),
       [&] {
         if (run.logIns == 0 || Screen()->ModalLevel() > 0) return false;
         unsetHooks = UnsetProgramHooks();
@@ -94,19 +95,6 @@ TEST_F(ProgramHooks, TheStartSetsEveryHookAndRegistersEverySlotTheWiringAsksFor)
   EXPECT_FALSE(UnsetProgramHooks().empty());
 }
 
-// A browser of Table on some desktop, its records read.
-TTableBrowser* BrowserOf(const std::string& Table) {
-  TDesktopsContainer* container = GetDesktopsContainer();
-  for (int i = 0; i < container->GetDesktopCount(); ++i)
-    for (TCustomForm* window : container->GetDesktops(i)->GetWindows()) {
-      auto* form = As<TTableBrowserForm>(window);
-      if (form != nullptr && form->Browser()->TableName() == Table &&
-          form->Browser()->GetDataSet() != nullptr && form->Browser()->GetDataSet()->Active())
-        return form->Browser();
-    }
-  return nullptr;
-}
-
 TPreviewWindow* PreviewWindow() {
   for (int i = 0; i < Screen()->FormCount(); ++i)
     if (auto* window = As<TPreviewWindow>(Screen()->Forms(i))) return window;
@@ -125,12 +113,7 @@ TEST_F(ProgramHooks, TheGuestsListPrintsIntoAPdfFileTheUserNames) {
   std::string fileDialogTitle;
   run.ownsDialog = [](TCustomForm* Form) { return Form->Caption() == "Выбрать принтер"; };
   run.steps = {
-      [&] {
-        TCustomForm* dialog = LoginDialog();
-        if (dialog == nullptr) return false;
-        LogInAs(dialog, kDefaultDemoClerkLogin, kDefaultDemoClerkPassword);
-        return true;
-      },
+      kalotest::LogInStep(kDefaultDemoClerkLogin, kDefaultDemoClerkPassword),
       // A guest entered, then the guests' list from the desk menu
       // ("Регистрационный учёт ИГ" > "Регистрация" > "Гости").
       [&] {
