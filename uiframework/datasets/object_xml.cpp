@@ -411,7 +411,12 @@ std::string EncodeXMLString(std::string_view Text) {
     for (const Entity& e : kEntities) {
       if (e.ch == c) entity = &e;
     }
-    if (entity == nullptr) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (entity == nullptr && byte < 0x20 && c != '\t') {
+      // XML cannot hold these bytes, not even as a character reference:
+      // the program's numeric entity carries them (DecodeXMLString).
+      out += "&#" + std::to_string(byte) + ';';
+    } else if (entity == nullptr) {
       out += c;
     } else {
       out += '&';

@@ -1,5 +1,7 @@
 // Serialized-object XML: the "TPF0" stream as XML and back, the program's
 // entities, the DOM's refusal of hostile documents, and damaged streams.
+#include "uiframework/datasets/object_xml.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/support/fixed_bytes.h"
-#include "uiframework/datasets/object_xml.h"
 
 namespace {
 
@@ -148,6 +149,18 @@ TEST(ObjectXml, MarkupAndLineBreaksAreEscapedTwiceAndReadBack) {
   EXPECT_NE(xml.find("a&amp;lt;b &amp;amp; c&amp;cr;&amp;lf;d &amp;quot;q&amp;quot; &amp;amp;lt;"),
             std::string::npos);
   EXPECT_EQ(FromXml(xml), binary);
+}
+
+// XML holds no byte below 32 but tab, CR and LF, not even as a character
+// reference: the program's numeric entity carries them.
+TEST(ObjectXml, ControlBytesInStringsAreReadBack) {
+  std::string text("a\0b", 3);
+  for (int c = 1; c < 32; ++c) text += static_cast<char>(c);
+  std::string binary = "TPF0" + Str("T") + Str("") + Str("P") + B({6}) + Str(text) + B({0, 0});
+  std::string xml = ToXml(binary);
+  EXPECT_NE(xml.find("a&amp;#0;b&amp;#1;&amp;#2;"), std::string::npos);
+  EXPECT_EQ(FromXml(xml), binary);
+  EXPECT_EQ(EncodeXMLString("\x1F\t\x0B"), "&#31;\t&#11;");
 }
 
 TEST(ObjectXml, PropertiesAlwaysPrecedeChildObjects) {
