@@ -19,7 +19,9 @@
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "uiframework/datasets/mdb_values.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_value_refused.h"
 
 namespace {
 
@@ -58,9 +60,17 @@ bool MoveIntoFolder(const std::string& FileName, const std::string& Folder) {
 
 void ImportLine(TCustomConnection* Connection, TPredRegCSVParser& Parser, TPredRegCSVLogger& Logger,
                 const std::string& Line, int32_t Protocol, bool& Imported) {
-  const Variant key = Parser.ParseLine(Line);
+  Variant key;
+  std::string refusal;
+  try {
+    key = Parser.ParseLine(Line);
+  } catch (const ERequestValueRefused& e) {
+    // A value that no look-up can take costs its own line only.
+    refusal = e.Message();
+  }
   const std::string person = Parser.DescribePerson();
-  const std::string messages = Parser.MessageList();
+  std::string messages = Parser.MessageList();
+  if (!refusal.empty()) messages += (messages.empty() ? " - " : ";\r\n - ") + refusal;
   const bool created = !key.IsEmpty() && !key.IsNull();
   Imported |= created;
   Owned<TDataSet> link(OpenTable(Connection, "IMP_REG"));
@@ -98,7 +108,7 @@ void ImportPredRegCSVFile(TCustomConnection* Connection, TPredRegCSVParser& Pars
   protocol->Append();
   protocol->FieldByName("ДатаПрием")->SetAsDateTime(std::floor(StartTime));
   protocol->FieldByName("ВремПрием")->SetAsDateTime(StartTime - std::floor(StartTime));
-  protocol->FieldByName("XML-файл")->SetAsString(ExtractFileName(FileName));
+  protocol->FieldByName("XML-файл")->SetAsString(OemStorableText(ExtractFileName(FileName)));
   protocol->FieldByName("КодЗагруз")->SetAsInteger(2);
   protocol->Post();
   const int32_t protocolKey = protocol->FieldByName("ПротПриема")->AsInteger();

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/os/codepage.h"
 #include "tests/app/exchange/predreg_import_fixture.h"
 #include "tests/guestdomain/import/mail_fixture.h"
+#include "uiframework/datasets/mdb_values.h"
 
 namespace {
 
@@ -114,6 +117,44 @@ TEST_F(PredRegImportTest, RejectedFilesGoToErrorWithTheirTexts) {
   const std::string log = Log();
   EXPECT_TRUE(Contains(log, "Ошибки приёма:")) << log;
   EXPECT_TRUE(Contains(log, "Успешно принято 0 регистраций.")) << log;
+}
+
+// A partner's file name that no look-up can take refuses that file only,
+// on the first run: the files after it are imported, and one with a
+// control byte in its name is an ordinary name.
+TEST_F(PredRegImportTest, AnArchiveSortsAFileThatCannotBeLookedUpIntoErrorAndGoesOn) {
+  const std::string bad = "FrOrg000000000002 – Иванов.xml";
+  const std::string odd = "FrOrg000000000003\x01.xml";
+  // Archive names beyond ASCII convert under a UTF-8 locale only, which the
+  // program has from its Qt start.
+  const std::string savedLocale = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  struct Restore {
+    const std::string& locale;
+    ~Restore() { std::setlocale(LC_CTYPE, locale.c_str()); }
+  } restore{savedLocale};
+  Incoming("in.zip", mailfixture::Zip({{os::Cp1251ToUtf8(bad), PredRegXml()},
+                                       {os::Cp1251ToUtf8(odd), PredRegXml()},
+                                       {kName, PredRegXml()}}));
+  Run();
+  EXPECT_EQ(Column("PREDREG", "Фамилия"), Strings(2, "ИВАНОВ"));
+  EXPECT_EQ(Sorted("PROT_IMP", "XML-файл"),
+            (Strings{kName, "FrOrg000000000002 ? Иванов.xml", odd}));
+  EXPECT_EQ(Sorted("PROT_IMP", "КодЗагруз"), (Strings{"1", "1", "2"}));
+  const std::string reason =
+      "Файл не принят. Значение \"FrOrg000000000002 – Иванов.xml\" нельзя искать в базе данных: "
+      "Символ \"–\" (позиция 19) нельзя сохранить в кодировке DOS.";
+  EXPECT_EQ(Column("IMP_ER", "ТекстОшиб"), Strings{OemStorableText(reason)});
+  EXPECT_TRUE(Exists("ERROR/in.zip"));
+  EXPECT_TRUE(Exists("SAVE/in.zip"));
+  EXPECT_TRUE(Exists("ERROR/in/" + os::Cp1251ToUtf8(bad)));
+  EXPECT_TRUE(Exists(std::string("SAVE/in/") + kName));
+  EXPECT_TRUE(Exists("SAVE/in/" + odd));
+  EXPECT_FALSE(Exists("IMPORT/in.zip"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "TEMP/IMP_TEMP"));
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(ErrorTexts(), "нельзя искать в базе данных")) << log;
+  EXPECT_TRUE(Contains(log, "Успешно принято 2 регистрации.")) << log;
 }
 
 TEST_F(PredRegImportTest, WrongDictionaryAndUserDictionaryHint) {
