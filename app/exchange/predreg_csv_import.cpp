@@ -161,6 +161,13 @@ void RunPredRegCSVImport(TCustomConnection* Connection, const TPredRegCSVImportP
   }
   TPredRegCSVParser parser(Connection, address);
   if (Progress != nullptr) Progress->SetCurrent(2);
+  // A file that no name of the program can reach is reported, not skipped.
+  for (const std::string& report :
+       MoveForeignImportFiles(Params.Source, {kCSVMask}, Params.Destination)) {
+    logger.Start(Params.Source);
+    logger.AddError(report);
+    logger.Write();
+  }
   for (const std::string& file : ListImportFiles(Params.Source, {kCSVMask}, true)) {
     logger.Start(file);
     const auto moveAndReport = [&] {

@@ -157,6 +157,31 @@ TEST_F(PredRegImportTest, AnArchiveSortsAFileThatCannotBeLookedUpIntoErrorAndGoe
   EXPECT_TRUE(Contains(log, "Успешно принято 2 регистрации.")) << log;
 }
 
+// Incoming files whose names the program cannot reach (a character that
+// 1251 lacks, names that unzip left in 866) are never skipped unseen.
+TEST_F(PredRegImportTest, FilesWithForeignNamesGoToErrorUnderTheirSafeNames) {
+  const std::string hungarian =
+      "FrOrg000000000002_Kov\xC3\xA1"
+      "cs_\xC3\x96"
+      "d\xC3\xB6n.xml";
+  Incoming(hungarian, PredRegXml());
+  Incoming("\x88\xA2.zip", mailfixture::Zip({{kName, PredRegXml()}}));
+  Incoming("notes_\xC3\xB6.txt", "x");
+  Incoming(kName, PredRegXml());
+  Run();
+  EXPECT_EQ(Column("PREDREG", "Фамилия"), Strings{"ИВАНОВ"});
+  const std::string safe[] = {"FrOrg000000000002_Kov%C3%A1cs_%C3%96d%C3%B6n.xml", "%88%A2.zip"};
+  const std::string log = Log();
+  for (const std::string& name : safe) {
+    EXPECT_TRUE(Exists("ERROR/" + name)) << name;
+    EXPECT_TRUE(Contains(log, "Файл \"" + name + "\" не принят: его имя не в кодировке UTF-8"))
+        << log;
+  }
+  EXPECT_FALSE(Exists("IMPORT/" + hungarian));
+  // Not an incoming kind of file: left where it is.
+  EXPECT_TRUE(Exists("IMPORT/notes_\xC3\xB6.txt"));
+}
+
 TEST_F(PredRegImportTest, WrongDictionaryAndUserDictionaryHint) {
   Incoming("FrOrg000000000001.xml", PredRegXml("", "РОССИЯ\" type2=\""));
   Incoming("FrOrg000000000002.xml",
