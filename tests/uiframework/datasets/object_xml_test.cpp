@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,17 @@ TEST(ObjectXml, ControlBytesInStringsAreReadBack) {
   EXPECT_NE(xml.find("a&amp;#0;b&amp;#1;&amp;#2;"), std::string::npos);
   EXPECT_EQ(FromXml(xml), binary);
   EXPECT_EQ(EncodeXMLString("\x1F\t\x0B"), "&#31;\t&#11;");
+}
+
+// A stored date far outside the calendar, and a single beyond a float's
+// range, are the conversion error of their value.
+TEST(ObjectXml, ValuesOutOfTheirRangeAreConversionErrors) {
+  for (double bad : {1e300, -9.3e18, std::nan("")}) {
+    std::string binary = "TPF0" + Str("T") + Str("") + Str("P") + B({17}) + Double(bad) + B({0, 0});
+    EXPECT_THROW(ToXml(binary), EConvertError) << bad;
+  }
+  EXPECT_THROW(FromXml(OneProperty(R"(<property name="P" type="single" value="1e300"/>)")),
+               EConvertError);
 }
 
 TEST(ObjectXml, PropertiesAlwaysPrecedeChildObjects) {
