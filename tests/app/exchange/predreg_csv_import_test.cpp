@@ -441,6 +441,21 @@ TEST_F(PredRegCSVImport, AValueThatCannotBeLookedUpRefusesOnlyItsLine) {
   EXPECT_NE(log.find("Не удаётся сопоставить значение \"ИНЖ\x01ЕНЕР\""), std::string::npos) << log;
 }
 
+// A file whose name the program cannot reach is moved to the destination
+// under its safe name and reported, never skipped unseen.
+TEST_F(PredRegCSVImport, AFileWithAForeignNameIsMovedAndReported) {
+  Csv("g\xC3\xA4ste.csv", Line(Guest()) + "\r\n");
+  Csv("guests.csv", Line(Guest()) + "\r\n");
+  Import();
+  EXPECT_EQ(Column("PREDREG", "Фамилия").size(), 1u);
+  EXPECT_TRUE(Exists("SAVE/20260315_100000/g%C3%A4ste.csv"));
+  EXPECT_FALSE(Exists("CSV/g\xC3\xA4ste.csv"));
+  const std::string log = Log();
+  EXPECT_NE(log.find("Файл \"g%C3%A4ste.csv\" не принят: его имя не в кодировке UTF-8"),
+            std::string::npos)
+      << log;
+}
+
 // A pre-registration the database refuses ends the run: what was posted
 // before stays with its protocol, the refused line leaves nothing, the file
 // is still moved and reported, and the error reaches the caller.
