@@ -20,7 +20,9 @@
 #include "platform/os/folder_sync.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "uiframework/datasets/mdb_values.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_value_refused.h"
 
 namespace {
 
@@ -61,9 +63,17 @@ bool MoveIntoFolder(const std::string& FileName, const std::string& Folder) {
 
 void ImportLine(TCustomConnection* Connection, TPredRegCSVParser& Parser, TPredRegCSVLogger& Logger,
                 const std::string& Line, int32_t Protocol, bool& Imported) {
-  const Variant key = Parser.ParseLine(Line);
+  Variant key;
+  std::string refusal;
+  try {
+    key = Parser.ParseLine(Line);
+  } catch (const ERequestValueRefused& e) {
+    // A value that no look-up can take costs its own line only.
+    refusal = e.Message();
+  }
   const std::string person = Parser.DescribePerson();
-  const std::string messages = Parser.MessageList();
+  std::string messages = Parser.MessageList();
+  if (!refusal.empty()) messages += (messages.empty() ? " - " : ";\r\n - ") + refusal;
   const bool created = !key.IsEmpty() && !key.IsNull();
   Imported |= created;
   Owned<TDataSet> link(OpenTable(Connection, "IMP_REG"));
@@ -101,7 +111,7 @@ void ImportPredRegCSVFile(TCustomConnection* Connection, TPredRegCSVParser& Pars
   protocol->Append();
   protocol->FieldByName("ДатаПрием")->SetAsDateTime(std::floor(StartTime));
   protocol->FieldByName("ВремПрием")->SetAsDateTime(StartTime - std::floor(StartTime));
-  protocol->FieldByName("XML-файл")->SetAsString(ExtractFileName(FileName));
+  protocol->FieldByName("XML-файл")->SetAsString(OemStorableText(ExtractFileName(FileName)));
   protocol->FieldByName("КодЗагруз")->SetAsInteger(2);
   protocol->Post();
   const int32_t protocolKey = protocol->FieldByName("ПротПриема")->AsInteger();
@@ -154,6 +164,13 @@ void RunPredRegCSVImport(TCustomConnection* Connection, const TPredRegCSVImportP
   }
   TPredRegCSVParser parser(Connection, address);
   if (Progress != nullptr) Progress->SetCurrent(2);
+  // A file that no name of the program can reach is reported, not skipped.
+  for (const std::string& report :
+       MoveForeignImportFiles(Params.Source, {kCSVMask}, Params.Destination)) {
+    logger.Start(Params.Source);
+    logger.AddError(report);
+    logger.Write();
+  }
   for (const std::string& file : ListImportFiles(Params.Source, {kCSVMask}, true)) {
     logger.Start(file);
     const auto moveAndReport = [&] {

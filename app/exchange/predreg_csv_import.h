@@ -7,7 +7,9 @@
 // Each record is posted by itself; no transaction spans a line or a file.
 // A pre-registration that cannot be posted ends the run: its file is still
 // moved and reported, the files after it stay in the source folder, and
-// the error reaches the caller.
+// the error reaches the caller. A value that no look-up can take (NUL, a
+// character the database's code page lacks) refuses its line only: the
+// line is reported with the reason and the next one is read.
 #pragma once
 
 #include <string>

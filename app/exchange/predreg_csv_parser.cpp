@@ -335,16 +335,7 @@ void TPredRegCSVParser::SetAddress(int32_t First, const char* Field) {
   row_->FieldByName(Field)->SetAsVariant(key);
 }
 
-Variant TPredRegCSVParser::ParseLine(const std::string& Line) {
-  fields_ = SplitPredRegCSVLine(Line);
-  messages_.clear();
-  Owned<TDataSet> row(OpenTable(connection_, "PREDREG"));
-  row_ = row.get();
-  struct Reset {
-    TDataSet*& row;
-    ~Reset() { row = nullptr; }
-  } reset{row_};
-  row->Append();
+void TPredRegCSVParser::FillColumns() {
   for (const TColumn& c : kColumns) {
     switch (c.Kind) {
       case kText:
@@ -366,6 +357,25 @@ Variant TPredRegCSVParser::ParseLine(const std::string& Line) {
         SetProfession(c.N, c.Field);
         break;
     }
+  }
+}
+
+Variant TPredRegCSVParser::ParseLine(const std::string& Line) {
+  fields_ = SplitPredRegCSVLine(Line);
+  messages_.clear();
+  Owned<TDataSet> row(OpenTable(connection_, "PREDREG"));
+  row_ = row.get();
+  struct Reset {
+    TDataSet*& row;
+    ~Reset() { row = nullptr; }
+  } reset{row_};
+  row->Append();
+  try {
+    FillColumns();
+  } catch (...) {
+    // A line given up halfway leaves nothing pending in the dataset.
+    row->Cancel();
+    throw;
   }
   if (!registrationAddress_.IsNull() && !registrationAddress_.IsEmpty())
     row->FieldByName("Адрес М/П")->SetAsVariant(registrationAddress_);

@@ -67,7 +67,8 @@ class TPredRegCSVParser : public TSBaseClass {
   // citizenship and the mark "1"). Messages() then holds the texts of the
   // columns that could not be used. Addresses are found or made for every
   // record, also for one that is dropped. A failed post of the
-  // pre-registration cancels it and passes on.
+  // pre-registration, or any failure while the row is filled, cancels it
+  // and passes on.
   Variant ParseLine(const std::string& Line);
   // The person of the last line for the log ("" when it cannot be told).
   std::string DescribePerson() const;
@@ -89,6 +90,8 @@ class TPredRegCSVParser : public TSBaseClass {
   void SetDict(int32_t Column, const char* Field, const char* Table,
                const char* TextField = nullptr);
   void SetProfession(int32_t Column, const char* Field);
+  // Fills the pending row from the line's columns.
+  void FillColumns();
   // The nine address columns from First on into Field.
   void SetAddress(int32_t First, const char* Field);
   Variant FindAddress(const std::vector<std::string>& Texts, int32_t House,

@@ -35,7 +35,9 @@
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/dataset_utils.h"
+#include "uiframework/datasets/mdb_values.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_value_refused.h"
 #include "uiframework/datasets/xml_dom.h"
 
 namespace {
@@ -253,7 +255,11 @@ bool TPredRegXMLImporter::ProcessFile(const std::string& FileName) {
   const std::string name = ExtractFileName(FileName);
   const std::string archive =
       Source().GetIsCurrentArchive() ? ExtractFileName(Source().GetCurrentArchiveName()) : "";
-  {
+  std::string errorText;
+  int32_t key = 0;
+  try {
+    // The name is a partner's text: a look-up that it fails is this file's
+    // fault and must not stop the files after it.
     Owned<TDataSet> earlier(SelectByCode(DB(), "PROT_IMP", "XML-файл", name));
     for (earlier->First(); !earlier->Eof(); earlier->Next()) {
       if (earlier->FieldByName("ZIP-архив")->AsString() == archive &&
@@ -262,10 +268,7 @@ bool TPredRegXMLImporter::ProcessFile(const std::string& FileName) {
         return false;
       }
     }
-  }
-  std::string errorText;
-  int32_t key = 0;
-  try {
+    earlier.reset();
     if (!IsPredRegFileName(FileName)) throw EImportXMLInvalidFileNameStructure();
     std::string bytes;
     if (const int err = os::ReadWholeFile(*os::CurrentFileSystem(), FileName, &bytes); err != 0)
@@ -285,6 +288,8 @@ bool TPredRegXMLImporter::ProcessFile(const std::string& FileName) {
   } catch (const EImportXMLInvalidFileNameStructure&) {
     errorText = kWrongPredRegFileName;
   } catch (const EImportXMLInvalidData& e) {
+    errorText = std::string("Файл не принят. ") + e.what();
+  } catch (const ERequestValueRefused& e) {
     errorText = std::string("Файл не принят. ") + e.what();
   } catch (Exception& e) {
     LogPrintLine(Format("TPredRegImporter.ProcessFile(%s): %s - %s", name.c_str(),
@@ -595,17 +600,20 @@ void TPredRegXMLImporter::WriteProtocol(int32_t PredRegKey, const std::string& E
     protocol->FieldByName("ДатаПрием")->SetAsDateTime(std::floor(StartTime));
     protocol->FieldByName("ВремПрием")->SetAsDateTime(StartTime - std::floor(StartTime));
     protocol->FieldByName("КодЗагруз")->SetAsInteger(ErrorText.empty() ? 1 : 2);
-    protocol->FieldByName("XML-файл")->SetAsString(ExtractFileName(Source().GetCurrentFileName()));
+    // A name that the database cannot hold is kept in its storable form,
+    // so that the protocol of its refusal is written all the same.
+    protocol->FieldByName("XML-файл")
+        ->SetAsString(OemStorableText(ExtractFileName(Source().GetCurrentFileName())));
     if (Source().GetIsCurrentArchive())
       protocol->FieldByName("ZIP-архив")
-          ->SetAsString(ExtractFileName(Source().GetCurrentArchiveName()));
+          ->SetAsString(OemStorableText(ExtractFileName(Source().GetCurrentArchiveName())));
     protocol->Post();
     const int32_t protocolKey = protocol->FieldByName("ПротПриема")->AsInteger();
     if (!ErrorText.empty()) {
       Owned<TDataSet> error(OpenEmptyTable(DB(), "IMP_ER"));
       error->Append();
       error->FieldByName("ПротПриема")->SetAsInteger(protocolKey);
-      error->FieldByName("ТекстОшиб")->SetAsString(ErrorText);
+      error->FieldByName("ТекстОшиб")->SetAsString(OemStorableText(ErrorText));
       error->Post();
     }
     if (PredRegKey != 0) {

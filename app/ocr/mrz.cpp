@@ -61,11 +61,25 @@ bool CheckDigitMatches(const std::string& Line, size_t Start, size_t Length) {
   return CheckValue(check) == sum % 10 && (check != '<' || sum == 0);
 }
 
+// Whether the slice (1-based Start, Length) of Line holds digits and
+// fillers only.
+bool DigitsOrFillers(const std::string& Line, size_t Start, size_t Length) {
+  if (Start + Length - 1 > Line.size()) return false;
+  for (size_t i = Start - 1; i < Start - 1 + Length; ++i) {
+    if ((Line[i] < '0' || Line[i] > '9') && Line[i] != '<') return false;
+  }
+  return true;
+}
+
 // The check digits of the second line that every kind of zone carries: the
-// document number, the birth date and the expiry date.
+// document number, the birth date and the expiry date. A letter has a value
+// in a check sum too, and the OCR's usual misreadings (G for 6, L for 1, A
+// or U for 0) keep the sum: the dates and the check digits are taken with
+// digits and fillers only, before any sum is compared.
 bool CheckDigitsMatch(const std::string& Line2) {
-  return CheckDigitMatches(Line2, 1, 9) && CheckDigitMatches(Line2, 14, 6) &&
-         CheckDigitMatches(Line2, 22, 6);
+  return DigitsOrFillers(Line2, 10, 1) && DigitsOrFillers(Line2, 14, 7) &&
+         DigitsOrFillers(Line2, 22, 7) && CheckDigitMatches(Line2, 1, 9) &&
+         CheckDigitMatches(Line2, 14, 6) && CheckDigitMatches(Line2, 22, 6);
 }
 
 std::string RecognitionLanguage() {

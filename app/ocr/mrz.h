@@ -7,7 +7,8 @@
 // at least 36 characters (the two-line cards have 36, passports 44). The
 // fields keep the zone's own form: dates are six digits, year month day.
 // The check digits of the document number, the birth date and the expiry
-// date are verified, so that a misread digit never reaches a card.
+// date are verified, so that a misread digit never reaches a card; the
+// dates and the check digits hold digits (or fillers) only.
 #pragma once
 
 #include <string>

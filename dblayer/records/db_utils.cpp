@@ -22,6 +22,7 @@
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
 #include "platform/rtl/exception.h"
+#include "platform/rtl/float_cast.h"
 #include "platform/rtl/format.h"
 
 using BcdUtils::TBcd;
@@ -458,7 +459,7 @@ void VariantAsValue(const Variant& value, DataType type, uint16_t size, void* de
       EncodeReal48(out, value.ToDouble());
       return;
     case indComp:
-      EncodeFixed64(out, static_cast<uint64_t>(std::llround(value.ToDouble())));
+      EncodeFixed64(out, static_cast<uint64_t>(RoundToInt64(value.ToDouble())));
       return;
     case indDouble:
       EncodeDouble(out, value.ToDouble());

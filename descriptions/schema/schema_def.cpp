@@ -10,6 +10,7 @@
 #include "descriptions/schema/sub_schema.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/float_cast.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 
@@ -252,7 +253,7 @@ std::string TpSchemaDiapField::ConvertValue(const std::string& text) const {
     case indLargeInt:
       return IntBytes(LeadingInteger(text), 8);
     case indComp:
-      return IntBytes(std::llround(LeadingFloat(text)), 8);
+      return IntBytes(RoundToInt64(LeadingFloat(text)), 8);
     case indDate:
       return IntBytes(DateStringToDate("dd/mm/yy", text), 2);
     case indTime:

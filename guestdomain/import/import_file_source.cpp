@@ -11,6 +11,7 @@
 #include "lib/progress/progress.h"
 #include "platform/os/file.h"
 #include "platform/os/folder_sync.h"
+#include "platform/os/foreign_names.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/shell/seven_zip.h"
@@ -58,6 +59,37 @@ std::vector<std::string> ListImportFiles(const std::string& Folder,
     }
   }
   return result;
+}
+
+std::vector<std::string> MoveForeignImportFiles(const std::string& Folder,
+                                                const std::vector<std::string>& Masks,
+                                                const std::string& Target) {
+  std::vector<std::string> names;
+  std::vector<std::string> reports;
+  if (os::ListForeignFiles(DeleteBackSlash(Folder), &names) != 0) return reports;
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string safe = os::SafeFileName(name);
+    const bool wanted = std::any_of(Masks.begin(), Masks.end(), [&](const std::string& mask) {
+      return MatchesFileMask(LowerAscii(safe), LowerAscii(mask));
+    });
+    if (!wanted) continue;
+    std::string report = Format(
+        "Файл \"%s\" не принят: его имя не в кодировке UTF-8 или содержит символы, которых нет в "
+        "кодировке Windows-1251.",
+        safe.c_str());
+    const int err = SCreateDir(Target) ? os::MoveForeignFile(DeleteBackSlash(Folder), name,
+                                                             AddBackSlash(Target) + safe)
+                                       : -1;
+    if (err == 0) {
+      report += Format(" Файл перемещён в каталог \"%s\" под именем \"%s\".", Target.c_str(),
+                       safe.c_str());
+    } else {
+      report += Format(" Не удаётся переместить файл в каталог \"%s\".", Target.c_str());
+    }
+    reports.push_back(std::move(report));
+  }
+  return reports;
 }
 
 bool IsBareFileName(const std::string& Name) {
@@ -133,7 +165,13 @@ bool TImportFileSource::Initialize(tProgress* ProgressModel, TDateTime Start) {
   Progress = ProgressModel;
   StartTime = Start;
   Archives.clear();
-  for (const std::string& name : ListImportFiles(InDir, {"*.zip", "*.7z", "*.rar", "*.b64"}, false))
+  const std::vector<std::string> archiveMasks = {"*.zip", "*.7z", "*.rar", "*.b64"};
+  // Files that no name of the program can reach are never skipped unseen.
+  std::vector<std::string> masks = archiveMasks;
+  masks.insert(masks.end(), FileMasks.begin(), FileMasks.end());
+  for (const std::string& report : MoveForeignImportFiles(InDir, masks, ErrorDir))
+    AddMessage(report);
+  for (const std::string& name : ListImportFiles(InDir, archiveMasks, false))
     Archives.push_back(MakeOwned<TArchiveForImport>(name));
   CurrentArchiveIndex = -1;
   if (!CheckClearTemp()) return false;

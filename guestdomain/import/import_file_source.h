@@ -13,7 +13,8 @@
 //   files were all refused into the error folder, and one with both into
 //   both, its XML files then sorted into sub-folders named after it.
 // Problems never stop the run: each becomes a line of Messages for the
-// importer's protocol.
+// importer's protocol. An incoming file whose name the program cannot
+// reach goes into the error folder under its safe form, with its line.
 //
 // Archive items come from outside: only plain items whose path is a bare
 // file name are written, and every written path is checked to stay inside
@@ -179,6 +180,14 @@ class TImportFileSourceWithSignatures : public TImportFileSource {
 std::vector<std::string> ListImportFiles(const std::string& Folder,
                                          const std::vector<std::string>& Masks,
                                          bool SkipWriteCheck);
+// Moves each file of Folder whose name the disk holds in a form that no
+// name of the program can reach (not UTF-8, or characters that 1251 lacks)
+// and whose safe form (os::SafeFileName) matches one of Masks into Target
+// under that safe form, never over an existing file; one report line a
+// file, saying where it went or that it could not be moved.
+std::vector<std::string> MoveForeignImportFiles(const std::string& Folder,
+                                                const std::vector<std::string>& Masks,
+                                                const std::string& Target);
 // True for a bare file name that may be written into a folder: no folder
 // part, not "." or "..", not empty.
 bool IsBareFileName(const std::string& Name);

@@ -8,6 +8,7 @@
 #include "platform/classes/filer.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/float_cast.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/hex_digit.h"
 #include "platform/rtl/number_text.h"
@@ -536,7 +537,7 @@ class TextToBinary {
     size_t at = negative ? 1 : 0;
     size_t dot = s.find('.');
     if (s.find_first_of("eE") != std::string::npos) {
-      return std::llround(parser_->TokenFloat() * 10000.0L);
+      return RoundToInt64(parser_->TokenFloat() * 10000.0L);
     }
     std::string whole = s.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
     std::string fraction = dot == std::string::npos ? std::string() : s.substr(dot + 1);

@@ -7,6 +7,7 @@
 
 #include "platform/classes/dataset.h"
 #include "platform/classes/stream.h"
+#include "platform/rtl/float_cast.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
@@ -421,7 +422,7 @@ int64_t TField::AsLargeInt() const { AccessError("Largeint"); }
 void TField::SetAsLargeInt(int64_t) { AccessError("Largeint"); }
 double TField::AsFloat() const { AccessError("Float"); }
 void TField::SetAsFloat(double) { AccessError("Float"); }
-int64_t TField::AsCurrency() const { return static_cast<int64_t>(std::llround(AsFloat() * 10000)); }
+int64_t TField::AsCurrency() const { return RoundToInt64(AsFloat() * 10000); }
 void TField::SetAsCurrency(int64_t Value) { SetAsFloat(static_cast<double>(Value) / 10000); }
 bool TField::AsBoolean() const { AccessError("Boolean"); }
 void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
@@ -788,15 +789,26 @@ void TFloatField::SetAsString(const std::string& Value) {
 }
 
 int32_t TFloatField::AsInteger() const {
-  double v = AsFloat();
-  if (v < INT32_MIN || v > INT32_MAX) {
+  const double v = AsFloat();
+  // Checked after rounding, and so that NaN fails too: a cast out of range
+  // is undefined.
+  const double r = std::nearbyint(v);
+  if (!(r >= INT32_MIN && r <= INT32_MAX)) {
     throw ERangeError(Format(_SFieldRangeError, PlainFloat(v, 15).c_str(), DisplayName().c_str(),
                              std::to_string(INT32_MIN).c_str(), std::to_string(INT32_MAX).c_str()));
   }
-  return static_cast<int32_t>(std::nearbyint(v));
+  return static_cast<int32_t>(r);
 }
 
-int64_t TFloatField::AsLargeInt() const { return static_cast<int64_t>(std::nearbyint(AsFloat())); }
+int64_t TFloatField::AsLargeInt() const {
+  const double v = AsFloat();
+  const double r = std::nearbyint(v);
+  if (!TruncFitsInt64(r)) {
+    throw ERangeError(Format(_SFieldRangeError, PlainFloat(v, 15).c_str(), DisplayName().c_str(),
+                             std::to_string(INT64_MIN).c_str(), std::to_string(INT64_MAX).c_str()));
+  }
+  return static_cast<int64_t>(r);
+}
 
 double TFloatField::AsFloat() const {
   double v = 0;
@@ -813,9 +825,7 @@ void TFloatField::SetAsFloat(double Value) {
   Write(Value);
 }
 
-int64_t TFloatField::AsCurrency() const {
-  return static_cast<int64_t>(std::llround(AsFloat() * 10000));
-}
+int64_t TFloatField::AsCurrency() const { return RoundToInt64(AsFloat() * 10000); }
 
 Variant TFloatField::Value() const {
   double v;

@@ -1,15 +1,27 @@
 #include "platform/rtl/date_time.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/os/local_clock.h"
+#include "platform/rtl/exception.h"
+#include "platform/rtl/format.h"
 
 int TwoDigitYearCenturyWindow = 0;
 
 namespace {
+
+// The days of the calendar, 0001-01-01 and 9999-12-31. A stored value may
+// hold any bits: DecodeDate (and every text or part made through it)
+// raises EConvertError for a value outside them, NaN included, and so do
+// the time stamps whose day leaves int32_t; a cast out of range would be
+// undefined.
+constexpr double kFirstDay = -693593;
+constexpr double kLastDay = 2958465;
+constexpr char kInvalidDateValue[] = "Значение %g не является допустимой датой";
 
 // Days since 1899-12-30 from a proleptic Gregorian date.
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
@@ -94,7 +106,10 @@ bool ReadTime(const std::string& text, size_t& pos, TDateTime& out) {
 
 TTimeStamp DateTimeToTimeStamp(TDateTime value) {
   TTimeStamp r;
-  r.Date = static_cast<int32_t>(kDateDelta + std::trunc(value));
+  const double date = kDateDelta + std::trunc(value);
+  if (!(date >= INT32_MIN && date <= INT32_MAX))
+    throw EConvertError(Format(kInvalidDateValue, value));
+  r.Date = static_cast<int32_t>(date);
   r.Time = static_cast<int32_t>(MsOfDay(value));
   return r;
 }
@@ -111,7 +126,10 @@ double TimeStampToMSecs(const TTimeStamp& value) {
 
 TTimeStamp MSecsToTimeStamp(double msecs) {
   TTimeStamp r;
-  r.Date = static_cast<int32_t>(std::floor(msecs / kMSecsPerDay));
+  const double date = std::floor(msecs / kMSecsPerDay);
+  if (!(date >= INT32_MIN && date <= INT32_MAX))
+    throw EConvertError(Format(kInvalidDateValue, msecs));
+  r.Date = static_cast<int32_t>(date);
   r.Time = static_cast<int32_t>(msecs - static_cast<double>(r.Date) * kMSecsPerDay);
   return r;
 }
@@ -147,7 +165,10 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& out) {
 }
 
 void DecodeDate(TDateTime value, int& year, int& month, int& day) {
-  CivilFromDays(static_cast<int64_t>(std::trunc(value)), year, month, day);
+  const double days = std::trunc(value);
+  if (!(days >= kFirstDay && days <= kLastDay))
+    throw EConvertError(Format(kInvalidDateValue, value));
+  CivilFromDays(static_cast<int64_t>(days), year, month, day);
 }
 
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec) {

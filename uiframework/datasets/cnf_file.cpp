@@ -16,6 +16,7 @@
 #include "platform/classes/handle_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/coding.h"
+#include "platform/rtl/float_cast.h"
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/variant.h"
 #include "uiframework/datasets/fconfig.h"
@@ -142,7 +143,8 @@ void ReadIntegerInto(tConfigRecord* record, int16_t n, DataType t, int64_t value
 
 void ReadFloatInto(tConfigRecord* record, int16_t n, DataType t, double value) {
   if (IsText(t)) SetText(record, n, FloatToStr(value));
-  else if (IsInteger(t)) record->SetAsIntegerByNumber(n, std::llround(value));
+  else if (IsInteger(t))
+    record->SetAsIntegerByNumber(n, RoundToInt64(value));
   else if (IsFloat(t)) record->SetAsDoubleByNumber(n, value);
 }
 

@@ -141,6 +141,15 @@ std::string AnsiToOemChecked(std::string_view Text) {
   return out;
 }
 
+std::string OemStorableText(std::string_view Text) {
+  std::string text(Text);
+  std::string oem;
+  for (char& c : text) {
+    if (!os::TryAnsiToOem(std::string_view(&c, 1), &oem)) c = '?';
+  }
+  return text;
+}
+
 bool IsTextField(const TField* Field) {
   return Field->DataType() == ftString || Field->DataType() == ftFixedChar;
 }

@@ -104,6 +104,9 @@ tIRField GetIRFIeld(TObject* Obj);
 std::string AnsiToOemChecked(std::string_view Text);
 // The same into Out (its room kept for the next text).
 void AnsiToOemChecked(std::string_view Text, std::string& Out);
+// Text with each character that the OEM code page cannot hold replaced by
+// '?': the form in which an outside name or message is stored.
+std::string OemStorableText(std::string_view Text);
 // Whether Field's buffer is a text (ftString, ftFixedChar): 1251 in the
 // dataset, OEM in the record.
 bool IsTextField(const TField* Field);

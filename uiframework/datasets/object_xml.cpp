@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/classes/class_errors.h"
 #include "platform/classes/filer.h"
@@ -289,7 +290,11 @@ class XmlToBinary {
     } else if (type == "float") {
       w.WriteFloat(ParseFloat(node, type));
     } else if (type == "single") {
-      w.WriteSingle(static_cast<float>(ParseFloat(node, type)));
+      const double value = ParseFloat(node, type);
+      // Beyond a float's range the cast is undefined.
+      if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+        BadValue(node, type);
+      w.WriteSingle(static_cast<float>(value));
     } else if (type == "currency") {
       double amount = std::round(ParseFloat(node, type) * 10000.0);
       if (!(std::fabs(amount) < 9.2e18)) BadValue(node, type);
@@ -411,7 +416,12 @@ std::string EncodeXMLString(std::string_view Text) {
     for (const Entity& e : kEntities) {
       if (e.ch == c) entity = &e;
     }
-    if (entity == nullptr) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (entity == nullptr && byte < 0x20 && c != '\t') {
+      // XML cannot hold these bytes, not even as a character reference:
+      // the program's numeric entity carries them (DecodeXMLString).
+      out += "&#" + std::to_string(byte) + ';';
+    } else if (entity == nullptr) {
       out += c;
     } else {
       out += '&';

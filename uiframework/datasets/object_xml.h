@@ -99,8 +99,8 @@ void SetAttribute(TXmlNode Node, std::string_view Name, std::string_view Value);
 // The value of Name after the program's entity decoding; Default when absent.
 std::string GetAttribute(TXmlNode Node, std::string_view Name, std::string_view Default = "");
 
-// The program's entities: '<' '>' '"' '\'' '&' CR LF become "&lt;" "&gt;"
-// "&quot;" "&apos;" "&amp;" "&cr;" "&lf;".
+// The program's entities: '<' '>' '"' '\'' '&' CR LF become "&lt;" "&gt;" "&quot;"
+// "&apos;" "&amp;" "&cr;" "&lf;", every other byte below 32 but tab "&#N;".
 std::string EncodeXMLString(std::string_view Text);
 // The reverse, left to right: one of the seven names or "&#" with one to
 // three decimal digits (the code modulo 256) and ";" becomes its character;

@@ -4,17 +4,18 @@
 
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
-#include "uiframework/datasets/object_xml.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_load.h"
+#include "dblayer/requests/requests.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/schema/schema_intf.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
-#include "uiframework/datasets/field_copy.h"
-#include "dblayer/requests/requests.h"
-#include "descriptions/components/component_utils.h"
-#include "uiframework/datasets/intf_accessors.h"
 #include "platform/classes/memory_stream.h"
+#include "uiframework/datasets/field_copy.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/object_xml.h"
+#include "uiframework/datasets/request_value_refused.h"
 #include "uiframework/requests/recover_request.h"
 #include "uiframework/requests/req_type_info.h"
 
@@ -142,13 +143,18 @@ std::string InList(const std::string* field, const std::vector<std::string>* fie
 }  // namespace
 
 std::string RequestTextValue(const std::string& Text) {
+  // The engine takes a value up to its first NUL: the rest would be lost.
+  if (Text.find('\0') != std::string::npos) throw ERequestValueRefused(_SNulInRequestText);
   std::string encoded = EncodeXMLString(Text);
-  // After the program's entities only '&' needs XML's escaping.
+  // After the program's entities only '&' needs XML's escaping, and tab,
+  // which an attribute would read back as a blank.
   std::string out;
   out.reserve(encoded.size() + encoded.size() / 2);
   for (char c : encoded) {
     if (c == '&') {
       out += "&amp;";
+    } else if (c == '\t') {
+      out += "&#9;";
     } else {
       out += c;
     }

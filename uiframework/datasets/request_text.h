@@ -7,11 +7,11 @@
 // nesting level; the high-bound block of a range is one line. Every value
 // and every name (field, table) is written as the serialized-object writer
 // writes an attribute: the program's entities first (EncodeXMLString), then
-// XML's own escaping, so that any text, markup, quotes, CR, LF and entity
-// texts included, reaches the request as it was given and a name can never
-// add elements or attributes. Tail, Limits and Extra arguments are request
-// text fragments inserted as they are: they must be built by these builders
-// only, never from outside text.
+// XML's own escaping, so that any text but one holding NUL (refused), markup,
+// quotes and control bytes included, reaches the request as it was given and
+// a name can never add elements or attributes. Tail, Limits and Extra are
+// request text fragments inserted as they are: they must be built by these
+// builders only, never from outside text.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ inline constexpr TListOperationOptions kUseUnion = 1u << loUseUnion;
 inline constexpr char _SFieldTypeNotSupported[] =
     "GetSelectStr: Указанный тип поля данных не поддерживается";
 
-// A name or value as it stands in an attribute of a request text.
+// A name or value as it stands in a request text (request_value_refused.h).
 std::string RequestTextValue(const std::string& Text);
 
 // --- limits on one field ---

@@ -2,6 +2,7 @@
 #include "uiframework/reports/rwf_build.h"
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/bus/bus.h"
@@ -250,6 +251,26 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Every walk up the tree (levels, totals, the run's counts) follows the
+// chiefs until there is none: a chain that comes back would never end. Each
+// node is passed once: on the chain being followed, then checked.
+void RefuseChiefCycles(tFDCollection* nodes) {
+  std::unordered_map<const tFDItem*, bool> checked;  // false: on the chain
+  std::vector<const tFDItem*> chain;
+  for (int i = 0; i < nodes->Count(); ++i) {
+    chain.clear();
+    const tFDItem* at = nodes->Item(i);
+    for (; at != nullptr && checked.count(at) == 0; at = at->Chief) {
+      checked[at] = false;
+      chain.push_back(at);
+    }
+    if (at != nullptr && !checked[at]) {
+      throw ELog(EError(Format(_SReportChiefCycle, at->GetVName().c_str())), 1);
+    }
+    for (const tFDItem* n : chain) checked[n] = true;
+  }
+}
+
 void BuildNodes(TCustomConnection* connection, tFSColFactory* root, tFSCol* report) {
   TObject* schema = GetIConnection(connection)->GetDBSchemaSpecObject();
   TComponent* tree = root->pTree();
@@ -272,6 +293,7 @@ void BuildNodes(TCustomConnection* connection, tFSColFactory* root, tFSCol* repo
   for (size_t i = 0; i < items.size(); ++i) {
     nodes->Item(static_cast<int>(i))->Chief = NodeOf(report, tree, items[i]->OwnerNode());
   }
+  RefuseChiefCycles(nodes);
   // Checks: every node below the root against the schema.
   for (size_t i = 0; i < items.size(); ++i) {
     tFDItem* node = nodes->Item(static_cast<int>(i));

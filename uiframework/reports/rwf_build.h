@@ -18,11 +18,15 @@ inline constexpr char _SReportNodeErrors[] = "Ошибки в узле отче�
 inline constexpr char _SReportRequestErrors[] = "Ошибки при загрузке запроса:\r\n";
 inline constexpr char _SReportNoTable[] = "Не указана таблица";
 inline constexpr char _SReportNoField[] = "Не указано поле таблицы %s";
+inline constexpr char _SReportChiefCycle[] =
+    "Файл отчета поврежден: узел \"%s\" подчинен сам себе через цепочку вышестоящих узлов";
 
 // The model of a factory tree over the connection's schema. Schema
 // mismatches go to Root's ErrorList (one notice per node); with
 // RaiseOnError the first line of ErrorList is then raised as a logged
-// EError. A root without "Tree" or "Rec" raises _SReportWithoutTree. A
+// EError. A root without "Tree" or "Rec" raises _SReportWithoutTree, a
+// node that is its own chief through its chain of chiefs raises the logged
+// EError _SReportChiefCycle naming a node of the cycle. A
 // failure frees what was built and passes on. The caller owns the result.
 tFSCol* BuildReport(TCustomConnection* Connection, tFSColFactory* Root, bool RaiseOnError);
 

@@ -17,6 +17,7 @@
 #include "platform/rtl/coding.h"
 #include "platform/rtl/format.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_value_refused.h"
 #include "uiframework/requests/limit_factories.h"
 #include "uiframework/requests/record_factories.h"
 #include "uiframework/requests/user_req_factories.h"
@@ -29,6 +30,8 @@ struct Context {
   TCustomConnection* connection = nullptr;
   TObject* schema = nullptr;
   std::vector<std::string> notices;
+  // The first text value that the engine's code page cannot hold.
+  std::string refusal;
   // Set: the texts go there instead (a sub-request of a bigger tree).
   TReqReportProc report;
 };
@@ -63,13 +66,27 @@ PTransferInfo RecoverPath(Context& ctx, TReqOwnerComponent* owner, std::string& 
       &last);
 }
 
+bool IsTextType(DataType type) {
+  return type == indASCII || type == indStr || type == indChar || type == indMemo;
+}
+
 // A value that does not convert to its type is a notice; a stored form
-// that cannot be right (limit_factories.h) fails the recovery.
+// that cannot be right (limit_factories.h) fails the recovery. A text
+// that the engine's code page cannot hold is no fault of the schema: it is
+// named in a refusal of its own.
 tLimit* RecoverLimit(Context& ctx, TComponent* f, bool high) {
   tLimit* limit = nullptr;
+  auto* factory = As<TAbstractLimitFactory>(f);
   try {
-    limit = GetLimitByFactory(As<TAbstractLimitFactory>(f), ctx.connection);
-  } catch (EConvertError&) {
+    limit = GetLimitByFactory(factory, ctx.connection);
+  } catch (EConvertError& e) {
+    if (factory != nullptr && IsTextType(factory->fType())) {
+      std::string text =
+          Format(_SReqValueNotInCodePage, VarToStr(factory->Data()).c_str(), e.Message().c_str());
+      if (ctx.refusal.empty()) ctx.refusal = text;
+      Notice(ctx, std::move(text));
+      return nullptr;
+    }
     Notice(ctx, Format(_SReqValueNotSupported, f->Name().c_str()));
   } catch (EVariantError&) {
     Notice(ctx, Format(_SReqValueNotSupported, f->Name().c_str()));
@@ -288,6 +305,7 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
   Root->SetMismatchList(ctx.notices);
   if (Strict && (!ctx.notices.empty() || root == nullptr || root->Invalid())) {
     FreeObject(root);
+    if (!ctx.refusal.empty()) throw ERequestValueRefused(ctx.refusal);
     std::string text = _SReqNotMatchSchema;
     for (const std::string& notice : ctx.notices) text += "\r" + notice;
     throw ELog(EError(text), 1);

@@ -18,6 +18,7 @@ inline constexpr char _SReqTableNotFound[] = "Не найден описател
 inline constexpr char _SReqFieldNotFound[] = "Не найдено поле \"%s\" в описателе таблицы \"%s\".";
 inline constexpr char _SReqValueNotSupported[] =
     "Тип значения границы \"%s\" не поддерживается при построении запроса.";
+inline constexpr char _SReqValueNotInCodePage[] = "Значение \"%s\" нельзя искать в базе данных: %s";
 inline constexpr char _SReqTooDeep[] = "Вложенность запроса превышает %d уровней.";
 
 // Request nodes below the root nest at most this deep (groups and value
@@ -30,7 +31,9 @@ inline constexpr int kMaxRequestDepth = 32;
 // the condition's table; its field list (FieldsList) becomes the group of
 // fields of the condition, numbered in that table. Strict: any
 // notice or an invalid tree frees the tree and raises a logged EError
-// _SReqNotMatchSchema, CR and the notices one a line. Not strict: the tree
+// _SReqNotMatchSchema, CR and the notices one a line, but a text value
+// that the engine's code page cannot hold raises ERequestValueRefused
+// (request_text.h) _SReqValueNotInCodePage naming the value instead. Not strict: the tree
 // is returned set up (invalid nodes marked), or nil when its table is
 // missing. The notices stay in Root's MismatchList until the next call.
 // The caller owns the result. A connection without a schema

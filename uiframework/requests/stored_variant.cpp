@@ -5,6 +5,7 @@
 #include "platform/classes/class_errors.h"
 #include "platform/classes/filer.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/float_cast.h"
 
 Variant ReadStoredVariant(TReader* Reader) {
   switch (Reader->NextValue()) {
@@ -19,7 +20,7 @@ Variant ReadStoredVariant(TReader* Reader) {
     case TValueType::vaDate:
       return Variant(Reader->ReadFloat());
     case TValueType::vaCurrency:
-      return Variant::FromCurrency(std::llround(Reader->ReadFloat() * 10000));
+      return Variant::FromCurrency(RoundToInt64(Reader->ReadFloat() * 10000));
     case TValueType::vaFalse:
     case TValueType::vaTrue:
       return Variant(Reader->ReadBoolean());

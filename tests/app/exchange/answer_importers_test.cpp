@@ -142,6 +142,24 @@ TEST_F(HotelAnswers, RefusalsAndTheirMessages) {
   EXPECT_TRUE(Refused("hotel.xml"));
 }
 
+// Answers whose names the program cannot reach (another code page, a
+// character that 1251 lacks) are reported by their safe form and refused.
+TEST_F(HotelAnswers, FilesWithForeignNamesAreReportedAndRefused) {
+  Mail("hotel\xC5\x91.xml", Answer("Hotel", Success("H-1", "1")));
+  Mail("\x88\xA2.xml", Answer("Hotel", Success("H-1", "1")));
+  RunImportAnswers(C(), nullptr);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Нет данных для импорта."), std::string::npos) << log;
+  for (const char* safe : {"hotel%C5%91.xml", "%88%A2.xml"}) {
+    EXPECT_NE(
+        log.find(std::string("Файл \"") + safe + "\" не принят: его имя не в кодировке UTF-8"),
+        std::string::npos)
+        << log;
+    EXPECT_TRUE(Refused(safe)) << safe;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "MAIL/\x88\xA2.xml"));
+}
+
 // A second answer to the same hotel send is refused with the full path in
 // its message, and the first one's row stays.
 TEST_F(HotelAnswers, SecondAnswerToTheSameSendIsRefused) {

@@ -17,6 +17,7 @@
 #include "app/exchange/territory_dictionary_cache.h"
 #include "core/exceptions/exceptions.h"
 #include "tests/app/exchange/predreg_import_fixture.h"
+#include "uiframework/datasets/request_value_refused.h"
 #include "uiframework/datasets/trigger_container.h"
 
 namespace {
@@ -410,6 +411,48 @@ TEST_F(PredRegCSVImport, DamagedBytesEndInTheProtocolsTexts) {
   EXPECT_NE(log.find(" - Не удаётся найти значение \"\xD0\x96\" в справочнике S_SEX."),
             std::string::npos);
   EXPECT_NE(log.find(" - Не удаётся сохранить поле 3 (\"\xD0\x8C\xD0\xAE\"): "), std::string::npos)
+      << log;
+}
+
+// A profession looked up by its name that no look-up can take refuses its
+// own line with the reason; the good line after it is imported.
+TEST_F(PredRegCSVImport, AValueThatCannotBeLookedUpRefusesOnlyItsLine) {
+  std::map<int, std::string> dash = WithSurname("Тире");
+  dash[92] = "ИНЖ–ЕНЕР";
+  std::map<int, std::string> nul = WithSurname("Ноль");
+  nul[92] = std::string("ИНЖ\0ЕНЕР", 8);
+  std::map<int, std::string> control = WithSurname("Знак");
+  control[92] = "ИНЖ\x01ЕНЕР";
+  Csv("a.csv",
+      Line(dash) + "\r\n" + Line(nul) + "\r\n" + Line(control) + "\r\n" + Line(Guest()) + "\r\n");
+  Import();
+  // The control byte is a name like any other: not in the dictionary.
+  EXPECT_EQ(Column("PREDREG", "Фамилия"), (std::vector<std::string>{"ЗНАК", "МЮЛЛЕР"}));
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), std::vector<std::string>{"1"});
+  EXPECT_TRUE(Exists("SAVE/20260315_100000/a.csv"));
+  const std::string log = Log();
+  EXPECT_NE(log.find("Принято успешно: 2"), std::string::npos) << log;
+  EXPECT_NE(log.find("Ошибки приёма: 2"), std::string::npos) << log;
+  EXPECT_NE(log.find(" - Значение \"ИНЖ–ЕНЕР\" нельзя искать в базе данных: Символ \"–\" "
+                     "(позиция 4) нельзя сохранить в кодировке DOS."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(std::string(" - ") + _SNulInRequestText), std::string::npos) << log;
+  EXPECT_NE(log.find("Не удаётся сопоставить значение \"ИНЖ\x01ЕНЕР\""), std::string::npos) << log;
+}
+
+// A file whose name the program cannot reach is moved to the destination
+// under its safe name and reported, never skipped unseen.
+TEST_F(PredRegCSVImport, AFileWithAForeignNameIsMovedAndReported) {
+  Csv("g\xC3\xA4ste.csv", Line(Guest()) + "\r\n");
+  Csv("guests.csv", Line(Guest()) + "\r\n");
+  Import();
+  EXPECT_EQ(Column("PREDREG", "Фамилия").size(), 1u);
+  EXPECT_TRUE(Exists("SAVE/20260315_100000/g%C3%A4ste.csv"));
+  EXPECT_FALSE(Exists("CSV/g\xC3\xA4ste.csv"));
+  const std::string log = Log();
+  EXPECT_NE(log.find("Файл \"g%C3%A4ste.csv\" не принят: его имя не в кодировке UTF-8"),
+            std::string::npos)
       << log;
 }
 

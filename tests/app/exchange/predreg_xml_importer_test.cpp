@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/os/codepage.h"
 #include "tests/app/exchange/predreg_import_fixture.h"
 #include "tests/guestdomain/import/mail_fixture.h"
+#include "uiframework/datasets/mdb_values.h"
 
 namespace {
 
@@ -114,6 +117,69 @@ TEST_F(PredRegImportTest, RejectedFilesGoToErrorWithTheirTexts) {
   const std::string log = Log();
   EXPECT_TRUE(Contains(log, "Ошибки приёма:")) << log;
   EXPECT_TRUE(Contains(log, "Успешно принято 0 регистраций.")) << log;
+}
+
+// A partner's file name that no look-up can take refuses that file only,
+// on the first run: the files after it are imported, and one with a
+// control byte in its name is an ordinary name.
+TEST_F(PredRegImportTest, AnArchiveSortsAFileThatCannotBeLookedUpIntoErrorAndGoesOn) {
+  const std::string bad = "FrOrg000000000002 – Иванов.xml";
+  const std::string odd = "FrOrg000000000003\x01.xml";
+  // Archive names beyond ASCII convert under a UTF-8 locale only, which the
+  // program has from its Qt start.
+  const std::string savedLocale = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  struct Restore {
+    const std::string& locale;
+    ~Restore() { std::setlocale(LC_CTYPE, locale.c_str()); }
+  } restore{savedLocale};
+  Incoming("in.zip", mailfixture::Zip({{os::Cp1251ToUtf8(bad), PredRegXml()},
+                                       {os::Cp1251ToUtf8(odd), PredRegXml()},
+                                       {kName, PredRegXml()}}));
+  Run();
+  EXPECT_EQ(Column("PREDREG", "Фамилия"), Strings(2, "ИВАНОВ"));
+  EXPECT_EQ(Sorted("PROT_IMP", "XML-файл"),
+            (Strings{kName, "FrOrg000000000002 ? Иванов.xml", odd}));
+  EXPECT_EQ(Sorted("PROT_IMP", "КодЗагруз"), (Strings{"1", "1", "2"}));
+  const std::string reason =
+      "Файл не принят. Значение \"FrOrg000000000002 – Иванов.xml\" нельзя искать в базе данных: "
+      "Символ \"–\" (позиция 19) нельзя сохранить в кодировке DOS.";
+  EXPECT_EQ(Column("IMP_ER", "ТекстОшиб"), Strings{OemStorableText(reason)});
+  EXPECT_TRUE(Exists("ERROR/in.zip"));
+  EXPECT_TRUE(Exists("SAVE/in.zip"));
+  EXPECT_TRUE(Exists("ERROR/in/" + os::Cp1251ToUtf8(bad)));
+  EXPECT_TRUE(Exists(std::string("SAVE/in/") + kName));
+  EXPECT_TRUE(Exists("SAVE/in/" + odd));
+  EXPECT_FALSE(Exists("IMPORT/in.zip"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "TEMP/IMP_TEMP"));
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(ErrorTexts(), "нельзя искать в базе данных")) << log;
+  EXPECT_TRUE(Contains(log, "Успешно принято 2 регистрации.")) << log;
+}
+
+// Incoming files whose names the program cannot reach (a character that
+// 1251 lacks, names that unzip left in 866) are never skipped unseen.
+TEST_F(PredRegImportTest, FilesWithForeignNamesGoToErrorUnderTheirSafeNames) {
+  const std::string hungarian =
+      "FrOrg000000000002_Kov\xC3\xA1"
+      "cs_\xC3\x96"
+      "d\xC3\xB6n.xml";
+  Incoming(hungarian, PredRegXml());
+  Incoming("\x88\xA2.zip", mailfixture::Zip({{kName, PredRegXml()}}));
+  Incoming("notes_\xC3\xB6.txt", "x");
+  Incoming(kName, PredRegXml());
+  Run();
+  EXPECT_EQ(Column("PREDREG", "Фамилия"), Strings{"ИВАНОВ"});
+  const std::string safe[] = {"FrOrg000000000002_Kov%C3%A1cs_%C3%96d%C3%B6n.xml", "%88%A2.zip"};
+  const std::string log = Log();
+  for (const std::string& name : safe) {
+    EXPECT_TRUE(Exists("ERROR/" + name)) << name;
+    EXPECT_TRUE(Contains(log, "Файл \"" + name + "\" не принят: его имя не в кодировке UTF-8"))
+        << log;
+  }
+  EXPECT_FALSE(Exists("IMPORT/" + hungarian));
+  // Not an incoming kind of file: left where it is.
+  EXPECT_TRUE(Exists("IMPORT/notes_\xC3\xB6.txt"));
 }
 
 TEST_F(PredRegImportTest, WrongDictionaryAndUserDictionaryHint) {

@@ -102,6 +102,13 @@ TEST_F(MRZTest, ADamagedZoneIsRefused) {
       {"a misread expiry", Lines(kLine1, "L898902C36UTO7408122F1204169ZE184226B<<<<<10")},
       {"a letter for a digit", Lines(kLine1, "L898902C36UTO74O8122F1204159ZE184226B<<<<<10")},
       {"a filler for a check digit", Lines(kLine1, "L898902C3<UTO7408122F1204159ZE184226B<<<<<10")},
+      // Letters that the OCR reads for digits keep the check sum: a date
+      // holds digits or fillers only.
+      {"G for 6 in the birth date", Lines(kLine1, "L898902C36UTO7G08128F1204159ZE184226B<<<<<10")},
+      {"A for 0 in the birth date", Lines(kLine1, "L898902C36UTO74A8122F1204159ZE184226B<<<<<10")},
+      {"U for 0 in the birth date", Lines(kLine1, "L898902C36UTO74U8122F1204159ZE184226B<<<<<10")},
+      {"letters among fillers", Lines(kLine1, "L898902C36UTO50<A<R2F1204159ZE184226B<<<<<10")},
+      {"L for 1 in the expiry", Lines(kLine1, "L898902C36UTO7408122FL204159ZE184226B<<<<<10")},
   };
   for (const auto& c : cases) {
     TMRZ mrz;

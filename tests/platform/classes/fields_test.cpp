@@ -147,6 +147,22 @@ TEST(TFieldTest, TypedAccessAcrossKinds) {
   EXPECT_EQ(bytes.field->Value(), Variant::FromBytes(std::string("\x01\x02", 2)));
 }
 
+// A stored float that the integer asked for cannot hold is refused before
+// any cast, also when only its rounding leaves the range.
+TEST(TFieldTest, FloatsBeyondTheIntegerAskedForAreRefused) {
+  OneField f(ftFloat);
+  f.field->SetAsFloat(1e300);
+  EXPECT_THROW(f.field->AsInteger(), ERangeError);
+  EXPECT_THROW(f.field->AsLargeInt(), ERangeError);
+  EXPECT_THROW(f.field->AsCurrency(), EConvertError);
+  f.field->SetAsFloat(2147483647.6);
+  EXPECT_THROW(f.field->AsInteger(), ERangeError);
+  EXPECT_EQ(f.field->AsLargeInt(), 2147483648);
+  f.field->SetAsFloat(-2.5);
+  EXPECT_EQ(f.field->AsInteger(), -2);
+  EXPECT_EQ(f.field->AsCurrency(), -25000);
+}
+
 TEST(TFieldTest, NumericFormats) {
   struct Fmt {
     const char* pattern;

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
+
+#include "platform/rtl/exception.h"
+#include "platform/rtl/float_cast.h"
 
 namespace {
 
@@ -22,6 +28,39 @@ TEST(DateTimeTest, TimeStampsCountFromDayOne) {
   EXPECT_DOUBLE_EQ(d, -1.25);
   EXPECT_EQ(DateTimeToTimeStamp(d).Time, 6 * 3600 * 1000);
   EXPECT_DOUBLE_EQ(TimeStampToDateTime(DateTimeToTimeStamp(d)), d);
+}
+
+// A stored value may hold any bits: what is no day of the calendar is a
+// conversion error, never an undefined cast.
+TEST(DateTimeTest, ValuesOutsideTheCalendarAreConversionErrors) {
+  // 9999-12-31 and 0001-01-01.
+  const double kLastDay = 2958465, kFirstDay = -693593;
+  int y = 0, m = 0, d = 0;
+  DecodeDate(kLastDay + 0.99, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 99991231);
+  DecodeDate(kFirstDay, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 10101);
+  for (double bad : {1e300, -1e300, 9.3e18, kLastDay + 1, kFirstDay - 1, std::nan(""),
+                     std::numeric_limits<double>::infinity()}) {
+    EXPECT_THROW(DecodeDate(bad, y, m, d), EConvertError) << bad;
+    EXPECT_THROW(DateToStr(bad), EConvertError) << bad;
+  }
+  EXPECT_THROW(DateTimeToTimeStamp(1e300), EConvertError);
+  EXPECT_THROW(DateTimeToTimeStamp(std::nan("")), EConvertError);
+  EXPECT_THROW(MSecsToTimeStamp(-1e300), EConvertError);
+  EXPECT_THROW(MSecsToTimeStamp(std::nan("")), EConvertError);
+}
+
+// The checked conversions of stored floats to integers.
+TEST(FloatCastTest, OutOfRangeFloatsAreConversionErrors) {
+  EXPECT_EQ(RoundToInt64(-2.5L), -3);
+  EXPECT_EQ(TruncToInt64(-2.5L), -2);
+  EXPECT_EQ(RoundToInt64(-9223372036854775808.0L), INT64_MIN);
+  for (long double bad : {9223372036854775808.0L, -9223372036854775809.0L, 1e300L,
+                          static_cast<long double>(std::nan(""))}) {
+    EXPECT_THROW(RoundToInt64(bad), EConvertError);
+    EXPECT_THROW(TruncToInt64(bad), EConvertError);
+  }
 }
 
 TEST(DateTimeTest, TextBothWays) {

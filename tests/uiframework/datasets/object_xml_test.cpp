@@ -1,7 +1,10 @@
 // Serialized-object XML: the "TPF0" stream as XML and back, the program's
 // entities, the DOM's refusal of hostile documents, and damaged streams.
+#include "uiframework/datasets/object_xml.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,6 @@
 #include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/support/fixed_bytes.h"
-#include "uiframework/datasets/object_xml.h"
 
 namespace {
 
@@ -148,6 +150,29 @@ TEST(ObjectXml, MarkupAndLineBreaksAreEscapedTwiceAndReadBack) {
   EXPECT_NE(xml.find("a&amp;lt;b &amp;amp; c&amp;cr;&amp;lf;d &amp;quot;q&amp;quot; &amp;amp;lt;"),
             std::string::npos);
   EXPECT_EQ(FromXml(xml), binary);
+}
+
+// XML holds no byte below 32 but tab, CR and LF, not even as a character
+// reference: the program's numeric entity carries them.
+TEST(ObjectXml, ControlBytesInStringsAreReadBack) {
+  std::string text("a\0b", 3);
+  for (int c = 1; c < 32; ++c) text += static_cast<char>(c);
+  std::string binary = "TPF0" + Str("T") + Str("") + Str("P") + B({6}) + Str(text) + B({0, 0});
+  std::string xml = ToXml(binary);
+  EXPECT_NE(xml.find("a&amp;#0;b&amp;#1;&amp;#2;"), std::string::npos);
+  EXPECT_EQ(FromXml(xml), binary);
+  EXPECT_EQ(EncodeXMLString("\x1F\t\x0B"), "&#31;\t&#11;");
+}
+
+// A stored date far outside the calendar, and a single beyond a float's
+// range, are the conversion error of their value.
+TEST(ObjectXml, ValuesOutOfTheirRangeAreConversionErrors) {
+  for (double bad : {1e300, -9.3e18, std::nan("")}) {
+    std::string binary = "TPF0" + Str("T") + Str("") + Str("P") + B({17}) + Double(bad) + B({0, 0});
+    EXPECT_THROW(ToXml(binary), EConvertError) << bad;
+  }
+  EXPECT_THROW(FromXml(OneProperty(R"(<property name="P" type="single" value="1e300"/>)")),
+               EConvertError);
 }
 
 TEST(ObjectXml, PropertiesAlwaysPrecedeChildObjects) {

@@ -146,9 +146,9 @@ TEST(RequestText, ValueFormsDispatchByDataType) {
 
 // Values and names reach the parsed request unchanged, whatever they hold.
 TEST(RequestText, ValuesAndNamesReachTheRequestUnchanged) {
-  const std::string values[] = {"O'Brien", "a&b",     "say \"hi\"", "<b>x</b>", "a\rb",
-                                "a\nb",    "&lt;",    "&amp;lt;",   "&#65;",    "a;b&",
-                                "",        "Иванов"};
+  const std::string values[] = {"O'Brien", "a&b",    "say \"hi\"", "<b>x</b>",  "a\rb",
+                                "a\nb",    "&lt;",   "&amp;lt;",   "&#65;",     "a;b&",
+                                "",        "Иванов", "a\x01z",     "\x1F\x0B\t"};
   for (const std::string& value : values) {
     std::string text = RootRequestText("PERSON", GetSelectStrWithLowAndHigh("Фамилия", slBetween,
                                                                             value, value + "я"));

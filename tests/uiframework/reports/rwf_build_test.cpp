@@ -10,6 +10,7 @@
 #include "platform/os/codepage.h"
 #include "tests/support/error_text.h"
 #include "tests/uiframework/reports/report_fixture.h"
+#include "uiframework/reports/report_open.h"
 
 namespace {
 
@@ -142,6 +143,33 @@ TEST_F(RwfBuildTest, ANodeOnAGoneTableIsNoticed) {
             "Не найден описатель таблицы \"GONE\".");
   EXPECT_EQ(ErrorText([&] { BuildReport(&hotel.connection, root.get(), true); }),
             "Ошибки в узле отчета");
+}
+
+// A node that is its own chief, at once or through another, would make
+// every walk up the tree endless: the file is refused by the node's name,
+// when it is built and when it is opened.
+TEST_F(RwfBuildTest, AChiefChainThatComesBackIsRefusedByTheNodesName) {
+  const std::string bytes = Bytes(Report().get());
+  const std::pair<const char*, const char*> cycles[] = {{"item3", "item3"}, {"item2", "item3"}};
+  for (const auto& [node, chief] : cycles) {
+    SCOPED_TRACE(node);
+    Owned<tFSColFactory> root = Factory(bytes);
+    auto* tree = As<TReqOwnerComponent>(root->pTree());
+    As<tFDItemFactory>(tree->Child(node))->SetOwnerNode(tree->Child(chief));
+    const std::string text = ErrorText([&] { BuildReport(&hotel.connection, root.get(), false); });
+    EXPECT_EQ(text.rfind("Файл отчета поврежден: узел \"", 0), 0u) << text;
+    EXPECT_NE(text.find("\" подчинен сам себе"), std::string::npos) << text;
+    if (std::string(node) == chief) {
+      EXPECT_NE(text.find("Ответств."), std::string::npos) << text;
+    }
+
+    TMemoryStream stream;
+    WriteRWFFactory(stream, root.get());
+    stream.SetPosition(0);
+    bool mismatch = false;
+    EXPECT_EQ(ErrorText([&] { OpenRForm(&hotel.connection, "SELF.RWF", &stream, mismatch); }),
+              text);
+  }
 }
 
 TEST_F(RwfBuildTest, TheFactoryRequestAnswersReportsAndFields) {

@@ -28,6 +28,7 @@
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_params.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/datasets/request_value_refused.h"
 #include "uiframework/requests/recover_request.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/request_list.h"
@@ -117,6 +118,32 @@ TEST_F(CreateRequestTest, TextsAreComparedInTheirStoredForm) {
   const std::string oem = os::AnsiToOem("Иванов");
   dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", 100}, {"AGE", 30}}, {{"NAME", oem.c_str()}});
   EXPECT_EQ(Selected(GetSelectStr("NAME", slEqual, "Иванов")), std::vector<int32_t>{100});
+}
+
+// A partner's value may hold any byte: control bytes reach the stored
+// text as they are, NUL and what the stored code page lacks are refused by
+// name, never taken for a schema that does not fit.
+TEST_F(CreateRequestTest, ControlBytesAreLookedUpAndUnstorableValuesRefusedByName) {
+  const std::string odd[] = {"A\x01Z", "\x1F\x0B\x0C\x08", "T\tU", "\x7F"};
+  for (int32_t i = 0; i < 4; ++i) {
+    dbtest::EngineDb::Add(db.Table("GUESTS"), {{"ID", 200 + i}, {"AGE", 30}},
+                          {{"NAME", odd[i].c_str()}});
+    EXPECT_EQ(Selected(GetSelectStr("NAME", slEqual, odd[i])), std::vector<int32_t>{200 + i}) << i;
+  }
+  try {
+    Selected(GetSelectStr("NAME", slEqual, "Иван – Петр"));
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(),
+              "Значение \"Иван – Петр\" нельзя искать в базе данных: Символ \"–\" "
+              "(позиция 6) нельзя сохранить в кодировке DOS.");
+  }
+  try {
+    GetSelectStr("NAME", slEqual, std::string("A\0B", 3));
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), _SNulInRequestText);
+  }
 }
 
 TEST_F(CreateRequestTest, TextsThatDoNotFitTheSchemaAreRefused) {

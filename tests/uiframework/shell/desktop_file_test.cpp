@@ -123,6 +123,27 @@ TEST(DesktopFile, TwoWindowsGiveTheStoredBytesAndReadBack) {
   EXPECT_EQ(second->Left(), 20);
 }
 
+// Texts with bytes that XML cannot hold (a caption pasted from elsewhere, a
+// title with a tab) are written so that the file reads back.
+TEST(DesktopFile, ControlBytesInTextsReadBack) {
+  RegisterDesktopWindowFactory(TPlainWindowFactory::StaticClass());
+  std::string caption = "Гости";
+  for (int c = 1; c < 32; ++c) caption += static_cast<char>(c);
+  TDesktopFactory desk;
+  desk.SetCaption(caption);
+  auto* w = new TPlainWindowFactory(&desk);
+  w->SetName("Window1");
+  w->SetTitle("Окно\x01\t1\x1F");
+  TMemoryStream binary;
+  const std::string bytes = DesktopFactoryToBinary(&desk);
+  binary.WriteBuffer(bytes.data(), int32_t(bytes.size()));
+  binary.SetPosition(0);
+  Owned<TDesktopFactory> read(ReadFile(DesktopBinaryToFile(binary)));
+  EXPECT_EQ(read->Caption(), caption);
+  ASSERT_EQ(read->ComponentCount(), 1);
+  EXPECT_EQ(dynamic_cast<TPlainWindowFactory*>(read->Components(0))->Title(), "Окно\x01\t1\x1F");
+}
+
 TEST(DesktopFile, TheFirstContainerUnderAnyRoot) {
   std::string file = TwoWindowFile();
   file.replace(file.find("<DeskTop>"), 9, "<Other><Wrap>");
