@@ -11,9 +11,9 @@
 namespace {
 
 // The fields the demo holds for itself: the clock check and the hotel's
-// records, by the names the record stores them under.
-constexpr const char* kDemoOwnFields[] = {kCfgControlLogInTime, "КодПрСтор", "КодОрганиз",
-                                          "КодОргФМС"};
+// records, by the names the record stores them under (their aliases).
+constexpr const char* kDemoOwnFields[] = {kCfgControlLogInTime, kCfgHostSide, kCfgCompany,
+                                          kCfgFmsOrgan};
 
 void hnd_DefineDemoConfig(void*, TComEvent& Event) {
   PassEvent(Event);

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QTimer>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "app/demo_database.h"
-#include "app/update/global_install_parameters.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -28,6 +26,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/rtl/date_time.h"
+#include "tests/app/demo_program.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -58,19 +57,7 @@ class DemoFrontDesk : public ::testing::Test {
   void SetUp() override { setenv("XDG_DATA_HOME", home_.path().c_str(), 1); }
   void TearDown() override { unsetenv("XDG_DATA_HOME"); }
 
-  // A fresh demo made by the program itself; its description's path. Its
-  // update downloader has just checked the source.
-  std::string MakeDemo() {
-    ProgramRun make;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(make.Start({kDemoDatabaseOption}), 0);
-    std::string kst = testing::internal::GetCapturedStdout();
-    if (!kst.empty() && kst.back() == '\n') kst.pop_back();
-    const std::string dbDir = std::filesystem::path(kst).parent_path();
-    WriteGlobalParam(dbDir, kGlobalCheckDateTime, UpdateTimeText(Now()));
-    WriteGlobalParam(dbDir, kGlobalSuccessCheckDateTime, UpdateTimeText(Now()));
-    return kst;
-  }
+  std::string MakeDemo() { return kalotest::MakeProgramDemoDatabase(); }
   std::string PicturesDir() const {
     const char* keep = std::getenv("KALO_PICTURES_DIR");
     return keep != nullptr ? keep : pictures_.path();

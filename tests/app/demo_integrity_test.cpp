@@ -3,9 +3,7 @@
 // and no record of any table changes.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "app/integrity/integrity_items.h"
@@ -15,6 +13,7 @@
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "tests/app/demo_database_fixture.h"
+#include "tests/app/integrity/integrity_protocol.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -37,17 +36,7 @@ std::map<std::string, std::string> Contents(TMeridDB_Connection* C) {
   return tables;
 }
 
-std::string Protocol(TAbstractIntegrityCheckItem& Item, tASubd* Database) {
-  TempDir dir;
-  const std::string path = dir / "SFCHECK.LOG";
-  OpenIntegrityLog(path);
-  Item.Execute(Database);
-  CloseIntegrityLog();
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using integritytest::Protocol;
 
 using DemoIntegrity = DemoDatabaseTest;
 
