@@ -137,27 +137,27 @@ void FillDemoRows(TMeridDB_Connection* c) {
           {{"КодЭлПрава", 2}, {"Код роли", 11}, {"КодОбъПрав", 2}, {"КодВидПрав", 1}},
           {{"КодЭлПрава", 3}, {"Код роли", 12}, {"КодОбъПрав", 3}, {"КодВидПрав", 1}}});
   // The clerk's role "Работа с гостями" also views and enters the
-  // registrations of both kinds and the pre-registrations, and the guests,
-  // documents and host sides a registration card chooses.
-  const char* registrationTables[] = {"REGISTRY", "REG_RF",   "PREDREG",
-                                      "PERSON",   "DOCUMENT", "HOSTSIDE"};
-  for (int i = 0; i < 6; ++i) {
-    const int table = 3 + i, object = 4 + i;
-    Insert(c, "S_TABLES",
-           {{{"КодТаблицы", table},
-             {"Таблица", registrationTables[i]},
-             {"Название", registrationTables[i]}}});
-    Insert(c, "RTOBJ",
-           {{{"ОбъектДств", object}, {"ВидОбДств", 2}, {"НазвОбъДей", registrationTables[i]}}});
+  // registrations of both kinds and the pre-registrations, the guests,
+  // documents and host sides a registration card chooses, and the scans of
+  // registrations and pre-registrations, which the clerk makes and reads by
+  // OCR. Object 10 is the reports' menu (below).
+  const auto grantTable = [c](int table, int object, const char* name) {
+    Insert(c, "S_TABLES", {{{"КодТаблицы", table}, {"Таблица", name}, {"Название", name}}});
+    Insert(c, "RTOBJ", {{{"ОбъектДств", object}, {"ВидОбДств", 2}, {"НазвОбъДей", name}}});
     Insert(c, "RTOBJTAB", {{{"ОбъектДств", object}, {"КодТаблицы", table}}});
     for (int subject : {1, 2}) {
-      const int right = 2 * object + subject;  // 9 .. 20
+      const int right = 2 * object + subject;
       Insert(c, "RTRTOBJ",
              {{{"КодОбъПрав", right}, {"ОбъектДств", object}, {"СубъекДств", subject}}});
       Insert(c, "RTELRIGT",
              {{{"КодЭлПрава", right}, {"Код роли", 11}, {"КодОбъПрав", right}, {"КодВидПрав", 1}}});
     }
-  }
+  };
+  const char* registrationTables[] = {"REGISTRY", "REG_RF",   "PREDREG",
+                                      "PERSON",   "DOCUMENT", "HOSTSIDE"};
+  for (int i = 0; i < 6; ++i) grantTable(3 + i, 4 + i, registrationTables[i]);  // rights 9 .. 20
+  grantTable(9, 11, "REG_FILE");                                                // 23, 24
+  grantTable(10, 12, "PR_FILE");                                                // 25, 26
   Insert(c, "RTOBJ", {{{"ОбъектДств", 10}, {"ВидОбДств", 1}, {"НазвОбъДей", "Меню отчётов"}}});
   Insert(c, "RTOBJALG", {{{"ОбъектДств", 10}, {"КодАлгорС", 2}}});
   Insert(c, "RTRTOBJ", {{{"КодОбъПрав", 21}, {"ОбъектДств", 10}, {"СубъекДств", 3}}});

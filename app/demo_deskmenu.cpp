@@ -201,9 +201,11 @@ void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
     roleRights->Post();
   }
   Owned<TMeridDB_Table> kinds(Connection->OpenDataSet(kDeskMenuKindsTable, true));
+  // Every kind an item of the menu is of, the sections' titles (no file)
+  // among them.
   for (auto [kind, folder] :
        {std::pair{dmkDesktop, "WDS\\"}, std::pair{dmkList, "MLM\\"}, std::pair{dmkReport, "RWF\\"},
-        std::pair{dmkReportTemplate, "RWF\\"}}) {
+        std::pair{dmkLabel, ""}, std::pair{dmkReportTemplate, "RWF\\"}}) {
     kinds->Append();
     kinds->FieldByName(kDmKind)->SetAsInteger(kind);
     kinds->FieldByName(kKindFolderField)->SetAsString(folder);

@@ -5,8 +5,13 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/cards/registry_residence_document.h"
+#include "app/demo_database.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
+#include "guestdomain/cards/company_validators.h"
+#include "guestdomain/common/guest_lookups.h"
+#include "guestdomain/forms/document_card.h"
 #include "platform/classes/fields.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/variant.h"
@@ -59,6 +64,8 @@ Variant ValidTill(int Years, int Months) {
 
 constexpr int kRussia = 172;
 constexpr int kHotelAddress = 1;
+// The passport of the host side's responsible person.
+constexpr int kHostDocument = 6;
 
 }  // namespace
 
@@ -68,14 +75,30 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
            {{"КодГос-ва", 156}, {"Гос-во", "Китай"}, {"КодВъезда", 2}},
            {{"КодГос-ва", 276}, {"Гос-во", "Германия"}, {"КодВъезда", 2}},
            {{"КодГос-ва", 860}, {"Гос-во", "Узбекистан"}, {"КодВъезда", 1}}});
+  // The identity documents of citizens (group 1; a Russian passport has no
+  // expiry date, group 57) and of foreigners (group 2), and the documents
+  // of a foreigner's right of stay (group 3) that the registration card
+  // offers: the visa, which a guest of a visa-regime state needs, is the
+  // type the program knows as the visa.
   AddRows(Connection, "S_DOCUM",
-          {{{"КодВидДок", 21}, {"ВидДокум", "Паспорт гражданина Российской Федерации"}},
-           {{"КодВидДок", 103}, {"ВидДокум", "Паспорт иностранного гражданина"}},
-           {{"КодВидДок", 108}, {"ВидДокум", "Виза"}}});
+          {{{"КодВидДок", kVisaDocumentType}, {"ВидДокум", "Виза"}},
+           {{"КодВидДок", 5}, {"ВидДокум", "Вид на жительство"}},
+           {{"КодВидДок", 6}, {"ВидДокум", "Разрешение на временное проживание"}},
+           {{"КодВидДок", 21}, {"ВидДокум", "Паспорт гражданина Российской Федерации"}},
+           {{"КодВидДок", 103}, {"ВидДокум", "Паспорт иностранного гражданина"}}});
   AddRows(Connection, "GR_DOC",
           {{{"КодВидДок", 21}, {"КодГруппы", 1}},
+           {{"КодВидДок", 21}, {"КодГруппы", kNoExpiryDocumentGroup}},
            {{"КодВидДок", 103}, {"КодГруппы", 2}},
-           {{"КодВидДок", 108}, {"КодГруппы", 57}}});
+           {{"КодВидДок", kVisaDocumentType}, {"КодГруппы", kForeignResidenceGroup}},
+           {{"КодВидДок", 5}, {"КодГруппы", kForeignResidenceGroup}},
+           {{"КодВидДок", 6}, {"КодГруппы", kForeignResidenceGroup}}});
+  // What a visa's category, number of entries and purpose are chosen from,
+  // with the state system's codes of them.
+  AddRows(Connection, "VIS_CATG", {{{"Категория", 1}, {"КодППОТер", "1"}}});
+  AddRows(Connection, "VIS_MULT",
+          {{{"Кратность", 1}, {"КодППОТер", "1"}}, {{"Кратность", 2}, {"КодППОТер", "2"}}});
+  AddRows(Connection, "GR_PURP", {{{"КодЦелиВиз", 1}, {"КодППОТер", "1"}}});
   AddRows(Connection, "ANS_TYPE",
           {{{"ТипОтвета", 2}, {"Название", "Постановка на учёт ИГ"}},
            {{"ТипОтвета", 3}, {"Название", "Снятие с учёта ИГ"}},
@@ -121,13 +144,34 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
             {"ДатаРожден", Day(1995, 1, 9)},
             {"КодПола", 2},
             {"КодГос-ва", kRussia}}});
+  // The hotel's side of a registration, as the configuration names it (the
+  // demo's configuration, demo_config.h): the organisation, the ministry's
+  // unit the notifications go to, the modes of packages and exports, and
+  // the responsible person with a valid INN and a default document.
+  AddRows(Connection, "COMPANY",
+          {{{"КодОрганиз", kDemoCompany},
+            {"НазвОрганз", kDemoCompanyName},
+            {"ВидОрганиз", kLegalEntity},
+            {"ИНН", "6901009874"},
+            {"ОГРН", "1026900001237"},
+            {"КодПричПос", "690101001"},
+            {"ЮрАдрес", kHotelAddress},
+            {"ФактАдрес", kHotelAddress},
+            {"КодАктЗап", 1}}});
+  AddRows(Connection, "S_FMS",
+          {{{"КодОргФМС", kDemoFmsUnit},
+            {"НазвОргФМС", "ОВМ УМВД России по г. Твери"},
+            {"НеВыбВКонф", false}}});
+  AddRows(Connection, "S_EXPSPL", {{{"КодРежПос", 1}}, {{"КодРежПос", 2}}});
+  AddRows(Connection, "S_EXPMOD", {{{"КодРежВыгр", 1}}, {{"КодРежВыгр", 2}}});
   AddRows(Connection, "HOSTSIDE",
-          {{{"КодПрСтор", 1},
+          {{{"КодПрСтор", kDemoHostSide},
             {"Фамилия", "Орлова"},
             {"Имя", "Мария"},
             {"Отчество", "Ивановна"},
             {"ДатаРожден", Day(1975, 9, 12)},
-            {"ИНН", "690100123456"},
+            {"ИНН", "690100123458"},
+            {"КодДокум", kHostDocument},
             {"КодАктЗап", 1}}});
 
   AddRows(Connection, "DOCUMENT",
@@ -164,6 +208,13 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
             {"НомерДокум", "654321"},
             {"ДатаВыдачи", Day(2015, 2, 1)},
             {"КемВыдан", "ОУФМС района Арбат г. Москвы"},
+            {"КодГос-ва", kRussia}},
+           {{"КодДокум", kHostDocument},
+            {"КодВидДок", 21},
+            {"Серия", "2803"},
+            {"НомерДокум", "456789"},
+            {"ДатаВыдачи", Day(2003, 10, 1)},
+            {"КемВыдан", "ОВД Заволжского района г. Твери"},
             {"КодГос-ва", kRussia}}});
 
   // Where the Russian guests live: one street of the register, one address
@@ -213,7 +264,18 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
             {"Комната", "105"},
             {"ДатаВъезда", DaysAgo(17)},
             {"СрокПребыв", DaysAgo(-72)},
-            {"КодПрСтор", 1}}});
+            {"КодПрСтор", 1},
+            // Uzbekistan is a visa-regime state of the demo: the guest stays
+            // on a visa.
+            {"КодВидДок", kVisaDocumentType},
+            {"Серия", "UZ"},
+            {"НомерДокум", "30219874"},
+            {"ДатаВыдачи", DaysAgo(28)},
+            {"ДействС", DaysAgo(23)},
+            {"СрокДейств", DaysAgo(-72)},
+            {"Категория", 1},
+            {"Кратность", 1},
+            {"КодЦелиВиз", 1}}});
   AddRows(Connection, "REG_RF",
           {{{"КодРегРФ", 1},
             {"N регистр", 4},

@@ -48,6 +48,9 @@ TKaloPrjConfigHandler::TKaloPrjConfigHandler(TCustomConnection* Connection, tIAR
 
 void TKaloPrjConfigHandler::CreateForm(const std::string& Caption) {
   TEnterConfigRecord::CreateForm(Caption);
+  // The pages fill the dialog and follow it when the user (or the window
+  // manager) resizes it, instead of keeping the layout's design size.
+  As<TControl>(FindComponentByName(Form(), kKaloConfigFrame, true))->SetAlign(alClient);
   auto* page = FindComponentOfClass<TWinControl>(Form(), kSystemSettingsPage);
   TComponent* loaded = LoadComponent(nullptr, kSystemSettingsLayout, {DataSource()});
   Form()->InsertComponent(loaded);

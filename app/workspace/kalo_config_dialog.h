@@ -18,6 +18,8 @@ class TDBObjectChoice;
 
 inline constexpr char kKaloConfigLayout[] = "{48D15878-0150-4A55-B0A1-E11E5C9F1D3F}";
 inline constexpr char kKaloConfigCaption[] = "Параметры программы";
+// The layout's frame, which holds the pages.
+inline constexpr char kKaloConfigFrame[] = "Frame_KaloConfig";
 inline constexpr char kSettingsMemoryDataSet[] = "MemoryDataSet_Settings";
 inline constexpr char kBase64TransferSetting[] = "export.use_base64file_transfer";
 inline constexpr char kHostAddressBrowser[] = "TableBrowser_ADDR_REG";

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/demo_guests.h"
+#include "app/workspace/kalo_config.h"
+#include "core/bus/bus.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/cnf_file.h"
 #include "uiframework/datasets/cnf_hnd.h"
@@ -46,6 +49,46 @@ TEST(DemoConfiguration, HoldsTheClockCheckOffAndLeavesTheStationsSavedChoiceAlon
   ReadParameters(file);
   EXPECT_EQ(ClockCheck(), 1) << "the station's file still holds its own choice";
   DoneConfigure();
+  InstallCnfDef(false);
+}
+
+int32_t ConfigInteger(const char* Name) {
+  int32_t value = -1;
+  GetDefaults(Name, &value);
+  return value;
+}
+
+// The hotel's records the configuration names are the demo's own while it
+// runs; the station's saved choices stay in its file for other databases.
+TEST(DemoConfiguration, NamesTheDemosHotelRecordsAndLeavesTheStationsSavedChoicesAlone) {
+  TempDir dir;
+  const std::string file = dir / "kalo.cnf";
+  InstallCnfDef(true);
+  SetupAppEventHandler(kEvConfigDefine, ProcToEventHandler(&hnd_DefineKaloConfigFields), true);
+  SetupAppEventHandler(kEvConfigDefaults, ProcToEventHandler(&hnd_SetKaloConfigDefaults), true);
+  InitConfigure();
+  for (const char* name : {kCfgHostSide, kCfgCompany, kCfgFmsOrgan}) {
+    const int32_t stations = 7;
+    SetDefaults(name, &stations);
+  }
+  WriteParameters(file);
+
+  InstallDemoConfiguration(true);
+  InitConfigure();
+  ReadParameters(file);
+  EXPECT_EQ(ConfigInteger(kCfgHostSide), kDemoHostSide);
+  EXPECT_EQ(ConfigInteger(kCfgCompany), kDemoCompany);
+  EXPECT_EQ(ConfigInteger(kCfgFmsOrgan), kDemoFmsUnit);
+  WriteParameters(file);
+  InstallDemoConfiguration(false);
+
+  InitConfigure();
+  ReadParameters(file);
+  for (const char* name : {kCfgHostSide, kCfgCompany, kCfgFmsOrgan})
+    EXPECT_EQ(ConfigInteger(name), 7) << name;
+  DoneConfigure();
+  SetupAppEventHandler(kEvConfigDefaults, ProcToEventHandler(&hnd_SetKaloConfigDefaults), false);
+  SetupAppEventHandler(kEvConfigDefine, ProcToEventHandler(&hnd_DefineKaloConfigFields), false);
   InstallCnfDef(false);
 }
 

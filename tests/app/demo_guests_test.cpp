@@ -34,6 +34,10 @@ void DescribeDemoGuestTables(TSchemaDef* d) {
   ksttest::AddRegistrationDemoTables(d);
   ksttest::AddAddressDemoTables(d);
   ksttest::AddAnswerDemoTables(d);
+  // The ministry's units and the modes of the hotel's side, and the visa
+  // dictionaries.
+  ksttest::AddWorkspaceDemoTables(d);
+  ksttest::AddPredRegCSVDemoTables(d);
 }
 
 // Every link of a demo registration names a row that is there, the answer

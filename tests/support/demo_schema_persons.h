@@ -80,11 +80,16 @@ inline void AddPersonDemoTables(TSchemaDef* d) {
   UseNamed(kinds, "ВидДокум", "Наименование вида документа", indASCII, 60, kVisLeft,
            kGrid | kSfIsMean);
 
+  // The group of a document type or a state is a number that the program
+  // and the code tables give a meaning, not a reference: its own schema
+  // field, under the name the records carry. Built on the field of the
+  // guests' groups' key ("V_GRUPP"), it would read as a reference to them.
+  tpSchemaField* groupNumber =
+      demo::EnsureField(d, "НомГруппы", "Номер группы", indLongInt, 11, kVisRight);
   TSubSchema* kindGroups = demo::AddTable(d, "GR_DOC", "Группы видов документов", kSubKindEngine);
   UseNamed(kindGroups, "КодВидДок", "Вид документа", indByte, 3, kVisRight,
            kSfKey | kSfCanInput | kSfShowInGrid);
-  UseNamed(kindGroups, "КодГруппы", "Группа", indLongInt, 11, kVisRight,
-           kSfKey | kSfCanInput | kSfShowInGrid);
+  demo::Use(kindGroups, groupNumber, kSfKey | kSfCanInput | kSfShowInGrid, "КодГруппы", "Группа");
 
   TSubSchema* states = demo::AddTable(d, "S_STATE", "Государства", kSubKindEngine);
   UseNamed(states, "КодГос-ва", "Государство", indLongInt, 11, kVisRight,
@@ -95,8 +100,7 @@ inline void AddPersonDemoTables(TSchemaDef* d) {
   TSubSchema* stateGroups = demo::AddTable(d, "GR_STATE", "Группы государств", kSubKindEngine);
   UseNamed(stateGroups, "КодГос-ва", "Государство", indLongInt, 11, kVisRight,
            kSfKey | kSfCanInput | kSfShowInGrid);
-  UseNamed(stateGroups, "КодГруппы", "Группа", indLongInt, 11, kVisRight,
-           kSfKey | kSfCanInput | kSfShowInGrid);
+  demo::Use(stateGroups, groupNumber, kSfKey | kSfCanInput | kSfShowInGrid, "КодГруппы", "Группа");
 }
 
 }  // namespace ksttest

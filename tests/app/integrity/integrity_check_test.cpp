@@ -22,6 +22,7 @@
 #include "platform/widgets/checklst.h"
 #include "platform/widgets/message_dialog.h"
 #include "platform/widgets/views.h"
+#include "tests/app/integrity/integrity_protocol.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/batch_rows.h"
@@ -89,12 +90,8 @@ std::string Lines(std::initializer_list<const char*> Lines) {
   return text;
 }
 
-std::string Read(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using integritytest::Protocol;
+using integritytest::ReadProtocol;
 
 // The keys of Table and the values of Field in them, "key:value" joined.
 std::string Rows(TMeridDB_Connection* c, const char* Table, const char* Key, const char* Field) {
@@ -105,16 +102,6 @@ std::string Rows(TMeridDB_Connection* c, const char* Table, const char* Key, con
     rows += t->FieldByName(Key)->AsString() + ":" + t->FieldByName(Field)->AsString();
   }
   return rows;
-}
-
-// Runs Item with the protocol open in a fresh file; the protocol's text.
-std::string Protocol(TAbstractIntegrityCheckItem& Item, tASubd* Database) {
-  TempDir dir;
-  const std::string path = dir / "SFCHECK.LOG";
-  OpenIntegrityLog(path);
-  Item.Execute(Database);
-  CloseIntegrityLog();
-  return Read(path);
 }
 
 class IntegrityCheck : public ::testing::Test {
@@ -216,7 +203,7 @@ TEST(IntegrityLog, RunsAreAppendedWithAnEmptyLineBetween) {
   OpenIntegrityLog(path);
   LogWriteCentred("слишком длинный", 4);
   CloseIntegrityLog();
-  EXPECT_EQ(Read(path), Lines({"  ab   ", "x-5", "", "слишком длинный"}));
+  EXPECT_EQ(ReadProtocol(path), Lines({"  ab   ", "x-5", "", "слишком длинный"}));
   EXPECT_EQ(MakeIndent(1), "  ");
   EXPECT_EQ(MakeIndent(9), std::string(10, ' '));
 }
@@ -290,7 +277,7 @@ class RunSurroundings {
     StartDirectory = savedStart_;
   }
   std::string LogPath() const { return dir_ / "SFCHECK.LOG"; }
-  std::string Log() const { return Read(LogPath()); }
+  std::string Log() const { return ReadProtocol(LogPath()); }
   static std::string Header(std::initializer_list<const char*> Checks) {
     const TDateTime now = FixedClock();
     std::string text = CentreText(kTitle, 79) + "\r\n";

@@ -363,6 +363,28 @@ TEST_F(KaloConfigDialogTest, TheBase64SettingIsSavedOnOkOnly) {
   EXPECT_EQ(GetStrDefault("ИмяСканера"), "frontend-tester");
 }
 
+// The pages fill the dialog as it grows, the organisation's chooser on the
+// host side's page among them.
+TEST_F(KaloConfigDialogTest, ThePagesGrowWithTheDialog) {
+  FillEverything();
+  int pagesWidth = 0, pagesHeight = 0, companyBottom = 0;
+  Show([&](TCustomForm* form) {
+    form->SetBounds(0, 0, 900, 700);
+    QCoreApplication::processEvents();
+    auto* pages = FindComponentOfClass<TPageControl>(form, "PageControl_Main");
+    pagesWidth = pages->Width();
+    pagesHeight = pages->Height();
+    auto* company = FindComponentOfClass<TDBEditFrame>(form, "DBEditFrame_Company");
+    companyBottom = company->Widget()->mapTo(form->Widget(), QPoint(0, company->Height())).y();
+    form->Widget()->grab().toImage().save(
+        QString::fromStdString(PicturesDir() + "/config_grown.png"));
+    form->SetModalResult(mrCancel);
+  });
+  EXPECT_GT(pagesWidth, 850);
+  EXPECT_GT(pagesHeight, 600);
+  EXPECT_LT(companyBottom, 700);
+}
+
 // The list of the hotel's addresses shows each address through its joins:
 // the settlement, the street with its type, house, flat and actuality.
 TEST_F(KaloConfigDialogTest, TheAddressListShowsTheJoinedAddressParts) {

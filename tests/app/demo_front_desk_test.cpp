@@ -1,0 +1,340 @@
+// A day at the front desk on a fresh demo database, in the program started
+// through its own entry: the clerk opens the Russian citizen's card (new and
+// existing), registers the demo's guest from a visa-regime state on a visa
+// and saves the demo's registration of that guest again, and the export's
+// configuration check finds nothing missing. Cards are drawn into the
+// test's folder (or KALO_PICTURES_DIR) for a look.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QImage>
+#include <QTimer>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/demo_database.h"
+#include "app/workspace/kalo_config.h"
+#include "app/workspace/kalo_tool_bar.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "descriptions/components/component_utils.h"
+#include "guestdomain/common/guest_lookups.h"
+#include "platform/classes/actions.h"
+#include "platform/classes/dataset.h"
+#include "platform/classes/fields.h"
+#include "platform/rtl/date_time.h"
+#include "tests/app/demo_program.h"
+#include "tests/app/kalo_program_run.h"
+#include "tests/support/temp_dir.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/row_command_forms.h"
+#include "uiframework/shell/authorization.h"
+
+namespace {
+
+using kalotest::MainForm;
+using kalotest::ProgramRun;
+
+std::string Lines(const std::vector<std::string>& Texts) {
+  std::string lines;
+  for (const std::string& t : Texts) lines += t + "\n";
+  return lines;
+}
+
+bool StartsWith(const std::string& Text, const std::string& Prefix) {
+  return Text.rfind(Prefix, 0) == 0;
+}
+
+class DemoFrontDesk : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_DATA_HOME", home_.path().c_str(), 1); }
+  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+  std::string MakeDemo() { return kalotest::MakeProgramDemoDatabase(); }
+  std::string PicturesDir() const {
+    const char* keep = std::getenv("KALO_PICTURES_DIR");
+    return keep != nullptr ? keep : pictures_.path();
+  }
+  void Save(const QImage& Picture, const std::string& Name) {
+    ASSERT_FALSE(Picture.isNull()) << Name;
+    const std::string path = PicturesDir() + "/" + Name;
+    std::cout << Name << ": " << path << "\n";
+    EXPECT_TRUE(Picture.save(QString::fromStdString(path)));
+  }
+
+  TempDir home_, pictures_;
+};
+
+// The login dialog filled with the demo clerk's name and password.
+bool LogInAsTheClerk() {
+  TCustomForm* dialog = kalotest::LoginDialog();
+  if (dialog == nullptr) return false;
+  As<TEdit>(FindComponentByName(dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
+  As<TEdit>(FindComponentByName(dialog, "Edit_Password", true))->SetText(kDefaultDemoClerkPassword);
+  kalotest::Press(dialog, "AcceptButton");
+  return true;
+}
+
+// Step, failing the run with what was in front once it has waited too
+// long (the bound guards a hang, not a speed).
+std::function<bool()> Bounded(const char* What, std::function<bool()> Step) {
+  auto waits = std::make_shared<int>(0);
+  return [=] {
+    if (Step()) return true;
+    if (++*waits < 6000) return false;
+    TCustomForm* front = Screen()->FocusedForm();
+    const std::string failure = std::string("waited for ") + What + "; in front: " +
+                                (front != nullptr ? front->Caption() : std::string("nothing")) +
+                                ", modal level " + std::to_string(Screen()->ModalLevel());
+    // The run's end must not wait behind a modal window.
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+      if (Screen()->Forms(i)->Modal()) Screen()->Forms(i)->SetModalResult(mrCancel);
+    }
+    throw std::runtime_error(failure);
+  };
+}
+
+// The run's answers, but a card is closed without saving when asked.
+int ClosingCardsWithoutSaving(const std::string& Text, int Kind, int Buttons) {
+  if (Text != "Вы действительно хотите закрыть карточку без сохранения?")
+    return ProgramRun::Box(Text, Kind, Buttons);
+  ProgramRun::current->boxes.push_back(Text);
+  return kMbResultYes;
+}
+
+// Logged in with nothing modal left and the tool bar shown.
+bool AtTheDesk(const ProgramRun& Run) {
+  if (Run.logIns == 0 || Screen()->ModalLevel() > 0 || !MainForm()->ToolBar()->Visible())
+    return false;
+  MessageBoxWindowProc = &ClosingCardsWithoutSaving;
+  return true;
+}
+
+TMeridDB_Connection* Connection() { return As<TMeridDB_Connection>(MainForm()->DBC()); }
+
+// Runs Command after the step that asks for it has returned (its modal
+// windows need the timer again); Done is set once it has returned.
+void Later(std::function<void()> Command, ProgramRun& Run, bool& Done) {
+  Done = false;
+  QTimer::singleShot(0, [Command, &Run, &Done] {
+    try {
+      Command();
+    } catch (const std::exception& e) {
+      Run.failures.push_back(e.what());
+    }
+    Done = true;
+  });
+}
+
+// The card of the row of Table whose Key is Value, opened for a change.
+void ChangeLater(const char* Table, const char* Key, int32_t Value, ProgramRun& Run, bool& Done) {
+  Later(
+      [=] {
+        Owned<TDataSet> rows(
+            SelectByReqStr(Connection(), Table, GetSelectStr(Key, slEqual, Value)));
+        PerformRowCommand(rows.get(), ROW_MODIFY);
+      },
+      Run, Done);
+}
+
+// The modal record card in front, if any; its caption is kept in Seen.
+tCommonViewEditForm* CardShown(std::vector<std::string>& Seen) {
+  TCustomForm* form = Screen()->FocusedForm();
+  auto* card = form != nullptr && form->Modal() ? As<tCommonViewEditForm>(form) : nullptr;
+  if (card != nullptr) Seen.push_back(card->Caption());
+  return card;
+}
+
+// The cards are the steps' own.
+bool IsCard(TCustomForm* Form) { return As<tCommonViewEditForm>(Form) != nullptr; }
+
+QImage Grab(TCustomForm* Form) {
+  Application()->ProcessMessages();
+  return Form->Widget()->grab().toImage();
+}
+
+TEST_F(DemoFrontDesk, TheRussianCitizensCardOpensNewAndExisting) {
+  const std::string kst = MakeDemo();
+  ProgramRun run;
+  run.ownsDialog = IsCard;
+  std::vector<std::string> cards;
+  bool newClosed = false, oldClosed = false;
+  std::vector<bool> switchShown;
+  QImage added, changed;
+  auto look = [&](QImage& Picture) {
+    tCommonViewEditForm* card = CardShown(cards);
+    if (card == nullptr) return false;
+    switchShown.push_back(
+        TryFindComponentByName(card, "VirtualFieldsLink_IsRussianAddress", true) != nullptr &&
+        TryFindComponentByName(card, "DBEditFrame_IsRussianAddress", true) != nullptr);
+    Picture = Grab(card);
+    card->SetModalResult(mrCancel);
+    return true;
+  };
+  run.steps = {
+      Bounded("the login", LogInAsTheClerk),
+      Bounded("step 1",
+              [&] {
+                if (!AtTheDesk(run)) return false;
+                TAction* add = MainForm()->ToolBar()->ActionOf("AddRegRF");
+                Later([add] { add->Execute(); }, run, newClosed);
+                return true;
+              }),
+      Bounded("step 2", [&] { return look(added); }),
+      Bounded("step 3",
+              [&] {
+                if (!newClosed || Screen()->ModalLevel() > 0) return false;
+                ChangeLater("REG_RF", "КодРегРФ", 1, run, oldClosed);
+                return true;
+              }),
+      Bounded("step 4", [&] { return look(changed); }),
+      Bounded("step 5",
+              [&] {
+                if (!oldClosed || Screen()->ModalLevel() > 0) return false;
+                MainForm()->Close();
+                return true;
+              }),
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes) << Lines(run.dialogs);
+  ASSERT_EQ(cards.size(), 2u) << Lines(run.dialogs);
+  for (const std::string& box : run.boxes)
+    EXPECT_EQ(box.find("не найден"), std::string::npos) << box;
+  EXPECT_EQ(switchShown, (std::vector<bool>{true, true})) << Lines(run.boxes);
+  Save(added, "demo_reg_rf_new.png");
+  Save(changed, "demo_reg_rf_existing.png");
+}
+
+// The card's field Name set as the card's controls would set it.
+void Set(tCommonViewEditForm* Card, const char* Name, const Variant& Value) {
+  TDataSet* data = Card->MainDataSet();
+  if (data->State() != dsEdit && data->State() != dsInsert) data->Edit();
+  data->FieldByName(Name)->SetAsVariant(Value);
+  Application()->ProcessMessages();
+}
+
+Variant Day(int Y, int M, int D) {
+  TDateTime day = 0;
+  TryEncodeDate(Y, M, D, day);
+  return Variant(day);
+}
+
+// The demo's guest from Uzbekistan, a visa-regime state: a new stay of his
+// gets the visa as its document of stay and is written with the visa's
+// data.
+TEST_F(DemoFrontDesk, TheGuestOfAVisaRegimeStateIsRegisteredOnAVisa) {
+  const std::string kst = MakeDemo();
+  ProgramRun run;
+  run.ownsDialog = IsCard;
+  std::vector<std::string> cards;
+  bool newClosed = false;
+  int32_t presetType = -1, stored = 0, storedType = 0;
+  QImage added;
+  run.steps = {
+      Bounded("the login", LogInAsTheClerk),
+      Bounded("step 1",
+              [&] {
+                if (!AtTheDesk(run)) return false;
+                TAction* add = MainForm()->ToolBar()->ActionOf("AddRegistry");
+                Later([add] { add->Execute(); }, run, newClosed);
+                return true;
+              }),
+      Bounded("step 2",
+              [&] {
+                tCommonViewEditForm* card = CardShown(cards);
+                if (card == nullptr) return false;
+                Set(card, "Комната", "105");
+                Set(card, "КодЛица", 3);
+                Set(card, "ДокумИГ", 3);
+                TField* type = card->MainDataSet()->FieldByName("КодВидДок");
+                presetType = type->IsNull() ? 0 : type->AsInteger();
+                Set(card, "МК_Серия", "4617");
+                Set(card, "МК_Номер", "7654321");
+                Set(card, "ДатаВъезда", Day(2026, 12, 20));
+                Set(card, "СрокПребыв", Day(2027, 1, 10));
+                Set(card, "Серия", "UZ");
+                Set(card, "НомерДокум", "30219875");
+                Set(card, "ДатаВыдачи", Day(2026, 12, 1));
+                Set(card, "ДействС", Day(2026, 12, 5));
+                Set(card, "СрокДейств", Day(2027, 3, 1));
+                Set(card, "Категория", 1);
+                Set(card, "Кратность", 1);
+                Set(card, "КодЦелиВиз", 1);
+                added = Grab(card);
+                card->SetModalResult(mrOk);
+                return true;
+              }),
+      Bounded("step 3",
+              [&] {
+                if (!newClosed || Screen()->ModalLevel() > 0) return false;
+                Owned<TDataSet> rows(SelectByReqStr(
+                    Connection(), "REGISTRY", GetSelectStr("НомерДокум", slEqual, "30219875")));
+                stored = rows->RecordCount();
+                if (stored == 1) storedType = rows->FieldByName("КодВидДок")->AsInteger();
+                MainForm()->Close();
+                return true;
+              }),
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes) << Lines(run.dialogs);
+  ASSERT_EQ(cards.size(), 1u) << Lines(run.dialogs);
+  const std::string boxes = Lines(run.boxes);
+  for (const std::string& box : run.boxes)
+    EXPECT_EQ(box.find("обязательно"), std::string::npos) << box;
+  EXPECT_EQ(presetType, kVisaDocumentType) << boxes;
+  EXPECT_EQ(stored, 1) << boxes;
+  EXPECT_EQ(storedType, kVisaDocumentType);
+  Save(added, "demo_visa_registration_new.png");
+}
+
+// The clerk at a fresh demo: the export's configuration check finds the
+// hotel's configuration complete, and the clerk may scan the guests'
+// documents, read them by OCR and run the reports.
+TEST_F(DemoFrontDesk, TheClerkFindsTheConfigurationCompleteAndMayScanAndRunReports) {
+  const std::string kst = MakeDemo();
+  ProgramRun run;
+  std::vector<std::string> missing;
+  bool configured = false;
+  std::vector<std::string> refused;
+  std::vector<std::string> reports;
+  run.steps = {
+      Bounded("the login", LogInAsTheClerk),
+      Bounded("the desk",
+              [&] {
+                if (!AtTheDesk(run)) return false;
+                missing = MissingConfigItems(Connection());
+                configured = CheckRequiredConfigFields(Connection());
+                TAuthorization* authorization = nullptr;
+                EXPECT_TRUE(TryGetAuthorization(Connection(), authorization));
+                for (const char* table : {"REG_FILE", "PR_FILE"}) {
+                  for (const char* kind : {kRightKindView, kRightKindInput}) {
+                    if (!TTableRight::GetRight(authorization, table, kind))
+                      refused.push_back(std::string(table) + " " + kind);
+                  }
+                }
+                for (const char* name : {"Action_Reports_RWF_Create", "Action_Reports_RWF_Open"}) {
+                  auto* action = As<TAction>(FindComponentByName(MainForm(), name, true));
+                  action->Update();
+                  if (action->Enabled() && action->Visible()) reports.push_back(name);
+                }
+                MainForm()->Close();
+                return true;
+              }),
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes);
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  EXPECT_TRUE(configured) << Lines(run.boxes);
+  EXPECT_EQ(refused, std::vector<std::string>{});
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"Action_Reports_RWF_Create", "Action_Reports_RWF_Open"}));
+}
+
+}  // namespace
