@@ -7,6 +7,7 @@
 #include "app/demo_addresses.h"
 #include "app/demo_deskmenu.h"
 #include "app/demo_guests.h"
+#include "app/demo_standins.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
@@ -137,8 +138,8 @@ void FillDemoRows(TMeridDB_Connection* c) {
   // The clerk's role "Работа с гостями" also views and enters the
   // registrations of both kinds and the pre-registrations, and the guests,
   // documents and host sides a registration card chooses.
-  const char* registrationTables[] = {"REGISTRY", "REG_RF", "PREDREG", "PERSON", "DOCUMENT",
-                                      "HOSTSIDE"};
+  const char* registrationTables[] = {"REGISTRY", "REG_RF",   "PREDREG",
+                                      "PERSON",   "DOCUMENT", "HOSTSIDE"};
   for (int i = 0; i < 6; ++i) {
     const int table = 3 + i, object = 4 + i;
     Insert(c, "S_TABLES",
@@ -215,7 +216,10 @@ std::string EnsureDemoDatabase(const std::string& Folder) {
     Fail("описание", kDemoKstName, ENOENT);
   if (SFileExistsE(kst)) {
     std::string stored;
-    if (os::ReadWholeFile(Fs(), kst, &stored) == 0 && stored == description) return kst;
+    if (os::ReadWholeFile(Fs(), kst, &stored) == 0 && stored == description) {
+      InstallDemoStandIns(Folder);
+      return kst;
+    }
     SetAsideOutdated(Folder);
   }
 
@@ -230,5 +234,6 @@ std::string EnsureDemoDatabase(const std::string& Folder) {
   if (int err = Fs().SyncDir(building); err != 0) Fail("каталог", building, err);
   if (int err = Fs().Rename(building, Folder, false); err != 0) Fail("каталог", Folder, err);
   if (int err = Fs().SyncDir(ParentOf(Folder)); err != 0) Fail("каталог", ParentOf(Folder), err);
+  InstallDemoStandIns(Folder);
   return kst;
 }
