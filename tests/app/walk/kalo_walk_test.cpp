@@ -2,14 +2,16 @@
 // own with a window manager, driven only by X input: `kalo --demo-database`
 // makes the demo in a fresh data folder and `kalo <file>` opens it, as
 // `make run` does; the login dialog comes up by itself, the clerk types the
-// login and password, the boxes that follow are read and answered, and the
-// main window shows the hotel in its caption. Pictures of each step are
+// login and password, the boxes that follow are read and answered, the
+// main window shows the hotel in its caption, and closing it asks once and
+// ends the program. Pictures of each step are
 // kept in the test's folder (and in KALO_KEEP_PNG when set).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,13 @@ class KaloWalk : public ::testing::Test {
  protected:
   void SetUp() override {
     mkdir((home_ / "run").c_str(), 0700);
+    // On a display Qt talks to the session bus, whose library keeps a
+    // buffer for the life of the process: the sanitized program's leak
+    // checker is told so.
+    std::ofstream(home_ / "leaks.supp") << "leak:libdbus-1.so\n";
     environment_ = {"HOME=" + home_.path(), "XDG_DATA_HOME=" + home_ / "data",
-                    "XDG_RUNTIME_DIR=" + home_ / "run", "QT_QPA_PLATFORM=xcb"};
+                    "XDG_RUNTIME_DIR=" + home_ / "run", "QT_QPA_PLATFORM=xcb",
+                    "LSAN_OPTIONS=suppressions=" + home_ / "leaks.supp"};
   }
   void TearDown() override {
     if (const char* keep = getenv("KALO_KEEP_PNG")) {
@@ -66,7 +73,7 @@ class KaloWalk : public ::testing::Test {
   int starts_ = 0;
 };
 
-TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderAndSeesTheMainWindow) {
+TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   walk::XSession x(out_.path());
   ASSERT_TRUE(x.Started()) << x.Failure();
 
@@ -133,8 +140,19 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderAndSeesTheMainWindow) {
   for (const std::string& box : boxes) {
     EXPECT_EQ(box.find(kLoginCaption), std::string::npos) << "the login came again";
   }
-  EXPECT_LE(boxes.size(), 3u) << ::testing::PrintToString(boxes);
-  program.Stop();
+  // The greeting and the demo's unsent registrations, nothing more.
+  EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+
+  // The end of the day: the window's close asks once, Enter answers Yes,
+  // and the program ends by itself.
+  x.Keys(main, {"alt+F4"});
+  const Window question =
+      x.WaitFor([&](const Window& w) { return w.id != main.id && w.name == KALO_PROJECT_NAME; },
+                kStepMs, "no_close_question");
+  ASSERT_FALSE(question.id.empty()) << "no close question; the windows:\n" << x.Seen();
+  x.Shot("close_question.png");
+  x.Keys(question, {"Return"});
+  EXPECT_EQ(program.WaitEnd(kStepMs), 0) << "the windows:\n" << x.Seen();
 }
 
 }  // namespace
