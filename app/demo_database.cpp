@@ -8,6 +8,7 @@
 #include "app/demo_deskmenu.h"
 #include "app/demo_guests.h"
 #include "app/demo_reports.h"
+#include "app/demo_standins.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
@@ -217,7 +218,10 @@ std::string EnsureDemoDatabase(const std::string& Folder) {
     Fail("описание", kDemoKstName, ENOENT);
   if (SFileExistsE(kst)) {
     std::string stored;
-    if (os::ReadWholeFile(Fs(), kst, &stored) == 0 && stored == description) return kst;
+    if (os::ReadWholeFile(Fs(), kst, &stored) == 0 && stored == description) {
+      InstallDemoStandIns(Folder);
+      return kst;
+    }
     SetAsideOutdated(Folder);
   }
 
@@ -235,5 +239,6 @@ std::string EnsureDemoDatabase(const std::string& Folder) {
   if (int err = Fs().SyncDir(building); err != 0) Fail("каталог", building, err);
   if (int err = Fs().Rename(building, Folder, false); err != 0) Fail("каталог", Folder, err);
   if (int err = Fs().SyncDir(ParentOf(Folder)); err != 0) Fail("каталог", ParentOf(Folder), err);
+  InstallDemoStandIns(Folder);
   return kst;
 }

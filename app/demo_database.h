@@ -35,6 +35,7 @@ inline constexpr char kDefaultDemoClerkLogin[] = "CLERK";
 inline constexpr char kDefaultDemoClerkPassword[] = "PORTER26";
 
 // The schema description file of the demo database in Folder, made first
-// when Folder holds none. The data layer must be started. Raises EError
+// when Folder holds none; its stand-ins for the outside programs are put in
+// place each time (demo_standins.h). The data layer must be started. Raises EError
 // when the folder cannot be made or written.
 std::string EnsureDemoDatabase(const std::string& Folder);

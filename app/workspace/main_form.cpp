@@ -5,6 +5,7 @@
 #include "app/workspace/main_menus.h"
 #include "app/workspace/refresh_socket.h"
 #include "core/bus/bus.h"
+#include "core/sys/files.h"
 #include "core/sys/identity.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
@@ -37,12 +38,14 @@ TMainForm::TMainForm() : TKSStdMainForm(nullptr) {
   } catch (Exception& e) {
     LogException(e);
   }
-  if (NeedShowAboutOnStart()) {
+  // Without the About box the login waits for the database's opening
+  // (DoBeforeApplicationRun): a box shown while it opens runs a modal loop
+  // whose idle passes would otherwise start the login on no database.
+  if (NeedShowAboutOnStart())
     InstallAppEventHandler(kEvExecuteAbout,
                            TComEventHandler::Bind<&TMainForm::hnd_AboutExecuted>(this));
-  } else {
-    StartIdleLogin();
-  }
+  else
+    loginAfterOpen_ = true;
 }
 
 TMainForm::~TMainForm() {
@@ -72,12 +75,22 @@ void TMainForm::DoBeforeApplicationRun() {
   try {
     const std::vector<std::string> args = MainFormCommandLine();
     const std::string programFolder = args.empty() ? std::string() : ExtractFilePath(args[0]);
-    RefreshHelpFile(AddBackSlash(programFolder) + kHelpFileName, KaloHelpFile());
+    const std::string source = AddBackSlash(programFolder) + kHelpFileName;
+    // A build without the help file works as well; the user only misses
+    // the help, so the log says so and nothing stops the start.
+    if (SFileExistsE(source))
+      RefreshHelpFile(source, KaloHelpFile());
+    else
+      LogMessage(Format(_SHelpFileMissing, source.c_str()));
   } catch (Exception& e) {
     LogException(e);
     MessageBox(os::AnsiToOem(e.Message()), kMbKindError | kMbOk);
   }
   TKSStdMainForm::DoBeforeApplicationRun();
+  if (loginAfterOpen_) {
+    loginAfterOpen_ = false;
+    StartIdleLogin();
+  }
 }
 
 void TMainForm::DoAfterOpenDatabase() {

@@ -19,6 +19,9 @@ inline constexpr int32_t kMainFormMinHeight = 400;
 inline constexpr int32_t kMainFormMinWidth = 600;
 // The tool bar as the form's object attribute.
 inline constexpr char kToolBarAttr[] = "H16XONF0X";
+// The log's warning when the program's folder holds no help file.
+inline constexpr char _SHelpFileMissing[] =
+    "Файл справки %s не найден; справка программы недоступна.";
 
 // The desk menus of the registration work: caption and desk-menu group,
 // built in this order and each put first on the bar.
@@ -45,8 +48,9 @@ class TMainForm : public TKSStdMainForm {
   const std::vector<TMenuDataModule*>& MenuModules() const { return modules_; }
 
  protected:
-  // The help file's copy is refreshed first; its failure is logged and
-  // shown, and the start goes on to open the database.
+  // The help file's copy is refreshed first (a help file missing beside
+  // the program is only logged; another failure is logged and shown), the
+  // database is opened, and then the login starts at idle.
   void DoBeforeApplicationRun() override;
   // Empty: the whole database, not one project of it.
   std::string GetProjectName() override { return std::string(); }
@@ -60,4 +64,6 @@ class TMainForm : public TKSStdMainForm {
   // Nil when it could not listen (logged; the program works without it).
   std::unique_ptr<TRefreshSocket> socket_;
   std::vector<TComponent*> deskMenus_;
+  // The login is started once the before-run event has opened the database.
+  bool loginAfterOpen_ = false;
 };

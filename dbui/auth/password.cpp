@@ -193,5 +193,6 @@ bool IdentifyStation(tASubd* Database) {
     return true;
   }
   if (Ask(kEvAllowUnknownStation, false)) return true;
-  throw ELog(EError(Format(_SBadStationName, DBStationName.c_str())), 1);
+  throw ELog(EError(Format(_SBadStationName, DBStationName.c_str()) + "\r\n" + _SAddStationAdvice),
+             1);
 }

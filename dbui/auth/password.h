@@ -18,6 +18,10 @@ class tASubd;
 
 inline constexpr char _SBadStationName[] =
     "Имя рабочей станции \"%s\" отсутствует в списке рабочих станций.";
+// What follows it when the database is opened: the way a station joins.
+inline constexpr char _SAddStationAdvice[] =
+    "Новую рабочую станцию вносит в список администратор, войдя в программу на станции из "
+    "списка: Сервис > Открыть таблицу..., таблица STATIONS, новая запись с этим именем.";
 
 // May the database open although this station is not in STATIONS? (data:
 // bool, preset false).

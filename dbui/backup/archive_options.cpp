@@ -8,6 +8,7 @@
 
 #include "core/sys/files.h"
 #include "core/sys/guid_string.h"
+#include "core/sys/identity.h"
 #include "core/sys/paths.h"
 #include "core/text/strings.h"
 #include "dblayer/startup/subd.h"
@@ -50,7 +51,8 @@ int32_t IntegerSetting(TMeridDB_Connection* Connection, const char* Key, int32_t
 }
 
 // Replaces every `Placeholder` (any case) in `Text`.
-std::string ReplaceText(const std::string& Text, const std::string& Placeholder, const std::string& Value) {
+std::string ReplaceText(const std::string& Text, const std::string& Placeholder,
+                        const std::string& Value) {
   const std::string upper = os::UpperCase1251(Text), key = os::UpperCase1251(Placeholder);
   std::string out;
   size_t from = 0;
@@ -67,7 +69,9 @@ std::string DatabaseName(TMeridDB_Connection* Connection) {
 }
 
 // Whole hours from Start to Now, rounded down.
-int64_t HoursBetween(TDateTime Start, TDateTime Now) { return int64_t(std::floor((Now - Start) * 24 + 1e-9)); }
+int64_t HoursBetween(TDateTime Start, TDateTime Now) {
+  return int64_t(std::floor((Now - Start) * 24 + 1e-9));
+}
 
 bool LastSuccessfulStart(TMeridDB_Connection* Connection, TDateTime& Started) {
   return IsBooleanSettingTrue(Connection, kPreviousSuccess) &&
@@ -91,8 +95,10 @@ std::string GetDefaultArchiveName(TMeridDB_Connection* Connection, TDateTime Tim
   name = ReplaceText(name, "[datetime]", FormatDateTime("yyyymmddhhnnss", Time));
   name = ReplaceText(name, "[date]", FormatDateTime("yyyymmdd", Time));
   name += kArchiveExtension;
+  // Without a default folder the copy goes to the start directory (the
+  // user's data root), never to wherever the program was started from.
   const std::string folder = GetDefaultArchivePath(Connection);
-  return folder.empty() ? name : AddBackSlash(folder) + name;
+  return AddBackSlash(folder.empty() ? StartDirectory : folder) + name;
 }
 
 std::string GetDefaultArchivePath(TMeridDB_Connection* Connection) {
@@ -145,7 +151,8 @@ void SaveSettingsAfterFinish(TMeridDB_Connection* Connection, TDateTime Time, bo
   });
 }
 
-void WriteCannotStartArchivation(TMeridDB_Connection* Connection, TDateTime Time, const std::string& Error) {
+void WriteCannotStartArchivation(TMeridDB_Connection* Connection, TDateTime Time,
+                                 const std::string& Error) {
   InSettingsTransaction(Connection, [&] {
     WriteDateTimeSettingToDB(Connection, kCannotStartTime, Time);
     WriteStringSettingToDB(Connection, kCannotStartError, Error);
@@ -170,7 +177,8 @@ TArchivationSettingsCheckStatus GetArchivationSettingsCheckStatus(TMeridDB_Conne
   if (folder.empty()) return ascNoDefaultDir;
   if (!PathExists(folder) || !IsDirectoryAccessibleForWrite(folder)) return ascInvalidDefaultDir;
   os::VolumeInfo volume;
-  const uint64_t minimum = uint64_t(std::max(IntegerSetting(Connection, kMinimumFreeSpace, 10), 0)) << 30;
+  const uint64_t minimum = uint64_t(std::max(IntegerSetting(Connection, kMinimumFreeSpace, 10), 0))
+                           << 30;
   // A failed query counts as no free space.
   if (os::QueryVolume(folder, &volume) != 0 || volume.freeBytes <= minimum) return ascNoFreeSpace;
   return ascNormal;
@@ -179,15 +187,21 @@ TArchivationSettingsCheckStatus GetArchivationSettingsCheckStatus(TMeridDB_Conne
 int64_t ParseVolumeSize(const std::string& Text) {
   const std::string text = TrimmedText(Text);
   if (text.empty()) return 0;
-  const bool unit = text.size() >= 2 && (!std::isdigit(static_cast<unsigned char>(text[text.size() - 1])) ||
-                                         !std::isdigit(static_cast<unsigned char>(text[text.size() - 2])));
+  const bool unit =
+      text.size() >= 2 && (!std::isdigit(static_cast<unsigned char>(text[text.size() - 1])) ||
+                           !std::isdigit(static_cast<unsigned char>(text[text.size() - 2])));
   const double number = StrToFloat(unit ? text.substr(0, text.size() - 2) : text);
-  const std::string suffix = os::UpperCase1251(text.size() >= 2 ? text.substr(text.size() - 2) : text);
+  const std::string suffix =
+      os::UpperCase1251(text.size() >= 2 ? text.substr(text.size() - 2) : text);
   double factor = 0;
-  if (suffix == "KB") factor = 1024.0;
-  else if (suffix == "MB") factor = 1024.0 * 1024;
-  else if (suffix == "GB") factor = 1024.0 * 1024 * 1024;
-  else throw EWrongVolumeSize("Неправильно задан размер тома");
+  if (suffix == "KB")
+    factor = 1024.0;
+  else if (suffix == "MB")
+    factor = 1024.0 * 1024;
+  else if (suffix == "GB")
+    factor = 1024.0 * 1024 * 1024;
+  else
+    throw EWrongVolumeSize("Неправильно задан размер тома");
   const double bytes = std::round(number * factor);
   if (!(bytes >= 0) || bytes > 9.0e18) throw EWrongVolumeSize("Неправильно задан размер тома");
   const int64_t size = int64_t(bytes);
@@ -198,8 +212,8 @@ int64_t ParseVolumeSize(const std::string& Text) {
 bool IsDirectoryAccessibleForWrite(const std::string& Folder) {
   const std::string name = AddBackSlash(Folder) + CreateGUIDString();
   std::unique_ptr<os::File> file;
-  if (os::CurrentFileSystem()->Open(name, os::kOpenReadWrite | os::kOpenCreate | os::kOpenExclusive, 0600,
-                                    &file) != 0)
+  if (os::CurrentFileSystem()->Open(name, os::kOpenReadWrite | os::kOpenCreate | os::kOpenExclusive,
+                                    0600, &file) != 0)
     return false;
   file->Close();
   os::CurrentFileSystem()->Unlink(name);
@@ -216,7 +230,8 @@ TNewArchiveFileNameCheckStatus GetNewArchiveFileNameCheckStatus(const std::strin
   if (TrimSp(Name).empty()) return afncEmpty;
   const std::string path = ExtractFilePath(Name), file = ExtractFileName(Name);
   const size_t dot = file.rfind('.');
-  const std::string withExtension = path + (dot == std::string::npos ? file : file.substr(0, dot)) + kArchiveExtension;
+  const std::string withExtension =
+      path + (dot == std::string::npos ? file : file.substr(0, dot)) + kArchiveExtension;
   if (SFileExistsE(Name) || SFileExistsE(withExtension)) return afncAlreadyExists;
   return PathExists(Name) ? afncIsDirectory : afncNormal;
 }

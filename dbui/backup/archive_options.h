@@ -16,8 +16,18 @@ class TMeridDB_Connection;
 
 inline constexpr char kArchiveExtension[] = ".mdba";
 
-enum TArchivationSettingsCheckStatus : uint8_t { ascNormal, ascNoDefaultDir, ascInvalidDefaultDir, ascNoFreeSpace };
-enum TNewArchiveFileNameCheckStatus : uint8_t { afncNormal, afncEmpty, afncAlreadyExists, afncIsDirectory };
+enum TArchivationSettingsCheckStatus : uint8_t {
+  ascNormal,
+  ascNoDefaultDir,
+  ascInvalidDefaultDir,
+  ascNoFreeSpace
+};
+enum TNewArchiveFileNameCheckStatus : uint8_t {
+  afncNormal,
+  afncEmpty,
+  afncAlreadyExists,
+  afncIsDirectory
+};
 
 class EWrongVolumeSize : public EError {
   KALO_EXCEPTION(EWrongVolumeSize, EError)
@@ -34,7 +44,7 @@ class EArchiverTargetInaccessible : public Exception {
 std::string GetDefaultArchiveFileNameTemplate(TMeridDB_Connection* Connection);
 // The template with "[schema]" (the database name), "[date]" (yyyymmdd) and
 // "[datetime]" (yyyymmddhhnnss) put in (any case), ".mdba" after it, and the
-// default folder in front when there is one.
+// default folder in front, the start directory when none is set.
 std::string GetDefaultArchiveName(TMeridDB_Connection* Connection, TDateTime Time);
 std::string GetDefaultArchivePath(TMeridDB_Connection* Connection);
 void SetDefaultArchivePath(TMeridDB_Connection* Connection, const std::string& Path);
@@ -50,7 +60,8 @@ void SetDefaultVolumeSize(TMeridDB_Connection* Connection, const std::string& Te
 void SaveSettingsBeforeStart(TMeridDB_Connection* Connection, TDateTime Time);
 void SaveSettingsAfterFinish(TMeridDB_Connection* Connection, TDateTime Time, bool Success,
                              const std::string& FileName);
-void WriteCannotStartArchivation(TMeridDB_Connection* Connection, TDateTime Time, const std::string& Error);
+void WriteCannotStartArchivation(TMeridDB_Connection* Connection, TDateTime Time,
+                                 const std::string& Error);
 
 // The last backup succeeded and started at most "archiver.period.
 // minimum_recommended" (8) whole hours before Now.

@@ -37,8 +37,9 @@ std::string VersionText(const tVSFixedFileInfo& Info) {
 void CheckForSignerExists(TCustomConnection* Connection) {
   const std::string folder = AddBackSlash(SettingOr(
       Connection, kSignerFolderKey, AddBackSlash(GetStorageDir("", Connection)) + "SIGNER"));
-  const std::string executable = SettingOr(Connection, kSignerExecutableKey, "Signer.exe");
-  const std::string library = SettingOr(Connection, kSignerLibraryKey, "7z.dll");
+  const std::string executable =
+      SettingOr(Connection, kSignerExecutableKey, kDefaultSignerExecutable);
+  const std::string library = SettingOr(Connection, kSignerLibraryKey, kDefaultSignerLibrary);
   const auto show = [&](const char* Help) {
     const std::string rtf = FilledRtfResource(
         Help, {{"%%files%%", RtfEscape(executable + ", " + library)},

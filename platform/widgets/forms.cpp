@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "core/idle/idle.h"
 #include "platform/classes/filer.h"
@@ -562,6 +563,24 @@ class TMessageFilter : public QObject {
   TApplication* app_;
 };
 
+// An event was delivered since the last idle step (the idle timer's own
+// and those of the step itself do not count); one application at a time.
+bool gEventsSinceIdle = true;
+
+// Notes every event delivered in the application, for the idle step.
+class TIdleEventWatch : public QObject {
+ public:
+  TIdleEventWatch(QObject* Parent, std::function<void(QObject*)> Seen)
+      : QObject(Parent), seen_(std::move(Seen)) {}
+  bool eventFilter(QObject* receiver, QEvent*) override {
+    seen_(receiver);
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*)> seen_;
+};
+
 int gArgc = 1;
 char gArg0[] = "kalo";
 char* gArgv[] = {gArg0, nullptr};
@@ -572,14 +591,33 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   idleManager_ = new TIdleManager;
   idleTimer_ = new QTimer;
   idleTimer_->setSingleShot(true);
-  // The one timer only wakes the loop; the idle step runs when it is about
-  // to wait again.
-  QObject::connect(idleTimer_, &QTimer::timeout, [] {});
+  // The idle step runs from the timer, in the loop's ordinary dispatch:
+  // a step may open a modal loop (the login, a message box), and a loop
+  // nested in the dispatcher's "about to block" moment would never get the
+  // window system's events (no painting, no input). When the loop is about
+  // to wait after other events, the timer is armed to run the step at once.
+  QObject::connect(idleTimer_, &QTimer::timeout, idleTimer_, [this] {
+    if (inIdle_) return;
+    // Inside ProcessMessages the step waits for the loop's next wait: the
+    // caller of ProcessMessages is in the middle of its own work.
+    if (processDepth_ > 0) {
+      gEventsSinceIdle = true;
+      return;
+    }
+    gEventsSinceIdle = false;
+    WakeForIdle(Idle());
+  });
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                    idleTimer_, [this] {
-                     if (inIdle_) return;
-                     WakeForIdle(Idle());
+                     if (inIdle_ || !gEventsSinceIdle) return;
+                     if (!idleTimer_->isActive() || idleTimer_->remainingTime() > 0)
+                       idleTimer_->start(0);
                    });
+  // The watch is a child of the timer and goes with it.
+  gEventsSinceIdle = true;
+  qApp->installEventFilter(new TIdleEventWatch(idleTimer_, [this](QObject* receiver) {
+    if (!inIdle_ && receiver != idleTimer_) gEventsSinceIdle = true;
+  }));
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, idleTimer_,
                    [this](Qt::ApplicationState state) {
                      try {

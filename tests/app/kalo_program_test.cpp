@@ -13,6 +13,7 @@
 #include <stdlib.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include "app/demo_database.h"
 #include "app/exchange/unanswered_desktop.h"
 #include "app/update/downloader_work_checker.h"
+#include "app/workspace/help_file.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/main_form.h"
 #include "app/workspace/tool_bar_counts.h"
@@ -129,6 +131,14 @@ void LogInAsClerk(TCustomForm* Dialog) {
   As<TEdit>(FindComponentByName(Dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
   As<TEdit>(FindComponentByName(Dialog, "Edit_Password", true))->SetText(kDefaultDemoClerkPassword);
   Press(Dialog, "AcceptButton");
+}
+
+// A step: once the login dialog is up, the clerk logs in.
+bool LogInAsClerkWhenAsked() {
+  TCustomForm* dialog = LoginDialog();
+  if (dialog == nullptr) return false;
+  LogInAsClerk(dialog);
+  return true;
 }
 
 // The report designers open on some desktop: caption and first cell.
@@ -408,12 +418,15 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_TRUE(reports);
   EXPECT_EQ(run.closeQuestions, 1);
   EXPECT_EQ(run.logOutsAfterLogIn, 1);
-  // No help file beside the program: reported, and the start goes on.
-  ASSERT_GE(run.boxes.size(), 3u);
-  EXPECT_EQ(run.boxes[0].rfind("Не удалось скопировать файл", 0), 0u) << run.boxes[0];
-  // No update downloader serves the demo database.
-  EXPECT_EQ(run.boxes[1], Format(_SDownloaderNotInstalled, KALO_PROJECT_NAME));
-  EXPECT_EQ(run.boxes[2], "Добро пожаловать, Портье!");
+  // No help file beside the program: only the log says so. The demo's
+  // stand-in of the update downloader has just checked, so the welcome
+  // comes first.
+  ASSERT_GE(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0], "Добро пожаловать, Портье!") << ::testing::PrintToString(run.boxes);
+  for (const std::string& box : run.boxes) {
+    EXPECT_EQ(box.find("help_kalo.chm"), std::string::npos) << box;
+    EXPECT_NE(box, Format(_SDownloaderNotInstalled, KALO_PROJECT_NAME));
+  }
 
   // The file and windows menus join before the help menu, in this order,
   // with their items as their layouts give them (shown or not by rights).
@@ -522,12 +535,7 @@ TEST_F(KaloProgram, TheDemoLoginShowsTheWaitingRegistrationsWithoutAnError) {
   std::vector<std::string> lists;  // table: records shown
   QImage picture;
   run.steps = {
-      [&] {
-        TCustomForm* dialog = LoginDialog();
-        if (dialog == nullptr) return false;
-        LogInAsClerk(dialog);
-        return true;
-      },
+      LogInAsClerkWhenAsked,
       [&] {
         if (!ran || Screen()->ModalLevel() > 0) return false;
         TCustomConnection* connection = MainForm()->DBC();
@@ -652,6 +660,56 @@ TEST_F(KaloProgram, AStepThatNeverHoldsEndsTheRunNamingTheStep) {
 // A demo made by an earlier version (another description) is kept whole
 // beside the new one, and a second older one goes beside it under the next
 // free name; the current demo is opened as it is.
+// A message box runs a modal loop of its own, whose idle passes must not
+// start the login while the database is still being opened: a help file
+// beside the program without its companion fails to be copied and is
+// shown while the database opens, and the clerk then logs in on the open
+// database without a refusal.
+namespace modalbox {
+TMessageBoxWindowProc answer = nullptr;
+int Modal(const std::string& Text, int Kind, int Buttons) {
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  return answer(Text, Kind, Buttons);
+}
+// After the script's own answer is set: its boxes become modal.
+void MakeBoxesModal(void*, TComEvent&) {
+  answer = MessageBoxWindowProc;
+  MessageBoxWindowProc = &Modal;
+}
+}  // namespace modalbox
+
+TEST_F(KaloProgram, ABoxWhileTheDatabaseOpensHoldsTheLoginBackUntilItIsOpen) {
+  const std::string kst = MakeDemo();
+  TempDir program;
+  std::ofstream(program / kHelpFileName) << "help";
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(program.path());
+  const TMessageBoxWindowProc savedBox = MessageBoxWindowProc;
+  InstallAppEventHandler(kEvAppRunning, ProcToEventHandler(&modalbox::MakeBoxesModal));
+  ProgramRun run;
+  run.steps = {
+      LogInAsClerkWhenAsked,
+      [&] {
+        if (run.logIns == 0 || Screen()->ModalLevel() > 0) return false;
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  RemoveAppEventHandler(kEvAppRunning, ProcToEventHandler(&modalbox::MakeBoxesModal));
+  MessageBoxWindowProc = savedBox;
+  std::filesystem::current_path(cwd);
+
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_EQ(run.logIns, 1);
+  ASSERT_GE(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].rfind("Не удалось скопировать файл", 0), 0u) << run.boxes[0];
+  for (const std::string& box : run.boxes)
+    EXPECT_EQ(box.find("Вход в систему невозможен"), std::string::npos) << box;
+}
+
 TEST_F(KaloProgram, AnOutdatedDemoIsSetAsideWholeAndMadeAnew) {
   const std::string kst = MakeDemo();
   std::ofstream(DemoFolder() + "/NOTES.TXT") << "kept";

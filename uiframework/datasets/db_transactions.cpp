@@ -163,4 +163,8 @@ void TIdleTransactionsStateChecker::Check() {
     throw;
   }
   client_->Enabled = true;
+  // A broken transaction comes with an outside event (whatever released
+  // it): the next turn comes after one, not at once, so an idle program
+  // does not keep the loop turning.
+  client_->Wait();
 }

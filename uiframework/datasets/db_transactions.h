@@ -139,7 +139,9 @@ void ShowError(const Exception& E);
 // At every idle turn of its manager: CheckTransactionsState for each of the
 // application's connections (GetDbConnections), with its idle client
 // disabled meanwhile so that a message box's own idle processing cannot
-// enter again. Frees itself when `application` is freed.
+// enter again. A turn that found nothing to tell asks for no other turn at
+// once (the next comes with the next idle pass). Frees itself when
+// `application` is freed.
 class TIdleTransactionsStateChecker : public TSBaseClass {
   KALO_CLASS(TIdleTransactionsStateChecker, TSBaseClass)
  public:

@@ -20,13 +20,19 @@
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/allowed_components.h"
+#include "uiframework/forms/capitalization.h"
 
 namespace {
 
 const TObjectXMLClasses& DialogClasses() {
-  static const TObjectXMLClasses classes{"tCompressionOptionsForm", "tPasswordForm", "tDecompressionOptionsForm",
-                                         "TDefaultOptionsForm",     "TLabel",        "TEdit",
-                                         "TButton",                 "TComboBox"};
+  static const TObjectXMLClasses classes{"tCompressionOptionsForm",
+                                         "tPasswordForm",
+                                         "tDecompressionOptionsForm",
+                                         "TDefaultOptionsForm",
+                                         "TLabel",
+                                         "TEdit",
+                                         "TButton",
+                                         "TComboBox"};
   return classes;
 }
 
@@ -68,7 +74,8 @@ bool ParseVolume(TComboBox* Volume, int64_t& Size) {
 
 // ---- TFHCompressionMethodSelect ----
 
-TFHCompressionMethodSelect::TFHCompressionMethodSelect(TCustomForm* Form, TComboBox* Method, TComboBox* Volume)
+TFHCompressionMethodSelect::TFHCompressionMethodSelect(TCustomForm* Form, TComboBox* Method,
+                                                       TComboBox* Volume)
     : method_(Method), volume_(Volume) {
   if (auto* combo = qobject_cast<QComboBox*>(method_->Widget())) combo->setEditable(false);
   method_->Items()->Clear();
@@ -79,7 +86,8 @@ TFHCompressionMethodSelect::TFHCompressionMethodSelect(TCustomForm* Form, TCombo
   volume_->SetItemIndex(-1);
   volume_->SetText("");
   method_->SetOnChange(TNotifyEvent::Bind<&TFHCompressionMethodSelect::MethodSelected>(this));
-  InstallEventHandler(Form, kEvBeforeFree, TComEventHandler::Bind<&TFHCompressionMethodSelect::hnd_FormFree>(this));
+  InstallEventHandler(Form, kEvBeforeFree,
+                      TComEventHandler::Bind<&TFHCompressionMethodSelect::hnd_FormFree>(this));
   MethodSelected();
 }
 
@@ -105,10 +113,12 @@ tCompressionOptionsForm::tCompressionOptionsForm(TComponent* AOwner) : TForm(AOw
   method_ = Part<TComboBox>(this, "ComboBox_CompressionMethod");
   volume_ = Part<TComboBox>(this, "ComboBox_VolumeSize");
   ok_ = Part<TButton>(this, "Button_Ok");
-  Part<TButton>(this, "Button_Browse")->SetOnClick(TNotifyEvent::Bind<&tCompressionOptionsForm::BrowseClick>(this));
+  Part<TButton>(this, "Button_Browse")
+      ->SetOnClick(TNotifyEvent::Bind<&tCompressionOptionsForm::BrowseClick>(this));
   Part<TButton>(this, "Button_SetPassword")
       ->SetOnClick(TNotifyEvent::Bind<&tCompressionOptionsForm::SetPasswordClick>(this));
   ok_->SetOnClick(TNotifyEvent::Bind<&tCompressionOptionsForm::OkClick>(this));
+  KeepInputCase(name_);
   coupling_ = new TFHCompressionMethodSelect(this, method_, volume_);
 }
 
@@ -155,7 +165,8 @@ tPasswordForm::tPasswordForm(TComponent* AOwner) : TForm(AOwner) {
   first_ = Part<TEdit>(this, "Edit_Password1");
   second_ = Part<TEdit>(this, "Edit_Password2");
   ok_ = Part<TButton>(this, "Button_Ok");
-  for (TEdit* e : {first_, second_}) e->SetOnChange(TNotifyEvent::Bind<&tPasswordForm::Compare>(this));
+  for (TEdit* e : {first_, second_})
+    e->SetOnChange(TNotifyEvent::Bind<&tPasswordForm::Compare>(this));
   Compare(nullptr);
 }
 
@@ -170,10 +181,14 @@ tDecompressionOptionsForm::tDecompressionOptionsForm(TComponent* AOwner) : TForm
   file_ = Part<TEdit>(this, "Edit_ArchiveFileName");
   dir_ = Part<TEdit>(this, "JvDirectoryEdit_ExtractDir");
   password_ = Part<TEdit>(this, "Edit_Password");
-  Part<TButton>(this, "Button_Browse")->SetOnClick(TNotifyEvent::Bind<&tDecompressionOptionsForm::BrowseClick>(this));
+  KeepInputCase(file_);
+  KeepInputCase(dir_);
+  Part<TButton>(this, "Button_Browse")
+      ->SetOnClick(TNotifyEvent::Bind<&tDecompressionOptionsForm::BrowseClick>(this));
   Part<TButton>(this, "Button_BrowseDir")
       ->SetOnClick(TNotifyEvent::Bind<&tDecompressionOptionsForm::BrowseDirClick>(this));
-  Part<TButton>(this, "Button_Ok")->SetOnClick(TNotifyEvent::Bind<&tDecompressionOptionsForm::OkClick>(this));
+  Part<TButton>(this, "Button_Ok")
+      ->SetOnClick(TNotifyEvent::Bind<&tDecompressionOptionsForm::OkClick>(this));
 }
 
 void tDecompressionOptionsForm::SetDefaultFileName(const std::string& Name) {
@@ -187,7 +202,8 @@ std::string tDecompressionOptionsForm::GetPassword() const { return password_->T
 
 void tDecompressionOptionsForm::BrowseClick(TObject*) {
   TOpenDialog dialog(nullptr);
-  SetupOpenArchiveDialog(&dialog, GetArchiveFileName().empty() ? defaultFileName_ : GetArchiveFileName());
+  SetupOpenArchiveDialog(&dialog,
+                         GetArchiveFileName().empty() ? defaultFileName_ : GetArchiveFileName());
   if (dialog.Execute()) file_->SetText(dialog.FileName());
 }
 
@@ -216,10 +232,13 @@ void tDecompressionOptionsForm::OkClick(TObject*) {
 TDefaultOptionsForm::TDefaultOptionsForm(TComponent* AOwner) : TForm(AOwner) {
   Load(this, kDefaultOptionsLayoutId);
   path_ = Part<TEdit>(this, "Edit_ArchiveDefaultPath");
+  KeepInputCase(path_);
   method_ = Part<TComboBox>(this, "ComboBox_CompressionMethod");
   volume_ = Part<TComboBox>(this, "ComboBox_VolumeSize");
-  Part<TButton>(this, "Button_Browse")->SetOnClick(TNotifyEvent::Bind<&TDefaultOptionsForm::BrowseClick>(this));
-  Part<TButton>(this, "Button_Ok")->SetOnClick(TNotifyEvent::Bind<&TDefaultOptionsForm::OkClick>(this));
+  Part<TButton>(this, "Button_Browse")
+      ->SetOnClick(TNotifyEvent::Bind<&TDefaultOptionsForm::BrowseClick>(this));
+  Part<TButton>(this, "Button_Ok")
+      ->SetOnClick(TNotifyEvent::Bind<&TDefaultOptionsForm::OkClick>(this));
   coupling_ = new TFHCompressionMethodSelect(this, method_, volume_);
 }
 
@@ -239,8 +258,8 @@ void TDefaultOptionsForm::SetVolumeSizeText(const std::string& Text) {
 }
 
 void TDefaultOptionsForm::BrowseClick(TObject*) {
-  const QString chosen =
-      QFileDialog::getExistingDirectory(Widget(), ToQString("Каталог резервных копий"), ToQString(GetPath()));
+  const QString chosen = QFileDialog::getExistingDirectory(
+      Widget(), ToQString("Каталог резервных копий"), ToQString(GetPath()));
   if (chosen.isEmpty()) return;
   const std::string path = FromQString(chosen);
   path_->SetText(SFileExistsE(path) ? ExtractFilePath(path) : path);
@@ -295,8 +314,9 @@ bool ValidateNewArchiveFileName(const std::string& Name) {
       ShowError("Необходимо указать имя файла резервной копии.");
       return false;
     case afncAlreadyExists:
-      return MessageBox(os::AnsiToOem(Format("Файл %s уже существует. Перезаписать?", Name.c_str())),
-                        kMbKindConfirmation | kMbYesNo) == kMbResultYes;
+      return MessageBox(
+                 os::AnsiToOem(Format("Файл %s уже существует. Перезаписать?", Name.c_str())),
+                 kMbKindConfirmation | kMbYesNo) == kMbResultYes;
     case afncNormal:
       break;
   }

@@ -3,6 +3,7 @@
 #include "core/bus/bus.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/startup/net_cnf.h"
+#include "dblayer/startup/station_registration.h"
 #include "dblayer/startup/time_sync.h"
 #include "dblayer/tables/database_base.h"
 #include "dbui/forms/shell/integer_validator.h"
@@ -125,8 +126,8 @@ void tFormHandler::Define(TComEvent& Event) {
 }
 
 TCustomForm* CreateDbOptionsDialog() {
-  auto* frame = As<TControl>(
-      LoadAllowedComponentFromResource(nullptr, TarqksFormsModule(), kDbOptionsFrame, FrameClasses()));
+  auto* frame = As<TControl>(LoadAllowedComponentFromResource(nullptr, TarqksFormsModule(),
+                                                              kDbOptionsFrame, FrameClasses()));
   TCustomForm* dialog = nullptr;
   try {
     dialog = BuildSimpleDialogWithFrame(frame, kDbOptionsCaption);
@@ -157,13 +158,20 @@ TCustomForm* CreateDbOptionsDialog() {
 }
 
 void AcceptDbOptionsDialog(TCustomForm* Dialog) {
+  const std::string station = Part<TEdit>(Dialog, "StationName")->Text();
+  // Checked before anything is taken: a name the settings file would refuse
+  // leaves every value as it was.
+  CheckStationName(station);
   if (FConfigure != nullptr) {
     const int16_t field = FConfigure->FieldFromName(kStationNameConfig);
     if (field > 0) {
-      FConfigure->SetAsStringByNumber(field, Part<TEdit>(Dialog, "StationName")->Text());
+      FConfigure->SetAsStringByNumber(field, station);
       SendPrjConfigUpdated();
     }
   }
+  // The name the settings file is written with (NetConfigureDialog); the
+  // engine keeps the station it started with until the program restarts.
+  DBStationName = station;
   tDbParameters& p = DbParameters;
   p.ReadOnlyMode = Part<TCheckBox>(Dialog, "ReadonlyMode")->Checked();
   p.AutoCache = Part<TCheckBox>(Dialog, "CacheAutomatic")->Checked();

@@ -3,8 +3,9 @@
 // ("2MPG2R0MO"). It shows DbParameters and the station name, checks the
 // numbers while the user types, lets the engine propose the cache sizes
 // and resolves the time server from the database's location; accepting
-// puts the values back into DbParameters and the station name into the
-// project configuration (writing the file is the caller's).
+// puts the values back into DbParameters and the station name into
+// DBStationName and the project configuration (writing the file is the
+// caller's).
 #pragma once
 
 #include <vector>
@@ -47,7 +48,8 @@ class tFormHandler : public TSBaseClass {
 
 // A new dialog filled from DbParameters (the caller's); not shown.
 TCustomForm* CreateDbOptionsDialog();
-// Takes the dialog's values (after OK).
+// Takes the dialog's values (after OK). A station name the settings file
+// would refuse raises CheckStationName's error and takes nothing.
 void AcceptDbOptionsDialog(TCustomForm* Dialog);
 // Shows the dialog modally; true when accepted and the values were taken.
 bool ExecuteDbOptionsDialog();

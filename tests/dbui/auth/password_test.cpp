@@ -121,9 +121,10 @@ TEST_F(StationIdentification, AnUnknownNameIsRefusedUnlessAllowed) {
   db.Connection()->Close();
   gAllowUnknown = false;
   const std::string error = ErrorText([&] { db.Connection()->Open(); });
-  EXPECT_NE(error.find("Имя рабочей станции \"ST9\" отсутствует в списке рабочих станций."),
+  EXPECT_NE(error.find("Имя рабочей станции \"ST9\" отсутствует в списке рабочих станций.\r\n" +
+                       std::string(_SAddStationAdvice)),
             std::string::npos)
-      << error;
+      << "the refusal says how a station joins: " << error;
   EXPECT_FALSE(db.Connection()->Connected());
   EXPECT_EQ(CurrStationCode, 77);
 }

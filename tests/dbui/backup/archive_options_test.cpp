@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/sys/identity.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/settings/ks_settings.h"
 #include "tests/dbui/backup/backup_fixture.h"
@@ -29,7 +30,11 @@ constexpr double kHour = 1.0 / 24;
 
 TEST_F(ArchiveOptions, DefaultNameFromTheTemplate) {
   const TDateTime time = At(2026, 3, 7, 9, 5, 4);
-  EXPECT_EQ(GetDefaultArchiveName(c, time), "HOTEL_20260307090504.mdba");
+  const std::string savedStart = StartDirectory;
+  StartDirectory = dir / "data";
+  EXPECT_EQ(GetDefaultArchiveName(c, time), dir / "data/HOTEL_20260307090504.mdba")
+      << "no default folder: the start directory";
+  StartDirectory = savedStart;
   WriteStringSettingToDB(c, "archiver.file_name_template", "копия_[DATE]");
   WriteStringSettingToDB(c, "archiver.default_path", dir.path());
   EXPECT_EQ(GetDefaultArchiveName(c, time), dir / "копия_20260307.mdba");
@@ -53,8 +58,8 @@ TEST_F(ArchiveOptions, RecentAndNeededByWholeHours) {
     double hoursAgo;
     bool recent, needed;
   };
-  for (const Case& k : {Case{8, true, false}, Case{8.99, true, false}, Case{9, false, false}, Case{24, false, false},
-                        Case{24.99, false, false}, Case{25, false, true}}) {
+  for (const Case& k : {Case{8, true, false}, Case{8.99, true, false}, Case{9, false, false},
+                        Case{24, false, false}, Case{24.99, false, false}, Case{25, false, true}}) {
     SaveSettingsBeforeStart(c, now - k.hoursAgo * kHour);
     SaveSettingsAfterFinish(c, now, true, "x.mdba");
     EXPECT_EQ(WasArchiveRecentlyCreated(c, now), k.recent) << k.hoursAgo;
@@ -67,21 +72,32 @@ TEST_F(ArchiveOptions, RecentAndNeededByWholeHours) {
   EXPECT_FALSE(WasArchiveRecentlyCreated(c, now));
   EXPECT_EQ(ReadStringSettingFromDB(c, "archiver.success.file_name"), "x.mdba");
   WriteCannotStartArchivation(c, now, "EArchiveLogCannotOpen - занято");
-  EXPECT_EQ(ReadStringSettingFromDB(c, "archiver.cannot_start.error"), "EArchiveLogCannotOpen - занято");
-  EXPECT_EQ(ReadStringSettingFromDB(c, "archiver.cannot_start.date_time"), SettingDateTimeText(now));
+  EXPECT_EQ(ReadStringSettingFromDB(c, "archiver.cannot_start.error"),
+            "EArchiveLogCannotOpen - занято");
+  EXPECT_EQ(ReadStringSettingFromDB(c, "archiver.cannot_start.date_time"),
+            SettingDateTimeText(now));
 }
 
 // Units in any case, "." or "," whatever the locale, blanks around.
 TEST(ParseVolumeSize, UnitsSeparatorsAndLimits) {
   const auto gb = [](double x) { return int64_t(std::llround(x * 1024 * 1024 * 1024)); };
-  for (auto [text, bytes] : {std::pair<const char*, int64_t>{"", 0}, {"64KB", 65536}, {"64kb", 65536},
-                             {"650 Mb", 650LL << 20}, {" 700MB ", 700LL << 20}, {"4.65 Gb", gb(4.65)},
-                             {"4.7 Gb", gb(4.7)}, {"4,7 Gb", gb(4.7)}, {"0 KB", 0}}) {
+  for (auto [text, bytes] : {std::pair<const char*, int64_t>{"", 0},
+                             {"64KB", 65536},
+                             {"64kb", 65536},
+                             {"650 Mb", 650LL << 20},
+                             {" 700MB ", 700LL << 20},
+                             {"4.65 Gb", gb(4.65)},
+                             {"4.7 Gb", gb(4.7)},
+                             {"4,7 Gb", gb(4.7)},
+                             {"0 KB", 0}}) {
     EXPECT_EQ(ParseVolumeSize(text), bytes) << text;
   }
-  EXPECT_EQ(ErrorText<EWrongVolumeSize>([] { ParseVolumeSize("63KB"); }), "Размер тома должен быть больше 64Kb");
-  EXPECT_EQ(ErrorText<EWrongVolumeSize>([] { ParseVolumeSize("100"); }), "Неправильно задан размер тома");
-  EXPECT_EQ(ErrorText<EWrongVolumeSize>([] { ParseVolumeSize("5 TB"); }), "Неправильно задан размер тома");
+  EXPECT_EQ(ErrorText<EWrongVolumeSize>([] { ParseVolumeSize("63KB"); }),
+            "Размер тома должен быть больше 64Kb");
+  EXPECT_EQ(ErrorText<EWrongVolumeSize>([] { ParseVolumeSize("100"); }),
+            "Неправильно задан размер тома");
+  EXPECT_EQ(ErrorText<EWrongVolumeSize>([] { ParseVolumeSize("5 TB"); }),
+            "Неправильно задан размер тома");
   EXPECT_THROW(ParseVolumeSize("много MB"), EConvertError);
 }
 
@@ -98,8 +114,9 @@ TEST_F(ArchiveOptions, NewFileNameStatusesAndWriteAccess) {
   EXPECT_TRUE(IsDirectoryAccessibleForWrite(dir / "folder"));
   EXPECT_TRUE(fs::is_empty(dir / "folder"));  // the probe is removed at once
   EXPECT_FALSE(IsDirectoryAccessibleForWrite(dir / "missing"));
-  EXPECT_EQ(ErrorText<EArchiverTargetInaccessible>([&] { CheckTargetDirectoryAccess(dir / "missing"); }),
-            "Каталог \"" + dir / "missing" + "\" не существует или недоступен для записи.");
+  EXPECT_EQ(
+      ErrorText<EArchiverTargetInaccessible>([&] { CheckTargetDirectoryAccess(dir / "missing"); }),
+      "Каталог \"" + dir / "missing" + "\" не существует или недоступен для записи.");
 
   EXPECT_EQ(GetArchivationSettingsCheckStatus(c), ascNoDefaultDir);
   SetDefaultArchivePath(c, dir / "missing");

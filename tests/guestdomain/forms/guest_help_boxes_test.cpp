@@ -111,12 +111,12 @@ TEST_F(GuestHelpBoxes, SignerInstallAndUpdateHelp) {
   CheckForSignerExists(c);
   ASSERT_EQ(install.count, 1);
   EXPECT_EQ(install.caption, "Внимание!");
-  EXPECT_NE(install.text.find("Signer.exe, 7z.dll"), std::string::npos) << install.text;
+  EXPECT_NE(install.text.find("signer, 7z.so"), std::string::npos) << install.text;
   EXPECT_NE(install.text.find(folder + "/"), std::string::npos) << "braces stay text";
   EXPECT_NE(install.text.find("https://example.org/signer"), std::string::npos);
 
-  WriteFile(folder + "/Signer.exe", "not a program");
-  WriteFile(folder + "/7z.dll", "library");
+  WriteFile(folder + "/signer", "not a program");
+  WriteFile(folder + "/7z.so", "library");
   Shown none;
   CheckForSignerExists(c);  // no lowest version set: nothing to check
   WriteStringSettingToDB(c, kSignerLowVersionKey, "2.1");
@@ -126,7 +126,7 @@ TEST_F(GuestHelpBoxes, SignerInstallAndUpdateHelp) {
   CheckForSignerExists(c);
   EXPECT_EQ(update.count, 1);
   EXPECT_NE(update.text.find("старая версия"), std::string::npos) << update.text;
-  EXPECT_EQ(log.Count("Не удалось получить версию " + folder + "/Signer.exe."), 1);
+  EXPECT_EQ(log.Count("Не удалось получить версию " + folder + "/signer."), 1);
   EXPECT_EQ(log.Count("Обнаружена старая версия"), 1);
 }
 

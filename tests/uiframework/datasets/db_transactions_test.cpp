@@ -70,8 +70,11 @@ TEST_F(TransactionsTest, IdleCheckTellsTheUserOnceAndTransactionsWorkAgain) {
   auto idle = MakeOwned<TIdleManager>();
   auto application = MakeOwned<TSBaseClass>();
   new TIdleTransactionsStateChecker(idle.get(), application.get());
-  idle->Perform();
-  idle->Perform();
+  // Each turn checks, and none asks for another at once: an idle program
+  // with nothing to tell lets its loop sleep.
+  EXPECT_EQ(idle->Perform(), kIdleNothingDone);
+  EXPECT_EQ(idle->Perform(), kIdleNothingDone);
+  EXPECT_EQ(idle->NextDue(), kIdleNoDue);
   EXPECT_EQ(ShownErrors::Texts(), Lines{_SUnfinishedTransactionDetected});
   RemoveAppEventHandler(kEvFindConnections, add);
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/bus/bus.h"
+#include "lib/progress/progress_events.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
@@ -15,6 +17,7 @@
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/forms/capitalization.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +32,8 @@ class ArchiveDialogs : public WidgetsTest {
     QCoreApplication::processEvents();
     QImage image = form->Widget()->grab().toImage();
     EXPECT_TRUE(image.save(QString::fromStdString(dir / name)));
-    if (const char* keep = getenv("KALO_KEEP_PNG_DIR")) image.save(QString::fromStdString(std::string(keep) + "/" + name));
+    if (const char* keep = getenv("KALO_KEEP_PNG_DIR"))
+      image.save(QString::fromStdString(std::string(keep) + "/" + name));
     EXPECT_TRUE(Inked(image, QRect(0, 0, image.width(), image.height())));
     form->Hide();
   }
@@ -73,9 +77,10 @@ TEST_F(ArchiveDialogs, BackupOptionsCheckTheNameAndTheSize) {
   form.SetArchiveName(dir / "new.mdba");
   form.VolumeBox()->SetText("63 KB");
   form.OkClick(nullptr);
-  EXPECT_EQ(shown.texts, (std::vector<std::string>{"Необходимо указать имя файла резервной копии.",
-                                                    "Файл " + dir / "old" + " уже существует. Перезаписать?",
-                                                    "Размер тома должен быть больше 64Kb"}));
+  EXPECT_EQ(shown.texts,
+            (std::vector<std::string>{"Необходимо указать имя файла резервной копии.",
+                                      "Файл " + dir / "old" + " уже существует. Перезаписать?",
+                                      "Размер тома должен быть больше 64Kb"}));
   EXPECT_EQ(form.ModalResult(), mrNone);
   form.VolumeBox()->SetText("650 Mb");
   form.OkClick(nullptr);
@@ -107,14 +112,38 @@ TEST_F(ArchiveDialogs, RestoreOptionsNeedAFileAndAFolder) {
   form.ArchiveFileEdit()->SetText(dir / "HOTEL.mdba");
   form.ExtractDirEdit()->SetText("");
   form.OkClick(nullptr);
-  EXPECT_EQ(shown.texts, (std::vector<std::string>{"Необходимо указать файл резервной копии.",
-                                                    "Необходимо указать файл резервной копии.",
-                                                    "Необходимо указать каталог восстановления БД из резервной копии."}));
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{
+                             "Необходимо указать файл резервной копии.",
+                             "Необходимо указать файл резервной копии.",
+                             "Необходимо указать каталог восстановления БД из резервной копии."}));
   EXPECT_EQ(form.ModalResult(), mrNone);
   form.ExtractDirEdit()->SetText(dir.path());
   form.OkClick(nullptr);
   EXPECT_EQ(form.ModalResult(), mrOk);
   Shot(&form, "decompression_options.png");
+}
+
+// With upper-case input asked for, the names of files and folders keep what
+// the user types and pastes: the file system tells "/tmp/a" from "/TMP/A".
+TEST_F(ArchiveDialogs, PathsKeepTheirCaseUnderUpperCaseInput) {
+  InstallCapitalization();
+  auto upper = [](void*, TComEvent& event) {
+    static_cast<tEvent_UppercaseFlag*>(event.Data)->UpperCase = true;
+  };
+  InstallAppEventHandler(kEvUppercaseFlag, ProcToEventHandler(+upper));
+  tCompressionOptionsForm backup;
+  tDecompressionOptionsForm restore;
+  TDefaultOptionsForm defaults;
+  std::string typed;
+  for (TEdit* edit : {backup.ArchiveNameEdit(), restore.ArchiveFileEdit(), restore.ExtractDirEdit(),
+                      defaults.PathEdit()})
+    typed += edit->KeyPress('t');
+  EXPECT_EQ(typed, "tttt");
+  auto* other = new TEdit(&backup);
+  other->SetParent(&backup);
+  EXPECT_EQ(other->KeyPress('t'), 'T') << "any other edit";
+  RemoveAppEventHandler(kEvUppercaseFlag, ProcToEventHandler(+upper));
+  RemoveCapitalization();
 }
 
 // A relative folder is refused even when it exists below the current one;

@@ -25,6 +25,7 @@
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -85,7 +86,9 @@ TEST_F(DbOptionsDialog, ShowsTheValuesAndTakesThemBack) {
   Part<TEdit>(dialog.get(), "SyncInterval")->SetText("");  // no number: the default
   Part<TEdit>(dialog.get(), "TimeServer")->SetText("NTP1");
   Part<TCheckBox>(dialog.get(), "ReadonlyMode")->SetChecked(true);
+  Part<TEdit>(dialog.get(), "StationName")->SetText("DESK2");
   AcceptDbOptionsDialog(dialog.get());
+  EXPECT_EQ(DBStationName, "DESK2");
   EXPECT_EQ(DbParameters.RepeatCount, 7);
   EXPECT_EQ(DbParameters.SyncInterval, 120);
   EXPECT_EQ(DbParameters.TimeServer, "NTP1");
@@ -127,8 +130,9 @@ TEST_F(DbOptionsDialog, NumbersAreCheckedAndTheStationNameIsShort) {
     files->DoExit();
     ASSERT_EQ(gShown.size(), c.Refused ? 1u : 0u);
     if (c.Refused)
-      EXPECT_EQ(gShown[0], "Значение \"Число файлов для СУБД\" должно быть целым числом от 20 "
-                           "до 32767.");
+      EXPECT_EQ(gShown[0],
+                "Значение \"Число файлов для СУБД\" должно быть целым числом от 20 "
+                "до 32767.");
   }
   EXPECT_EQ(files->KeyPress('x'), 0) << "only digits are typed";
   // OK is refused while a number is out of its range, also when the box
@@ -178,6 +182,43 @@ TEST_F(DbOptionsDialog, TheDataLayersRequestIsAnswered) {
     EXPECT_EQ(DbParameters.RepeatCount, answer == mrOk ? 5 : 100);
   }
   RemoveNetCnfHandlers();
+}
+
+// The menu's road: the station name typed into the dialog is what the
+// settings file then holds, with the other values; a name the file would
+// refuse takes nothing and writes nothing.
+TEST_F(DbOptionsDialog, TheTypedStationNameIsWrittenToTheSettingsFile) {
+  TempDir dir;
+  const std::string file = dir / "kalo.cnf";
+  auto answer = [](void* path, TComEvent& event) {
+    static_cast<tEvent_GetNetCnfFilename*>(event.Data)->FileName = *static_cast<std::string*>(path);
+    event.Handled = true;
+  };
+  std::string path = file;
+  InstallAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&path, +answer));
+  InstallNetCnfHandlers();
+  WriteDbParameters(file, "ST1");
+  for (const char* typed : {"DESK2", ""}) {
+    SCOPED_TRACE(typed);
+    ModalScript script({[typed](TCustomForm* form) {
+      As<TEdit>(FindComponentByName(form, "StationName", true))->SetText(typed);
+      As<TEdit>(FindComponentByName(form, "RepeatCount", true))->SetText("6");
+      form->SetModalResult(mrOk);
+    }});
+    const bool valid = *typed != '\0';
+    if (valid)
+      EXPECT_EQ(NetConfigureDialog(false, DBStationName), 1);
+    else
+      EXPECT_THROW(NetConfigureDialog(false, DBStationName), Exception);
+    std::string stored;
+    DbParameters = DefaultDbParameters();
+    ReadDbParameters(file, stored);
+    EXPECT_EQ(stored, "DESK2");
+    EXPECT_EQ(DBStationName, "DESK2");
+    EXPECT_EQ(DbParameters.RepeatCount, 6);
+  }
+  RemoveNetCnfHandlers();
+  RemoveAppEventHandler(kEvGetNetCnfFilename, ProcToEventHandler(&path, +answer));
 }
 
 }  // namespace
