@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QProcess>
 
 #include "core/bus/bus.h"
 #include "core/sys/files.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/printers.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/reports/demo_guest_list_stream.h"
 #include "uiframework/forms/reports/select_printer.h"
 
 namespace {
@@ -59,6 +63,46 @@ TEST_F(PrinterExportTest, ACancelAbortsTheJob) {
   EXPECT_FALSE(e.Complete);
   EXPECT_FALSE(printer.Printing());
   e.CloseImport(nullptr);
+}
+
+// The mean grey (0 black, 255 white) of each page of a PDF file, as poppler
+// renders it.
+std::vector<double> PageGreys(const std::string& Pdf, const std::string& Folder) {
+  QProcess render;
+  render.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("20"),
+                QString::fromStdString(Pdf), QString::fromStdString(Folder + "/page")});
+  render.waitForFinished(60000);
+  std::vector<double> greys;
+  QDir dir(QString::fromStdString(Folder));
+  for (const QString& name :
+       dir.entryList({QStringLiteral("page*.pgm")}, QDir::Files, QDir::Name)) {
+    const QImage page(dir.filePath(name));
+    double sum = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) sum += qGray(page.pixel(x, y));
+    greys.push_back(page.isNull() ? 255 : sum / (double(page.width()) * page.height()));
+  }
+  return greys;
+}
+
+// The demo guest list ends with a form feed: it closes the second page and
+// opens no third.
+TEST_F(PrinterExportTest, TheLastFormFeedOfAReportMakesNoEmptyPage) {
+  TPrinter printer;
+  printer.SetFileName(dir_.path() + "/list.pdf");
+  {
+    tLazerPrinterExport e(&printer);
+    ASSERT_TRUE(e.PrepareForImport(nullptr));
+    const std::string rpt = DemoGuestListStream();
+    TMemoryStream stream;
+    stream.WriteBuffer(rpt.data(), static_cast<int32_t>(rpt.size()));
+    EXPECT_TRUE(e.ImportStream(&stream));
+    e.CloseImport(nullptr);
+  }
+  const std::vector<double> greys = PageGreys(dir_.path() + "/list.pdf", dir_.path());
+  ASSERT_EQ(greys.size(), 2u);
+  for (double grey : greys) EXPECT_LT(grey, 254.5) << "a white page";
 }
 
 }  // namespace
