@@ -1,6 +1,7 @@
 // The page printer target: the printer is chosen (the only one, no window),
 // the report's text prints on its pages (a PDF file here, read back by
-// pdftotext), and a cancel early in the export aborts the job.
+// pdftotext), the form feed that closes a report opens no empty page, and a
+// cancel early in the export aborts the job.
 #include "uiframework/forms/reports/printer_export.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <functional>
 
 #include "core/bus/bus.h"
 #include "core/sys/files.h"
@@ -27,20 +29,25 @@ class PrinterExportTest : public WidgetsTest {
     PrinterNamesProc = [] { return std::vector<std::string>{"Ресепшн"}; };
   }
   void TearDown() override { PrinterNamesProc = nullptr; }
+  // A job on the PDF printer Pdf (in the test's folder): Feed hands the
+  // export its text between preparing and closing it.
+  void PrintToPdf(const std::string& Pdf, const std::function<void(tLazerPrinterExport&)>& Feed) {
+    TPrinter printer;
+    printer.SetFileName(dir_.path() + "/" + Pdf);
+    tLazerPrinterExport e(&printer);
+    ASSERT_TRUE(e.PrepareForImport(nullptr));
+    Feed(e);
+    e.CloseImport(nullptr);
+  }
   TempDir dir_;
 };
 
 TEST_F(PrinterExportTest, TextPrintsOnThePagesOfTheChosenPrinter) {
-  TPrinter printer;
-  printer.SetFileName(dir_.path() + "/out.pdf");
-  {
-    tLazerPrinterExport e(&printer);
-    ASSERT_TRUE(e.PrepareForImport(nullptr));
+  PrintToPdf("out.pdf", [](tLazerPrinterExport& e) {
     EXPECT_TRUE(e.Import(os::AnsiToOem("Гость Иванов"), true));
     EXPECT_TRUE(e.Import(os::AnsiToOem("#FFD#Вторая страница"), true));
-    e.CloseImport(nullptr);
     EXPECT_TRUE(e.Complete);
-  }
+  });
   QProcess text;
   text.start(QStringLiteral("pdftotext"),
              {QString::fromStdString(dir_.path() + "/out.pdf"), QStringLiteral("-")});
@@ -89,17 +96,12 @@ std::vector<double> PageGreys(const std::string& Pdf, const std::string& Folder)
 // The demo guest list ends with a form feed: it closes the second page and
 // opens no third.
 TEST_F(PrinterExportTest, TheLastFormFeedOfAReportMakesNoEmptyPage) {
-  TPrinter printer;
-  printer.SetFileName(dir_.path() + "/list.pdf");
-  {
-    tLazerPrinterExport e(&printer);
-    ASSERT_TRUE(e.PrepareForImport(nullptr));
+  PrintToPdf("list.pdf", [](tLazerPrinterExport& e) {
     const std::string rpt = DemoGuestListStream();
     TMemoryStream stream;
     stream.WriteBuffer(rpt.data(), static_cast<int32_t>(rpt.size()));
     EXPECT_TRUE(e.ImportStream(&stream));
-    e.CloseImport(nullptr);
-  }
+  });
   const std::vector<double> greys = PageGreys(dir_.path() + "/list.pdf", dir_.path());
   ASSERT_EQ(greys.size(), 2u);
   for (double grey : greys) EXPECT_LT(grey, 254.5) << "a white page";
