@@ -10,6 +10,9 @@
 #include "platform/os/process_info.h"
 #include "platform/rtl/format.h"
 
+#if __has_include("kalo_build_date.h")
+#include "kalo_build_date.h"
+#endif
 #ifndef KALO_BUILD_DATE
 #define KALO_BUILD_DATE ""
 #endif

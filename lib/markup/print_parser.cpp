@@ -277,6 +277,23 @@ bool TPrintParser::Print(std::string& Text) {
   return result;
 }
 
+bool TPrintParser::PrintPages(const std::string& Text, const std::function<bool()>& NewPage) {
+  std::string rest = dueText_ + Text;
+  dueText_.clear();
+  for (;;) {
+    if (pageDue_) {
+      if (OnlyLineEnds(rest)) {
+        dueText_ = std::move(rest);
+        return true;
+      }
+      if (!NewPage()) return false;
+      pageDue_ = false;
+    }
+    if (Print(rest)) return true;
+    pageDue_ = true;
+  }
+}
+
 std::string TPrintParser::SeparateGroup(std::string& Text, TCharGroup& Group) {
   Group = IsGraph(Text[0]) ? chGraph : chLetter;
   size_t n = 1;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,6 +69,16 @@ class TPrintParser : public TObject {
   // Text. Raises EPrintParserException (EError for a bad picture angle) for
   // a bad command; Text is then undefined.
   bool Print(std::string& Text);
+  // Text of a stream handed over piece by piece, printed over the pages it
+  // needs. NewPage starts each further page; it is called only once the
+  // stream goes on with more than line ends, so the page end that closes a
+  // stream (its last form feed) leaves no empty page behind. False when
+  // NewPage does (the job was aborted).
+  bool PrintPages(const std::string& Text, const std::function<bool()>& NewPage);
+  // Text that puts nothing on a page of its own: line ends only, or none.
+  static bool OnlyLineEnds(const std::string& Text) {
+    return Text.find_first_not_of("\r\n") == std::string::npos;
+  }
 
   // Carriage return, line feed (true while the head is on the page), both.
   bool Cr();
@@ -107,4 +118,8 @@ class TPrintParser : public TObject {
   tMimeContent* filling_ = nullptr;
   bool pageStart_ = true;
   bool noLineFeed_ = false;
+  // PrintPages: a page ended and the next is not begun yet; the line ends
+  // that came since, kept for that page.
+  bool pageDue_ = false;
+  std::string dueText_;
 };

@@ -183,10 +183,11 @@ void TFileWorkBookHandler::CopyRowsTo(int32_t First, int32_t Last, int32_t Targe
   Ask({"copyrows", Num(First), Num(Last), Num(Target)});
 }
 
-void TFileWorkBookHandler::SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text) {
+void TFileWorkBookHandler::SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text,
+                                          bool Formula) {
   try {
     const std::string format = FieldOf(Ask({"format", Num(Row), Num(Column)}), 0);
-    const TCellSetting s = ClassifyCellText(format, Text);
+    const TCellSetting s = ClassifyCellText(format, Text, Formula);
     char value[64];
     snprintf(value, sizeof value, "%.17g", s.Value);
     switch (s.Kind) {

@@ -35,7 +35,7 @@ class TFileWorkBookHandler : public TWorkBookHandler {
   void SetCurrentSheetByName(const std::string& Name) override;
   void DeleteRows(int32_t First, int32_t Last) override;
   void CopyRowsTo(int32_t First, int32_t Last, int32_t Target) override;
-  void SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text) override;
+  void SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text, bool Formula) override;
   std::string GetCellValue(int32_t Row, int32_t Column) override;
   TRangeInfo GetRange(int32_t Row, int32_t ColumnCount) override;
   std::string GetCurWorkSheetName() override;

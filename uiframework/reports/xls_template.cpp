@@ -133,6 +133,11 @@ std::vector<TMarker> MarkersOf(const std::string& Text) {
   return out;
 }
 
+// A cell of the template that is a formula of its own: only such a cell, or
+// an "EQ" marker, makes a formula; a value from the data that begins with
+// "=" is written as the text it is.
+bool OwnFormula(const std::string& TemplateText) { return TrimSp(TemplateText).rfind('=', 0) == 0; }
+
 // The text a special marker becomes. False for an ordinary name; Keep for
 // "EQ", which stays for the last pass.
 struct TSpecial {
@@ -342,6 +347,7 @@ class TSheetFiller {
         cells[{At + (param->Row - Band.First), param->Column}].push_back(param);
     for (auto& [cell, params] : cells) {
       std::string text = book_.GetCellValue(cell.first, cell.second);
+      const bool formula = OwnFormula(text);
       std::vector<std::string> pictures;
       for (auto it = params.rbegin(); it != params.rend(); ++it) {
         TParam& p = **it;
@@ -364,7 +370,7 @@ class TSheetFiller {
         p.Done = true;
         Tick();
       }
-      book_.SetCellValueEx(cell.first, cell.second, text);
+      book_.SetCellValueEx(cell.first, cell.second, text, formula);
       for (const std::string& picture : pictures) Embed(picture, cell.first, cell.second);
     }
   }
@@ -373,11 +379,12 @@ class TSheetFiller {
     const int32_t row = Param.At->Row;
     std::string text = book_.GetCellValue(row, Param.Column);
     if (Param.Start + Param.Length > static_cast<int32_t>(text.size())) return;
+    const bool formula = OwnFormula(text);
     std::string value = Value;
     const bool picture = Param.Name.find("?OBJECT") != std::string::npos;
     if (picture) value.clear();
     text.replace(static_cast<size_t>(Param.Start), static_cast<size_t>(Param.Length), value);
-    book_.SetCellValueEx(row, Param.Column, text);
+    book_.SetCellValueEx(row, Param.Column, text, formula);
     const int32_t delta = static_cast<int32_t>(value.size()) - Param.Length;
     for (auto& item : root_.Items) {
       auto* other = dynamic_cast<TParam*>(item.get());
@@ -436,7 +443,7 @@ class TSheetFiller {
           text.replace(static_cast<size_t>(it->Start), static_cast<size_t>(it->Length), "=");
           changed = true;
         }
-        if (changed) book_.SetCellValueEx(row, col, text);
+        if (changed) book_.SetCellValueEx(row, col, text, true);
       }
     }
   }

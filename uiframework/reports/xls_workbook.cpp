@@ -102,7 +102,11 @@ bool LooksLikeNumber(const std::string& Text) {
 TCellSetting ConvertCellText(const std::string& Text) {
   TCellSetting s;
   double value = 0;
-  if (ReadNumber(TrimSp(Text), value)) {
+  const std::string t = TrimSp(Text);
+  const size_t digit = t.find_first_not_of("+-");
+  const bool leadingZero = digit != std::string::npos && digit + 1 < t.size() && t[digit] == '0' &&
+                           t[digit + 1] >= '0' && t[digit + 1] <= '9';
+  if (!leadingZero && ReadNumber(t, value)) {
     s.Kind = TCellKind::Number;
     s.Value = value;
   } else {
@@ -112,10 +116,14 @@ TCellSetting ConvertCellText(const std::string& Text) {
   return s;
 }
 
-TCellSetting ClassifyCellText(const std::string& Format, const std::string& Text) {
+TCellSetting ClassifyCellText(const std::string& Format, const std::string& Text, bool Formula) {
   const std::string t = TrimSp(Text);
   TCellSetting s;
   if (!t.empty() && t[0] == '=') {
+    if (!Formula) {
+      s.Text = Text;
+      return s;
+    }
     s.Kind = TCellKind::Formula;
     s.Text = Text;
     return s;

@@ -62,9 +62,11 @@ class TWorkBookHandler : public TSBaseClass {
   virtual void DeleteRows(int32_t First, int32_t Last) = 0;
   // Inserts one copy of rows First..Last before row Target.
   virtual void CopyRowsTo(int32_t First, int32_t Last, int32_t Target) = 0;
-  // Sets a cell from text by the rules of ClassifyCellText; a failure gets
-  // _SCellSetError appended to its message.
-  virtual void SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text) = 0;
+  // Sets a cell from text by the rules of ClassifyCellText (with Formula
+  // false a text beginning "=" stays a text); a failure gets _SCellSetError
+  // appended to its message.
+  virtual void SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text,
+                              bool Formula) = 0;
   virtual std::string GetCellValue(int32_t Row, int32_t Column) = 0;
   virtual TRangeInfo GetRange(int32_t Row, int32_t ColumnCount) = 0;
   virtual std::string GetCurWorkSheetName() = 0;
@@ -108,13 +110,16 @@ bool TimeStrToDateTime(const std::string& Text, double& Value);
 bool LooksLikeNumber(const std::string& Text);
 // The converting setter: a decimal number ("," or "." as the separator)
 // becomes that number, anything else stays the text (document numbers such
-// as "12-05-03" are never read as dates).
+// as "12-05-03" are never read as dates, and digits with a leading zero such
+// as "0123456" or the room "0101" keep their zeros as a text).
 TCellSetting ConvertCellText(const std::string& Text);
 // The rules of SetCellValueEx: a trimmed text beginning "=" is a formula (the
-// untrimmed text); a date or time format reads a date or time and falls back
-// to the converting setter; a text that looks like a number goes through the
-// converting setter; anything else is a plain text.
-TCellSetting ClassifyCellText(const std::string& Format, const std::string& Text);
+// untrimmed text) when Formula is set, else a plain text; a date or time
+// format reads a date or time and falls back to the converting setter; a
+// text that looks like a number goes through the converting setter; anything
+// else is a plain text.
+TCellSetting ClassifyCellText(const std::string& Format, const std::string& Text,
+                              bool Formula = true);
 // The A1 name of a cell ("B12").
 std::string CellName(int32_t Row, int32_t Column);
 [[noreturn]] void RaiseSheetNotFound(const std::string& Name);

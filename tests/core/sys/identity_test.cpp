@@ -7,6 +7,7 @@
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
 #include "platform/os/process_info.h"
+#include "platform/rtl/date_time.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ TEST(Identity, TheRunningProgramHasTheBuildsVersion) {
   EXPECT_EQ(info.ProductName, KALO_PROJECT_NAME);
   EXPECT_EQ(info.InternalName, ProgramFileName());
   EXPECT_EQ(info.OriginalFilename, ProgramFileName());
+  // The date of the build, as the version line of the log and the about box
+  // show it.
+  TDateTime built = 0;
+  EXPECT_EQ(info.BuildDate.size(), 10u) << info.BuildDate;
+  EXPECT_TRUE(TryStrToDate(info.BuildDate, built)) << info.BuildDate;
 }
 
 TEST(Identity, OtherFilesHaveNoVersion) {

@@ -247,6 +247,36 @@ TEST_F(PrintParserTest, APageOverflowReturnsTheRest) {
   EXPECT_EQ("b", ffd);
 }
 
+// A stream handed over line by line: the page after a form feed is begun
+// only when more than line ends follow, so the feed closing a stream makes
+// no empty page, while two feeds in a row still make a blank one.
+TEST_F(PrintParserTest, APageIsBegunOnlyForWhatFollowsItsFormFeed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int pages;
+    std::string printed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a closing feed", {"a\r\n", "#FFD#\r\n", "\r\n"}, 0, "a|"},
+           {"text after the feed", {"a#FFD#\r\n", "\r\n", "b\r\n"}, 1, "a|b|"},
+           {"a blank page asked for", {"a#FFD##FFD#b\r\n"}, 2, "a|b|"},
+       }) {
+    tRecordingRender* r = new tRecordingRender;
+    TPrintParser p(r);
+    int pages = 0;
+    for (const std::string& line : c.lines)
+      EXPECT_TRUE(p.PrintPages(line, [&] { return ++pages > 0; })) << c.name;
+    EXPECT_EQ(pages, c.pages) << c.name;
+    std::string all;
+    for (const auto& run : r->runs) all += run.text + "|";
+    EXPECT_EQ(all, c.printed) << c.name;
+  }
+  // A refused page stops the stream.
+  EXPECT_FALSE(parser.PrintPages("a#FFD#b", [] { return false; }));
+  EXPECT_EQ("a|", Texts());
+}
+
 // A preview's next page is drawn on a renderer of its own: its lines keep
 // the spacing, top margin and column the markup set before.
 TEST_F(PrintParserTest, ANewRendererGoesOnWithTheLayout) {

@@ -91,9 +91,9 @@ class MemoryBook : public TWorkBookHandler {
     std::vector<std::vector<Cell>> copy(rows.begin() + (First - 1), rows.begin() + Last);
     rows.insert(rows.begin() + (Target - 1), copy.begin(), copy.end());
   }
-  void SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text) override {
+  void SetCellValueEx(int32_t Row, int32_t Column, const std::string& Text, bool Formula) override {
     Cell& c = At(Row, Column);
-    const TCellSetting s = ClassifyCellText(c.Format, Text);
+    const TCellSetting s = ClassifyCellText(c.Format, Text, Formula);
     c.Kind = s.Kind;
     c.Value = s.Value;
     c.Text = s.Kind == TCellKind::Formula || s.Kind == TCellKind::String ? s.Text : Text;

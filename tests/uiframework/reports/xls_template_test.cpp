@@ -88,6 +88,31 @@ TEST_F(XlsTemplate, BandRecordsFollowEachOtherAndTheSumBecomesAFormula) {
   EXPECT_EQ(saved[0].Vert, 2);
 }
 
+// Values of the data are what they read: a document number and a room with
+// their leading zeros are texts, a surname beginning "=" is no formula;
+// only the template's "EQ" makes one.
+TEST_F(XlsTemplate, DataValuesStayTheTextsTheyAre) {
+  const Rows tmpl = {{"#D1#"},
+                     {"#SURNAME#", "#DOC#", "#ROOM#", "#N#"},
+                     {"#1D#"},
+                     {"Итого", "", "", "#EQ#SUM(D1:D2)"}};
+  const std::vector<Sheet> saved = Fill({MakeSheet("Гости", tmpl)},
+                                        "|SHEET:Гости\n"
+                                        "|1:SURNAME:=СУММ(A1)|1:DOC:0123456|1:ROOM:0101|1:N:3\n"
+                                        "|1:SURNAME:Иванов|1:DOC:-7|1:ROOM:0|1:N:0,5\n");
+  EXPECT_EQ(saved[0].Texts(), (Rows{{"=СУММ(A1)", "0123456", "0101", "3"},
+                                    {"Иванов", "-7", "0", "0.5"},
+                                    {"Итого", "", "", "=SUM(D1:D2)"}}));
+  const std::vector<Cell>& first = saved[0].Rows[0];
+  EXPECT_EQ(first[0].Kind, TCellKind::String);
+  EXPECT_EQ(first[1].Kind, TCellKind::String);
+  EXPECT_EQ(first[2].Kind, TCellKind::String);
+  EXPECT_EQ(first[3].Kind, TCellKind::Number);
+  for (size_t col = 1; col < 4; ++col)  // numbers without a leading zero stay numbers
+    EXPECT_EQ(saved[0].Rows[1][col].Kind, TCellKind::Number) << col;
+  EXPECT_EQ(saved[0].Rows[2][3].Kind, TCellKind::Formula);
+}
+
 TEST_F(XlsTemplate, FillsBandsAndMarkers) {
   const Rows nested = {{"#D1#"}, {"Гость #NAME#"}, {"#D2#"}, {"", "#DAY#"},
                        {"#2D#"}, {"#1D#"},         {"Конец"}};
@@ -205,6 +230,10 @@ TEST(XlsCellText, TheSettingRulesPickTheKind) {
       {"General", "1-2-3", TCellKind::String, 0},    // a number by its look, not by value
       {"General", "1-2-3-4", TCellKind::String, 0},  // three signs: text
       {"General", "Иванов", TCellKind::String, 0},
+      {"General", "0123456", TCellKind::String, 0},  // a leading zero keeps its text
+      {"General", " -0101", TCellKind::String, 0},
+      {"General", "0,5", TCellKind::Number, 0.5},
+      {"General", "0", TCellKind::Number, 0},
       {"DD.MM.YYYY", "03/03/2019", TCellKind::Date, 43527},
       {"ДД.ММ.ГГГГ", "5", TCellKind::Number, 5},  // not a date: the converting setter
       {"hh:mm", "14:05:30", TCellKind::Time, (14 * 3600 + 5 * 60 + 30) / 86400.0},
@@ -215,6 +244,7 @@ TEST(XlsCellText, TheSettingRulesPickTheKind) {
     EXPECT_EQ(s.Kind, c.kind) << c.text;
     EXPECT_DOUBLE_EQ(s.Value, c.value) << c.text;
   }
+  EXPECT_EQ(ClassifyCellText("General", "=A1", false).Kind, TCellKind::String);
   EXPECT_TRUE(LooksLikeNumber("1-2-3"));
   EXPECT_FALSE(LooksLikeNumber("1-2-3-4"));
   EXPECT_TRUE(IsTimeFormat("mm:ss"));

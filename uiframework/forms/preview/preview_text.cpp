@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 
 #include "lib/markup/print_parser.h"
 #include "platform/classes/memory_stream.h"
@@ -116,7 +117,11 @@ void TSPreviewRenderStrings::DoAddPage(TObject*, int32_t, TCanvas* Canvas, const
     }
     drawn_ = drawn_ || rest_.size() != before.size();
   }
-  finished_ = rest_.empty() && next_ >= Strings.size();
+  // What is left after a page end that holds line ends only (the form feed
+  // that closes a report and its CR LF) would make an empty page.
+  finished_ = TPrintParser::OnlyLineEnds(rest_) &&
+              std::all_of(Strings.begin() + static_cast<std::ptrdiff_t>(next_), Strings.end(),
+                          &TPrintParser::OnlyLineEnds);
   NeedMorePages = !finished_;
 }
 

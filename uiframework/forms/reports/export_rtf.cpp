@@ -12,9 +12,10 @@ tRTFExport::tRTFExport(tRTFRender* Render)
 tRTFExport::~tRTFExport() = default;
 
 bool tRTFExport::ImportChar(const std::string& Text) {
-  std::string rest = Text;
-  while (!parser_->Print(rest)) render_->NewPage();
-  return true;
+  return parser_->PrintPages(Text, [this] {
+    render_->NewPage();
+    return true;
+  });
 }
 
 void ExportToRTF(TStream& Stream, const std::string& RtfFile) {

@@ -46,12 +46,12 @@ bool tAPrinterExport::DoPrepareForImport(TObject* Object) {
 std::string tAPrinterExport::GetInName() { return "на принтер " + printer_->PrinterName(); }
 
 bool tAPrinterExport::PrintStr(const std::string& Text) {
-  std::string rest = Text;
-  while (!parser_->Print(rest)) {
+  const bool printed = parser_->PrintPages(Text, [this] {
     if (!printer_->Printing()) return false;  // aborted
     printer_->NewPage();
-  }
-  return printer_->Printing();
+    return true;
+  });
+  return printed && printer_->Printing();
 }
 
 bool tAPrinterExport::ImportChar(const std::string& Text) {

@@ -136,6 +136,19 @@ TEST_F(PreviewDocForm, TextPagesOfTheGuestList) {
   EXPECT_EQ(empty.StatusBar1->SimpleText(), "Страница: 0 из 0");
 }
 
+// A page end followed by nothing but empty lines closes the last page: it
+// opens none after it; a feed with text after it does.
+TEST_F(PreviewDocForm, TheLastFormFeedOpensNoPage) {
+  for (const auto& [lines, pages] : std::vector<std::pair<std::vector<std::string>, int>>{
+           {{"Гость", "#FFD#", "", ""}, 1}, {{"Гость", "#FFD#", "", "Итого"}, 2}}) {
+    TPreviewDocForm frame(nullptr);
+    auto* adapter = new TTxtPreviewAdapter;
+    frame.SetAdapter(adapter);
+    adapter->PreparePreview(lines, tPreviewParams{});
+    EXPECT_EQ(frame.JvPreviewDoc1->GetPageCount(), pages) << lines.back();
+  }
+}
+
 TEST_F(PreviewDocForm, PrinterSettingsRemakeThePages) {
   TPreviewDocForm frame(nullptr);
   auto* adapter = new TTxtPreviewAdapter;

@@ -7,10 +7,11 @@
 
 #include <cstdlib>
 
+#include "kalo_test_paths.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
-#include "kalo_test_paths.h"
+#include "tests/uiframework/forms/reports/demo_guest_list_stream.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ class ExportRtf : public WidgetsTest {};
 
 TEST_F(ExportRtf, TheDemoGuestListEqualsItsGoldenRtf) {
   TempDir dir;
-  // The golden print stream names its two embedded pictures alike; a run
-  // names each anew, as the second gets here.
-  std::string rpt = testsupport::ReadFile(std::string(KALO_FIXTURES_DIR) + "/demo_guest_list.rpt");
-  for (const std::string name : {"#CNTPHOTO#", "%EMBEDED%\\PHOTO#"}) {
-    const size_t second = rpt.find(name, rpt.find(name) + 1);
-    rpt.replace(second, name.size(), name.substr(0, name.size() - 1) + "2#");
-  }
-  testsupport::WriteFile(dir.path() + "/list.rpt", rpt);
+  testsupport::WriteFile(dir.path() + "/list.rpt", DemoGuestListStream());
   ExportToRTF(dir.path() + "/list.rpt", dir.path() + "/list.rtf");
   std::string rtf = testsupport::ReadFile(dir.path() + "/list.rtf");
   Mask(rtf, "\\bliptag", "-0123456789");
@@ -42,7 +36,11 @@ TEST_F(ExportRtf, TheDemoGuestListEqualsItsGoldenRtf) {
   const std::string golden = std::string(KALO_FIXTURES_DIR) + "/demo_guest_list.rtf";
   if (std::getenv("KALO_WRITE_FIXTURES") != nullptr) testsupport::WriteFile(golden, rtf);
   EXPECT_EQ(rtf, testsupport::ReadFile(golden));
-  EXPECT_NE(rtf.find("\\sect"), std::string::npos);  // the report's second page
+  // Two pages: the form feed that ends the stream opens no third.
+  size_t sections = 0;
+  for (size_t at = 0; (at = rtf.find("\\sect", at)) != std::string::npos; ++at)
+    if (rtf.compare(at, 6, "\\sectd") != 0) ++sections;
+  EXPECT_EQ(sections, 1u);
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 // The page printer target: the printer is chosen (with no printer installed
 // "PDF", no window; the save dialog keeps the printer's file), the report's
-// text prints on its pages (the PDF file read back by pdftotext), and a
+// text prints on its pages (the PDF file read back by pdftotext), the form
+// feed that closes a report opens no empty page, and a
 // cancel early in the export aborts the job.
 #include "uiframework/forms/reports/printer_export.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QProcess>
+#include <functional>
 
 #include "core/bus/bus.h"
 #include "core/sys/files.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/printers.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/uiframework/forms/reports/demo_guest_list_stream.h"
 #include "uiframework/forms/reports/select_printer.h"
 #include "uiframework/shell/open_save_dialog.h"
 
@@ -31,20 +37,25 @@ class PrinterExportTest : public WidgetsTest {
     OpenSaveDialogProc = saved_;
   }
   TOpenSaveDialogProc saved_ = nullptr;
+  // A job on the PDF printer Pdf (in the test's folder): Feed hands the
+  // export its text between preparing and closing it.
+  void PrintToPdf(const std::string& Pdf, const std::function<void(tLazerPrinterExport&)>& Feed) {
+    TPrinter printer;
+    printer.SetFileName(dir_.path() + "/" + Pdf);
+    tLazerPrinterExport e(&printer);
+    ASSERT_TRUE(e.PrepareForImport(nullptr));
+    Feed(e);
+    e.CloseImport(nullptr);
+  }
   TempDir dir_;
 };
 
 TEST_F(PrinterExportTest, TextPrintsOnThePagesOfTheChosenPrinter) {
-  TPrinter printer;
-  printer.SetFileName(dir_.path() + "/out.pdf");
-  {
-    tLazerPrinterExport e(&printer);
-    ASSERT_TRUE(e.PrepareForImport(nullptr));
+  PrintToPdf("out.pdf", [](tLazerPrinterExport& e) {
     EXPECT_TRUE(e.Import(os::AnsiToOem("Гость Иванов"), true));
     EXPECT_TRUE(e.Import(os::AnsiToOem("#FFD#Вторая страница"), true));
-    e.CloseImport(nullptr);
     EXPECT_TRUE(e.Complete);
-  }
+  });
   QProcess text;
   text.start(QStringLiteral("pdftotext"),
              {QString::fromStdString(dir_.path() + "/out.pdf"), QStringLiteral("-")});
@@ -67,6 +78,41 @@ TEST_F(PrinterExportTest, ACancelAbortsTheJob) {
   EXPECT_FALSE(e.Complete);
   EXPECT_FALSE(printer.Printing());
   e.CloseImport(nullptr);
+}
+
+// The mean grey (0 black, 255 white) of each page of a PDF file, as poppler
+// renders it.
+std::vector<double> PageGreys(const std::string& Pdf, const std::string& Folder) {
+  QProcess render;
+  render.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("20"),
+                QString::fromStdString(Pdf), QString::fromStdString(Folder + "/page")});
+  render.waitForFinished(60000);
+  std::vector<double> greys;
+  QDir dir(QString::fromStdString(Folder));
+  for (const QString& name :
+       dir.entryList({QStringLiteral("page*.pgm")}, QDir::Files, QDir::Name)) {
+    const QImage page(dir.filePath(name));
+    double sum = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) sum += qGray(page.pixel(x, y));
+    greys.push_back(page.isNull() ? 255 : sum / (double(page.width()) * page.height()));
+  }
+  return greys;
+}
+
+// The demo guest list ends with a form feed: it closes the second page and
+// opens no third.
+TEST_F(PrinterExportTest, TheLastFormFeedOfAReportMakesNoEmptyPage) {
+  PrintToPdf("list.pdf", [](tLazerPrinterExport& e) {
+    const std::string rpt = DemoGuestListStream();
+    TMemoryStream stream;
+    stream.WriteBuffer(rpt.data(), static_cast<int32_t>(rpt.size()));
+    EXPECT_TRUE(e.ImportStream(&stream));
+  });
+  const std::vector<double> greys = PageGreys(dir_.path() + "/list.pdf", dir_.path());
+  ASSERT_EQ(greys.size(), 2u);
+  for (double grey : greys) EXPECT_LT(grey, 254.5) << "a white page";
 }
 
 }  // namespace
