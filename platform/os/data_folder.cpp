@@ -30,18 +30,19 @@ int MakePath(const std::string& path) {
 
 int UserDataFolder(std::string* folder) {
   std::string path;
-  bool shared = false;
+  int err = 0;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); Absolute(xdg) && xdg[1] != '\0') {
     path = std::string(xdg) + "/kalo";
+    err = MakePath(path);
   } else if (const char* home = std::getenv("HOME"); Absolute(home)) {
     path = std::string(home) + "/.local/share/kalo";
+    err = MakePath(path);
   } else {
+    // A name in the shared /tmp can be taken first by another user, or be
+    // a link of theirs: only a private folder of ours is used.
     path = "/tmp/kalo-data-" + std::to_string(::getuid());
-    shared = true;
+    err = EnsurePrivateFolder(path);
   }
-  // A name in the shared /tmp can be taken first by another user, or be a
-  // link of theirs: only a private folder of ours is used there.
-  const int err = shared ? EnsurePrivateFolder(path) : MakePath(path);
   if (err == 0) *folder = path;
   return err;
 }

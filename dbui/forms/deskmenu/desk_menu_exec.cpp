@@ -27,6 +27,7 @@
 #include "uiframework/reports/report_by_template.h"
 #include "uiframework/reports/rwf_executor.h"
 #include "uiframework/requests/request_storage.h"
+#include "uiframework/shell/authorization.h"
 #include "uiframework/shell/desk_menu_storage.h"
 
 TIsShiftAloneProc IsShiftAloneProc = [] {
@@ -48,6 +49,9 @@ TDataSet* BrowserDataSet(TTableBrowser* browser) {
 
 void LogUse(TMeridDB_Connection* connection, const tDeskMenuItemRec& item) {
   if (As<TMeridDB_Connection>(GetDataBaseConnection()) == nullptr || ::Connection == 0) return;
+  // The session's own log: written for the user, past the guard of the
+  // session tables.
+  TAuthorizationTablesWrite sessionLog;
   Owned<TMeridDB_Table> details(connection->OpenDataSet(kDeskMenuDetailsTable, true));
   details->Append();
   details->FieldByName(kDetailsSession)->SetAsInteger(::Connection);
