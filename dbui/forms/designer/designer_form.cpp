@@ -343,6 +343,7 @@ void tDesignerFormHandler::SetReport(TfrxReport* Report) {
   reportName_ = Report->Name().empty() ? Report->ClassName() : Report->Name();
   if (owner != nullptr && Report->Owner() != owner) owner->InsertComponent(Report);
   Report->EngineOptions()->SetDestroyForms(false);
+  if (clipboard_ != nullptr) clipboard_->SetPictureCache(Report->PictureCache());
   editing_ = false;
   PrepareDesigner();
 }
