@@ -249,3 +249,261 @@ write("RCDATA", "icon_color_error", png(colour_dot((255, 175, 175))), APP)
 write("RCDATA", "icon_color_warning", png(colour_dot((255, 255, 197))), APP)
 write("RCDATA", "icon_registration_haserrors", png(error_mark()), APP)
 write("RCDATA", "icon_registration_lock", png(padlock()), APP)
+
+# The report designer's tool bar and the root nodes of its merges tree.
+GREY = (128, 128, 128)
+LIGHT = (192, 192, 192)
+BLUE = (40, 80, 176)
+GREEN = (0, 144, 48)
+PAPER = (255, 255, 240)
+
+
+def box(rows, x0, y0, x1, y1, fill=LIGHT, edge=GREY):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            rows[y][x] = edge if y in (y0, y1) or x in (x0, x1) else fill
+
+
+def hline(rows, y, x0, x1, colour=BLACK, step=1):
+    for x in range(x0, x1 + 1, step):
+        rows[y][x] = colour
+
+
+def vline(rows, x, y0, y1, colour=BLACK, step=1):
+    for y in range(y0, y1 + 1, step):
+        rows[y][x] = colour
+
+
+# Two boxes and the guide line they are put against: (x0, y0, x1, y1) each,
+# then the line's direction, position and dot step.
+GUIDED = {
+    "Left": ((3, 3, 10, 6), (3, 9, 13, 12), vline, 2, 1),
+    "Right": ((5, 3, 12, 6), (2, 9, 12, 12), vline, 13, 1),
+    "WidthCenter": ((4, 3, 11, 6), (2, 9, 13, 12), vline, 8, 2),
+    "Top": ((3, 3, 6, 10), (9, 3, 12, 13), hline, 2, 1),
+    "Bottom": ((3, 5, 6, 12), (9, 2, 12, 12), hline, 13, 1),
+    "HeightCenter": ((3, 4, 6, 11), (9, 2, 12, 13), hline, 8, 2),
+}
+
+
+def align(kind):
+    """Two grey boxes put against a black guide line, or spaced evenly."""
+    rows = canvas(16)
+    if kind in GUIDED:
+        first, second, line, at, step = GUIDED[kind]
+        box(rows, *first), box(rows, *second)
+        line(rows, at, 1, 14, BLACK, step)
+    elif kind == "SpaceHor":
+        for x in (1, 6, 11):
+            box(rows, x, 4, x + 3, 11)
+        hline(rows, 13, 1, 14)
+        vline(rows, 1, 12, 14), vline(rows, 14, 12, 14)
+    elif kind == "SpaceVer":
+        for y in (1, 6, 11):
+            box(rows, 4, y, 11, y + 3)
+        vline(rows, 13, 1, 14)
+        hline(rows, 1, 12, 14), hline(rows, 14, 12, 14)
+    elif kind == "CenterHorBand":
+        box(rows, 0, 2, 15, 13, PAPER, BLUE)
+        box(rows, 5, 5, 10, 10)
+        vline(rows, 8, 3, 12, BLACK, 2)
+    elif kind == "CenterVerBand":
+        box(rows, 0, 2, 15, 13, PAPER, BLUE)
+        box(rows, 3, 6, 12, 9)
+        hline(rows, 8, 1, 14, BLACK, 2)
+    elif kind == "Width":
+        box(rows, 3, 6, 12, 9), box(rows, 3, 11, 12, 14)
+        hline(rows, 2, 3, 12)
+        for d in (1, 2):
+            rows[2 - d][3 + d] = rows[2 + d][3 + d] = BLACK
+            rows[2 - d][12 - d] = rows[2 + d][12 - d] = BLACK
+    elif kind == "Height":
+        box(rows, 6, 3, 9, 12), box(rows, 11, 3, 14, 12)
+        vline(rows, 2, 3, 12)
+        for d in (1, 2):
+            rows[3 + d][2 - d] = rows[3 + d][2 + d] = BLACK
+            rows[12 - d][2 - d] = rows[12 - d][2 + d] = BLACK
+    return rows
+
+
+def text_lines(kind):
+    """Lines of text in a frame: justified, or at its top, middle or bottom."""
+    rows = canvas(16)
+    if kind == "Width":
+        for y in (3, 6, 9, 12):
+            hline(rows, y, 2, 13)
+        return rows
+    box(rows, 1, 1, 14, 14, WHITE, GREY)
+    top = {"Top": 3, "Middle": 6, "Bottom": 9}[kind]
+    for y in (top, top + 2, top + 4):
+        hline(rows, y, 3, 12)
+    return rows
+
+
+GLYPHS = {
+    "BoldZhe": ["XX..X..XX", ".XX.X.XX.", "..XXXXX..", "..XXXXX..", ".XX.X.XX.", "XX..X..XX",
+                "XX..X..XX"],
+    "SlantKa": ["..X...X", "..X..X.", ".X..X..", ".XXX...", ".X..X..", "X....X.", "X.....X"],
+    "Che": ["X...X", "X...X", "X...X", ".XXXX", "....X", "....X", "....X"],
+    "A": ["..X..", ".X.X.", "X...X", "X...X", "XXXXX", "X...X", "X...X"],
+}
+
+
+def glyph(rows, name, x0, y0, colour=BLACK, bold=False):
+    for dy, line in enumerate(GLYPHS[name]):
+        for dx, c in enumerate(line):
+            if c == "X":
+                rows[y0 + dy][x0 + dx] = colour
+                if bold:
+                    rows[y0 + dy][x0 + dx + 1] = colour
+
+
+def font(kind):
+    rows = canvas(16)
+    if kind == "Bold":
+        glyph(rows, "BoldZhe", 3, 4)
+    elif kind == "Italic":
+        glyph(rows, "SlantKa", 4, 4)
+    elif kind == "Underline":
+        glyph(rows, "Che", 5, 3)
+        hline(rows, 12, 3, 12)
+    elif kind == "Color":
+        glyph(rows, "A", 5, 2)
+        for y in (11, 12, 13):
+            hline(rows, y, 2, 13, RED)
+    elif kind == "Setting":
+        glyph(rows, "A", 1, 4, BLUE)
+        glyph(rows, "A", 8, 4, BLACK, bold=True)
+    return rows
+
+
+def rotation(angle):
+    """An arrow of text direction at the angle; none: a turning arrow."""
+    rows = canvas(16)
+    if angle is None:
+        glyph(rows, "A", 5, 5)
+        for y in range(16):
+            for x in range(16):
+                d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+                if 6.2 <= d <= 7.2 and not (x > 8 and y < 7):
+                    rows[y][x] = BLUE
+        rows[1][10] = rows[2][10] = rows[2][11] = rows[3][12] = BLUE
+        return rows
+    steps = {0: (1, 0), 45: (1, -1), 90: (0, -1), 180: (-1, 0), 270: (0, 1)}
+    dx, dy = steps[angle]
+    x, y = 8 - 5 * dx, 8 - 5 * dy
+    for _ in range(11):
+        if 0 <= x < 16 and 0 <= y < 16:
+            rows[y][x] = BLACK
+        x, y = x + dx, y + dy
+    hx, hy = 8 + 5 * dx, 8 + 5 * dy
+    # The head: two short strokes back from the tip, square to the shaft
+    # on a diagonal, at 45 degrees to it otherwise.
+    if dx and dy:
+        backs = ((-dx, 0), (0, -dy))
+    else:
+        backs = ((-dx - dy, -dy + dx), (-dx + dy, -dy - dx))
+    for k in (1, 2):
+        for sx, sy in backs:
+            px, py = hx + sx * k, hy + sy * k
+            if 0 <= px < 16 and 0 <= py < 16:
+                rows[py][px] = BLACK
+    return rows
+
+
+def border(kind):
+    """A dotted square with its drawn sides solid, or with a shadow."""
+    rows = canvas(16)
+    for k in range(2, 14, 2):
+        rows[2][k] = rows[13][k] = rows[k][2] = rows[k][13] = GREY
+    sides = {"Top": "T", "Bottom": "B", "Left": "L", "Right": "R", "All": "TBLR", "None": "",
+             "Shadow": "TBLR"}[kind]
+    if "T" in sides:
+        hline(rows, 2, 2, 13)
+    if "B" in sides:
+        hline(rows, 13, 2, 13)
+    if "L" in sides:
+        vline(rows, 2, 2, 13)
+    if "R" in sides:
+        vline(rows, 13, 2, 13)
+    if kind == "Shadow":
+        hline(rows, 14, 4, 14, GREY), hline(rows, 15, 4, 14, GREY)
+        vline(rows, 14, 4, 14, GREY), vline(rows, 15, 4, 15, GREY)
+    return rows
+
+
+def page(rows):
+    for y in range(1, 15):
+        for x in range(3, 13):
+            rows[y][x] = BLACK if y in (1, 14) or x in (3, 12) else WHITE
+    for k in range(4):
+        rows[1 + k][9 + k] = BLACK
+        for x in range(9 + k + 1, 13):
+            rows[1 + k][x] = FUCHSIA
+    vline(rows, 9, 1, 4), hline(rows, 4, 9, 12)
+
+
+def report(kind):
+    rows = canvas(16)
+    if kind == "Create":
+        page(rows)
+        for y in (7, 9, 11):
+            hline(rows, y, 5, 10, GREY)
+    elif kind == "Open":
+        for y in range(5, 14):
+            for x in range(1, 15):
+                rows[y][x] = BLACK if y in (5, 13) or x in (1, 14) else OCHRE
+        hline(rows, 4, 1, 6)
+        hline(rows, 8, 2, 13, (248, 216, 96))
+    elif kind == "Save":
+        box(rows, 1, 1, 14, 14, BLUE, BLACK)
+        box(rows, 4, 1, 11, 6, WHITE, BLACK)
+        box(rows, 4, 9, 11, 14, LIGHT, BLACK)
+        rows[11][6] = rows[12][6] = BLACK
+    elif kind == "Run":
+        page(rows)
+        for y in range(16):
+            for x in range(16):
+                d = ((x - 9) ** 2 + (y - 9) ** 2) ** 0.5
+                if 2.4 <= d <= 3.5:
+                    rows[y][x] = BLACK
+        for i in range(12, 15):
+            rows[i][i] = rows[i][i - 1] = BLACK
+    return rows
+
+
+def dataset(locked):
+    """A table: a blue head row over a grid, with a padlock when locked."""
+    rows = canvas(16)
+    for y in range(2, 14):
+        for x in range(1, 15):
+            edge = y in (2, 13) or x in (1, 14) or y in (6, 10) or x in (5, 10)
+            rows[y][x] = BLACK if edge else (BLUE if y < 6 else WHITE)
+    if locked:
+        for y in range(10, 16):
+            for x in range(9, 16):
+                rows[y][x] = BLACK if y in (10, 15) or x in (9, 15) else OCHRE
+        for y in (7, 8, 9):
+            rows[y][10] = rows[y][14] = GREY
+        hline(rows, 7, 10, 14, GREY)
+        rows[12][12] = rows[13][12] = BLACK
+    return rows
+
+
+TARQ = os.path.join("resources", "kalo-tarqks-widgets")
+for kind in ("Left", "WidthCenter", "Right", "Top", "HeightCenter", "Bottom", "SpaceHor",
+             "SpaceVer", "CenterHorBand", "CenterVerBand", "Width", "Height"):
+    write("RCDATA", "im_Align_" + kind, png(align(kind)), TARQ)
+for kind in ("Width", "Top", "Middle", "Bottom"):
+    write("RCDATA", "im_TextAlign_" + kind, png(text_lines(kind)), TARQ)
+for kind in ("Bold", "Italic", "Underline", "Color", "Setting"):
+    write("RCDATA", "im_Font_" + kind, png(font(kind)), TARQ)
+write("RCDATA", "im_Text_Rotation", png(rotation(None)), TARQ)
+for angle in (0, 45, 90, 180, 270):
+    write("RCDATA", "im_Text_Rotation_%d" % angle, png(rotation(angle)), TARQ)
+for kind in ("Top", "Bottom", "Left", "Right", "All", "None", "Shadow"):
+    write("RCDATA", "im_Border_" + kind, png(border(kind)), TARQ)
+for kind in ("Create", "Open", "Save", "Run"):
+    write("RCDATA", "im_Report_" + kind, png(report(kind)), TARQ)
+write("RCDATA", "im_DataSet", png(dataset(False)), TARQ)
+write("RCDATA", "im_DataSetLock", png(dataset(True)), TARQ)

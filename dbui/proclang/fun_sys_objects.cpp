@@ -89,6 +89,7 @@ void ProcDispose(TProcLang& m) {
         SetVarHandle(m, vars[j], 0);
       }
     }
+    if (vars[i].Type == kVtWrapper) m.UnwrapObject(handle);
     m.FreeHandle(handle);
     SetVarHandle(m, vars[i], 0);
   }

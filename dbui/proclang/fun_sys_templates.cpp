@@ -7,11 +7,18 @@
 // data type with the field's width; a longer text widens the template at
 // the field. Fields are always searched from the start of the working text,
 // so a value that contains "*" is taken as the next field.
+//
+// A reference argument names a stream of the module (FuncOpenFile): its
+// field shows the next line of the stream from the stream's position, and
+// ProcPrintStr goes on printing lines until every such stream is read to
+// its end.
+#include <cstring>
 #include <vector>
 
 #include "dblayer/records/type_to_str.h"
 #include "dbui/proclang/fun_sys.h"
 #include "dbui/proclang/print_doc.h"
+#include "lib/objects/stream_adapters.h"
 
 namespace {
 constexpr size_t kDescriptorSize = 7;
@@ -48,13 +55,34 @@ std::vector<TField> PopFields(TProcLang& m, std::string& tmpl) {
   return fields;
 }
 
+bool IsStream(const TField& f) { return CTA[f.Type] == indNone; }
+
+// The module's stream named by a reference argument: nil for handle 0,
+// error 4 for a freed handle or an object that is no byte stream.
+objlib::tStream* StreamOf(TProcLang& m, const TField& f) {
+  uint32_t handle;
+  std::memcpy(&handle, m.DataAt(f.Offset, 4), 4);
+  auto* stream = m.ObjectAs<objlib::tStream>(handle);
+  if (stream != nullptr && stream->ElementSize() != 1) m.SetError(kPeBadParams, "");
+  return stream;
+}
+
 std::string Convert(TProcLang& m, TField& f, uint16_t width, int decimals) {
   std::string out;
   if (f.Emptied) return std::string(width, ' ');
   if (f.Text) return MemoToStr(f.Cursor, width, f.Flags, "", 0);
   DataType type = CTA[f.Type];
-  // References have no text form here.
-  if (type == indNone) return out;
+  if (type == indNone) {
+    objlib::tStream* stream = StreamOf(m, f);
+    if (stream == nullptr) {
+      Stream2st(nullptr, width, f.Flags, "", decimals, out);
+    } else {
+      // The converter reads the class library's streams.
+      objlib::tClassesByObjectsStream adapter(stream, false);
+      Stream2st(&adapter, width, f.Flags, "", decimals, out);
+    }
+    return out;
+  }
   aTypeToStr[type](m.DataAt(f.Offset, TypeSize[f.Type]), width, f.Flags, "", decimals, out);
   return out;
 }
@@ -84,7 +112,7 @@ std::string Fill(TProcLang& m, const std::string& tmpl, std::vector<TField>& fie
 // Text arguments become texts read line by line over several lines.
 void PrepareTexts(TProcLang& m, std::vector<TField>& fields) {
   for (TField& f : fields) {
-    if (!(f.Flags & (kTextMultiLine | kTextFirstLineOnly)) || CTA[f.Type] == indNone ||
+    if (!(f.Flags & (kTextMultiLine | kTextFirstLineOnly)) || IsStream(f) ||
         CTA[f.Type] == indMemo) {
       continue;
     }
@@ -95,9 +123,27 @@ void PrepareTexts(TProcLang& m, std::vector<TField>& fields) {
   }
 }
 
-bool TextsLeft(const std::vector<TField>& fields) {
+// Where each argument stands: its text cursor, or its stream's position.
+std::vector<intptr_t> Positions(TProcLang& m, const std::vector<TField>& fields) {
+  std::vector<intptr_t> at;
+  for (const TField& f : fields) {
+    if (IsStream(f)) {
+      objlib::tStream* stream = StreamOf(m, f);
+      at.push_back(stream == nullptr ? -1 : stream->GetPos());
+    } else {
+      at.push_back(reinterpret_cast<intptr_t>(f.Cursor));
+    }
+  }
+  return at;
+}
+
+bool TextsLeft(TProcLang& m, const std::vector<TField>& fields) {
   for (const TField& f : fields) {
     if (f.Text && (f.Flags & kTextMultiLine) && f.Cursor != nullptr && *f.Cursor != 0) return true;
+    if (IsStream(f)) {
+      objlib::tStream* stream = StreamOf(m, f);
+      if (stream != nullptr && stream->GetPos() < stream->GetSize()) return true;
+    }
   }
   return false;
 }
@@ -118,20 +164,20 @@ void ProcPrintStr(TProcLang& m) {
   bool continuity = doc->Continuity();
   if (!continuity) doc->SetContinuity(true);
   bool first = true;
-  while (first || TextsLeft(fields)) {
-    std::vector<const char*> before;
-    for (const TField& f : fields) before.push_back(f.Cursor);
+  while (first || TextsLeft(m, fields)) {
+    std::vector<intptr_t> before = Positions(m, fields);
     doc->SetStrToCluster(Fill(m, tmpl, fields));
     if (first) {
-      for (TField& f : fields) f.Emptied = !(f.Flags & (kTextMultiLine | kTextFirstLineOnly));
+      // Streams are read on to their ends whatever their flags.
+      for (TField& f : fields) {
+        f.Emptied = !IsStream(f) && !(f.Flags & (kTextMultiLine | kTextFirstLineOnly));
+      }
     }
     first = false;
     if (doc->ErrorCode() != 0) break;
-    // A text whose field is not in the template is never read on: stop
-    // rather than print the same line for ever.
-    bool moved = false;
-    for (size_t k = 0; k < fields.size(); ++k) moved |= fields[k].Cursor != before[k];
-    if (!moved) break;
+    // A text or stream whose field is not in the template is never read
+    // on: stop rather than print the same line for ever.
+    if (Positions(m, fields) == before) break;
   }
   if (!continuity) doc->SetContinuity(false);
   if (doc->ErrorCode() != 0) m.SetErrorCode(doc->ErrorCode());

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dbui/proclang/debug_info.h"
+#include "dbui/proclang/proc_objects.h"
 #include "dbui/proclang/proc_values.h"
 
 namespace {
@@ -219,6 +220,18 @@ void TProcLang::FreeHandle(uint32_t handle) {
   e.Object = nullptr;
   freeSlots_.push_back(static_cast<uint16_t>(index));
   if (owned) FreeObject(object);
+}
+
+void TProcLang::UnwrapObject(uint32_t handle) {
+  if (handle == 0) return;
+  ObjEntry& e = EntryOf(handle);
+  auto* wrapper = dynamic_cast<TProcWrapper*>(e.Object);
+  if (!e.Owned || wrapper == nullptr) return;
+  TObject* wrapped = wrapper->TakeWrapped();
+  if (wrapped == nullptr) return;
+  e.Object = wrapped;
+  e.CastTag = nullptr;
+  FreeObject(wrapper);
 }
 
 uint32_t TProcLang::Slot(int k) {

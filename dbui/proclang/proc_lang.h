@@ -227,6 +227,10 @@ class TProcLang : public objlib::tSObject {
   // Frees an owned object and retires its handle; nothing for 0 or for a
   // handle already retired.
   void FreeHandle(uint32_t handle);
+  // An owned entry whose object is a TProcWrapper names the object it
+  // wraps from now on; the wrapper is freed. Other entries stay as they
+  // are; error 4 for a handle that names no live object.
+  void UnwrapObject(uint32_t handle);
   // Object slot k (0 .. 63) of the data segment.
   uint32_t Slot(int k);
   void SetSlot(int k, uint32_t handle);

@@ -1,6 +1,7 @@
 // Objects that the system functions enter into the machine's object table
 // for a module: byte buffers of a known size, the only memory that byte
-// input and output through an object reference may reach.
+// input and output through an object reference may reach, and the root of
+// objects that stand for another one.
 #pragma once
 
 #include <cstdint>
@@ -14,4 +15,15 @@ class TProcBuffer : public TObject {
   KALO_CLASS(TProcBuffer, TObject)
  public:
   std::vector<uint8_t> Bytes;
+};
+
+// An object that stands for another one, which it owns (a module keeps it
+// in a variable of value type 19): disposing the variable frees the object
+// it stands for.
+class TProcWrapper : public TObject {
+  KALO_CLASS(TProcWrapper, TObject)
+ public:
+  // Hands over the object it stands for (nil when none); the wrapper no
+  // longer frees it.
+  virtual TObject* TakeWrapped() = 0;
 };

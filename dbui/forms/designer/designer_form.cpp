@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/bus/bus.h"
 #include "core/refs/safe_ref.h"
@@ -16,8 +17,8 @@
 #include "dbui/forms/designer/layout_editor.h"
 #include "dbui/forms/designer/merges_datasets.h"
 #include "dbui/forms/designer/merges_visualiser.h"
-#include "dbui/forms/designer/properties_frame.h"
 #include "dbui/forms/designer/page_setting_dialog.h"
+#include "dbui/forms/designer/properties_frame.h"
 #include "dbui/forms/designer/report_clipboard.h"
 #include "dbui/forms/tarqks_forms_module.h"
 #include "dbui/reportsupp/design_report.h"
@@ -34,12 +35,15 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/menus.h"
+#include "platform/widgets/qt_text.h"
 #include "platform/widgets/reportpack/frx_engine.h"
 #include "platform/widgets/reportpack/frx_report.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
 #include "platform/widgets/views.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/browser/browser_services.h"
+#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/requests/field_viewer.h"
 #include "uiframework/forms/shell/standard_menus.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
@@ -166,11 +170,15 @@ tDesignerFormHandler::tDesignerFormHandler(TMeridDB_Connection* Connection)
                         TComEventHandler::Bind<&tDesignerFormHandler::hnd_FieldsUsed>(this));
     InstallEventHandler(visualiser_, kEvMergesTreeFieldShown,
                         TComEventHandler::Bind<&tDesignerFormHandler::hnd_FieldShown>(this));
+    InstallEventHandler(visualiser_, kEvMergesTreeGetImage,
+                        TComEventHandler::Bind<&tDesignerFormHandler::hnd_NodeImage>(this));
+    visualiser_->SetImages(Part<TSImageList>(form_, "ImageList"));
     InstallEventHandler(viewer, kEvFieldViewerNodeEdited,
                         TComEventHandler::Bind<&tDesignerFormHandler::hnd_NodeEdited>(this));
     sections_->SetOnChange(
         TNotifyEvent::Bind<&tDesignerFormHandler::OnDesigningSectionsChange>(this));
     FillAdditionalViews();
+    GiveToolbarImages();
     // The rulers along the top and the left, the surface in its scroll box
     // in the rest of the tabs.
     horzRuler_ = new tDesignRuler(form_);
@@ -285,6 +293,29 @@ void tDesignerFormHandler::FillAdditionalViews() {
   }
 }
 
+void tDesignerFormHandler::GiveToolbarImages() {
+  // Each item's picture is the one named like the item; its caption stays
+  // as its hint where the action has none.
+  std::function<void(TMenuItem*, TSImageList*)> give = [&](TMenuItem* item, TSImageList* images) {
+    for (int i = 0; i < item->Count(); ++i) {
+      TMenuItem* child = item->Items(i);
+      child->SetImageIndex(images != nullptr ? images->ResourceIds()->IndexOf(child->Name()) : -1);
+      if (auto* action = As<TCustomAction>(child->Action())) {
+        if (action->Hint().empty()) action->SetHint(action->Caption());
+      } else if (child->Hint().empty()) {
+        child->SetHint(child->Caption());
+      }
+      child->QtAction()->setToolTip(ToQString(child->Hint()));
+      give(child, images);
+    }
+  };
+  for (const char* name :
+       {"Toolbar_Standard", "Toolbar_TextFormat", "Toolbar_Align", "Toolbar_Border"}) {
+    auto* bar = Part<TTBXToolbar>(form_, name);
+    give(bar->GetItems(), As<TSImageList>(bar->Images()));
+  }
+}
+
 TAction* tDesignerFormHandler::Action(const std::string& Name) const {
   return Part<TAction>(form_, Name);
 }
@@ -343,6 +374,7 @@ void tDesignerFormHandler::SetReport(TfrxReport* Report) {
   reportName_ = Report->Name().empty() ? Report->ClassName() : Report->Name();
   if (owner != nullptr && Report->Owner() != owner) owner->InsertComponent(Report);
   Report->EngineOptions()->SetDestroyForms(false);
+  if (clipboard_ != nullptr) clipboard_->SetPictureCache(Report->PictureCache());
   editing_ = false;
   PrepareDesigner();
 }
@@ -903,6 +935,18 @@ void tDesignerFormHandler::hnd_FieldsUsed(TComEvent& Event) {
       break;
     }
   }
+  Event.Handled = true;
+}
+
+void tDesignerFormHandler::hnd_NodeImage(TComEvent& Event) {
+  auto* node = static_cast<tNodeAdapter*>(Event.Data);
+  if (!IsRootNode(node)) return;
+  auto* images = As<TSImageList>(visualiser_->Images());
+  const char* name =
+      DataSetIsAncestor(visualiser_->DataSetByRoot(node)) ? "im_DataSetLock" : "im_DataSet";
+  const int32_t image = images != nullptr ? images->ResourceIds()->IndexOf(name) : -1;
+  node->SetImageIndex(image);
+  node->SetSelectedIndex(image);
   Event.Handled = true;
 }
 

@@ -171,6 +171,8 @@ class tDesignerFormHandler : public TSBaseClass {
   void InitActionList();
   void OnDesigningSectionsChange(TObject* Sender);
   void FillAdditionalViews();
+  // The pictures of the four tool bars' items, by the items' own names.
+  void GiveToolbarImages();
   void hnd_Form_Destroying(TComEvent& Event);
   void hnd_CreateReportById(TComEvent& Event);
   void hnd_Workspace_DragOver(TComEvent& Event);
@@ -181,6 +183,7 @@ class tDesignerFormHandler : public TSBaseClass {
   void hnd_Workspace_ObjectsDeleted(TComEvent& Event);
   void hnd_FieldsUsed(TComEvent& Event);
   void hnd_FieldShown(TComEvent& Event);
+  void hnd_NodeImage(TComEvent& Event);
   void hnd_NodeEdited(TComEvent& Event);
   void hnd_DataSourceName(TComEvent& Event);
   void hnd_Action_Execute_FastReportHelper(TComEvent& Event);

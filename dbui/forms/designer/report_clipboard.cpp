@@ -41,6 +41,15 @@ std::string WithoutFirstLine(const std::string& Text) {
   return out;
 }
 
+// The pictures of the last copy, by the indexes its text carries. They are
+// the program's, not one report's, so that a paste into another report
+// (another designer, or the same after it opened another report) finds
+// them.
+TfrxPictureCache& CopiedPictures() {
+  static TfrxPictureCache pictures;
+  return pictures;
+}
+
 }  // namespace
 
 tReportClipboard::tReportClipboard(tDesignerFormHandler* Handler) : handler_(Handler) {}
@@ -108,6 +117,7 @@ std::string tReportClipboard::CopyText() const {
   auto selected = [&](TfrxComponent* c) {
     return std::find(selection.begin(), selection.end(), c) != selection.end();
   };
+  CopiedPictures().Clear();
   double minLeft = kNoMinimum, minTop = kNoMinimum;
   for (TfrxComponent* c : selection) {
     if (c == page || c->Is<TfrxReport>()) continue;
@@ -127,6 +137,11 @@ std::string tReportClipboard::CopyText() const {
     if (picture != nullptr) {
       picture->SetStoreImageIndex(false);
       picture->SetStorePicture(true);
+      QImage image = picture->Picture()->Image();
+      if (image.isNull() && pictureCache_ != nullptr)
+        image = pictureCache_->Get(picture->ImageIndex());
+      static_cast<TfrxPictureView*>(copy)->SetImageIndex(
+          image.isNull() ? -1 : CopiedPictures().Add(image));
     }
     copy->SetLeft(copy->Left() - minLeft);
     copy->SetTop(object->AbsTop() - minTop);
@@ -200,8 +215,13 @@ void tReportClipboard::PasteText(const std::string& Text) {
       FreeObject(object);
       continue;
     }
-    if (auto* picture = As<TfrxPictureView>(object); picture != nullptr && pictureCache_ != nullptr)
-      picture->Picture()->SetImage(pictureCache_->Get(picture->ImageIndex()));
+    if (auto* picture = As<TfrxPictureView>(object)) {
+      QImage image = CopiedPictures().Get(picture->ImageIndex());
+      picture->Picture()->SetImage(image);
+      // The designed report keeps the pasted picture in its own cache too.
+      picture->SetImageIndex(
+          image.isNull() || pictureCache_ == nullptr ? -1 : pictureCache_->Add(image));
+    }
     if (!object->Is<TfrxBand>()) {
       for (auto it = pasted.rbegin(); it != pasted.rend(); ++it) {
         TfrxComponent* band = *it;

@@ -36,8 +36,12 @@ class tReportClipboard : public TSBaseClass {
   explicit tReportClipboard(tDesignerFormHandler* Handler);
 
   tDesignerFormHandler* Handler() const { return handler_; }
-  // Where pasted pictures take their pictures back from by index; nil:
-  // pasted pictures stay empty.
+  // The designed report's picture cache (the designer sets it with the
+  // report): a copied picture object whose picture is empty takes it from
+  // here by its index, and a pasted one's picture is added to it. Copied
+  // pictures travel by index into the program's store of the last copy, so
+  // a paste into the same or another report gets them back; a picture
+  // index from a text of another program gives an empty picture.
   TfrxPictureCache* PictureCache() const { return pictureCache_; }
   void SetPictureCache(TfrxPictureCache* Value) { pictureCache_ = Value; }
 

@@ -2,6 +2,8 @@
 // progress windows.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "core/sys/message_box.h"
 #include "core/sys/ui_hooks.h"
 #include "dbui/proclang/fun_lib.h"
@@ -110,6 +112,59 @@ TEST(FunSysObjectsTest, DisposeListFreesEachObjectOnceAndKeepsHostObjects) {
   std::memcpy(&still, m.DataAt(kVar, 4), 4);
   EXPECT_EQ(still, hostHandle);
   FreeObject(host);
+}
+
+// No database function hands out an object of value type 19 yet; the
+// wrapper here stands for one.
+namespace {
+int gWrappersFreed = 0;
+class Wrapper : public TProcWrapper {
+  KALO_CLASS(Wrapper, TProcWrapper)
+ public:
+  explicit Wrapper(TObject* wrapped) : wrapped_(wrapped) {}
+  ~Wrapper() override {
+    ++gWrappersFreed;
+    FreeObject(wrapped_);
+  }
+  TObject* TakeWrapped() override { return std::exchange(wrapped_, nullptr); }
+
+ private:
+  TObject* wrapped_;
+};
+}  // namespace
+
+// Disposing a variable of type 19 frees the wrapped object once, with its
+// wrapper, and clears the variable, also when a list names it twice.
+TEST(FunSysObjectsTest, DisposeOfAWrapperFreesTheWrappedObjectOnce) {
+  TestMachine m;
+  gFreed = 0;
+  gWrappersFreed = 0;
+  auto* inner = new Counted;
+  uint32_t wrapper = m.AddObject(new Wrapper(inner), true);
+  auto put = [&](uint16_t offset, uint32_t h) { std::memcpy(m.DataAt(offset, 4), &h, 4); };
+  put(kVar, wrapper);
+  Asm single;
+  single.Var(kVar, kVtWrapper).Call(12).End();
+  ASSERT_EQ(m.RunCode(single), 0);
+  EXPECT_EQ(gFreed, 1);
+  EXPECT_EQ(gWrappersFreed, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.DataAt(kVar, 4)), 4), std::string(4, '\0'));
+
+  // A list with two names of one wrapper and a type-19 name of a plain object.
+  gFreed = 0;
+  gWrappersFreed = 0;
+  wrapper = m.AddObject(new Wrapper(new Counted), true);
+  uint32_t plain = m.AddObject(new Counted, true);
+  put(kVar, wrapper);
+  put(kVar + 4, wrapper);
+  put(kVar + 8, plain);
+  Asm list;
+  list.Var(kVar, kVtWrapper).Var(kVar + 4, kVtWrapper).Var(kVar + 8, kVtWrapper);
+  list.Word(3).Byte(255).Call(12).End();
+  ASSERT_EQ(m.RunCode(list), 0);
+  EXPECT_EQ(gFreed, 2);
+  EXPECT_EQ(gWrappersFreed, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.DataAt(kVar, 12)), 12), std::string(12, '\0'));
 }
 
 TEST(FunSysObjectsTest, MessageBoxesAndStops) {

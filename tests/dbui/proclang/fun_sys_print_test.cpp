@@ -229,3 +229,83 @@ TEST(FunSysPrintTest, TextArgumentWithoutItsFieldPrintsOnce) {
   ASSERT_EQ(m.RunCode(a), 0);
   EXPECT_EQ(testsupport::ReadFile(path), "no field\r\n");
 }
+
+// A reference argument names a stream of the module: its field shows the
+// stream line by line, and the print goes on until the stream is read to
+// its end while the plain arguments are emptied after the first line.
+TEST(FunSysPrintTest, StreamArgumentsPrintUntilTheirEnd) {
+  constexpr uint16_t kStream = 800;
+  constexpr uint16_t kOpenFile = 168;
+  std::string digits;
+  for (int k = 0; k < 30; ++k) digits += "0123456789";
+  // The printed lines for the stream's pieces: the plain argument on the
+  // first only.
+  auto printed = [](const std::vector<std::string>& pieces) {
+    std::string out;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      out += "[" + pieces[k] + "] [" + (k == 0 ? "XY" : "  ") + "]\r\n";
+    }
+    return out;
+  };
+  auto cut = [](const std::string& text, size_t width) {
+    std::vector<std::string> pieces;
+    for (size_t k = 0; k < text.size(); k += width) pieces.push_back(text.substr(k, width));
+    return pieces;
+  };
+  struct Case {
+    const char* name;
+    std::string stream;
+    int width;
+    std::vector<std::string> pieces;
+  };
+  Case cases[] = {
+      {"300 characters in a field of 10", digits, 10, cut(digits, 10)},
+      {"300 characters in a field of 2", digits, 2, cut(digits, 2)},
+      {"two lines", "first\r\nsecond", 10, {"first     ", "second    "}},
+      {"an empty stream", "", 10, {std::string(10, ' ')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string in = dir.path() + "/in.txt";
+    std::string out = dir.path() + "/out.txt";
+    testsupport::WriteFile(in, c.stream);
+    TestMachine m;
+    m.SetVarStr(760, "XY");
+    Asm a;
+    a.Str(in).Word(0x40).Call(kOpenFile).Op(kStore, kStream, 4);
+    OpenDoc(a, out, 255);
+    a.Word(0).Word(0).Call(kInitPageObj);
+    a.Str("[" + std::string(c.width, '*') + "] [**]");
+    a.Field(kStream, kVtFirstObject, 0).Field(760, kVtString, 0).Byte(2);
+    a.Call(kPrintStr).Call(kDonePageObj).End();
+    ASSERT_EQ(m.RunCode(a), 0);
+    EXPECT_EQ(testsupport::ReadFile(out), printed(c.pieces));
+  }
+}
+
+// FuncMakeStr takes one line of a stream and leaves it at the next; handle
+// 0 is an empty field and a freed handle is error 4.
+TEST(FunSysPrintTest, StreamArgumentsOfMakeStr) {
+  constexpr uint16_t kStream = 800;
+  TempDir dir;
+  std::string in = dir.path() + "/in.txt";
+  testsupport::WriteFile(in, "one\r\ntwo");
+  TestMachine m;
+  Asm a;
+  a.Str(in).Word(0x40).Call(168).Op(kStore, kStream, 4);
+  a.Str("<*****>").Field(kStream, kVtFirstObject, 0).Byte(1).Call(kMakeStr);
+  a.Str("<*****>").Field(kStream, kVtFirstObject, 0).Byte(1).Call(kMakeStr);
+  a.Str("<*****>").Field(kStream + 4, kVtFirstObject, 0).Byte(1).Call(kMakeStr).End();
+  ASSERT_EQ(m.RunCode(a), 0);
+  EXPECT_EQ(m.PopStr(), "<     >");
+  EXPECT_EQ(m.PopStr(), "<two  >");
+  EXPECT_EQ(m.PopStr(), "<one  >");
+
+  uint32_t handle;
+  std::memcpy(&handle, m.DataAt(kStream, 4), 4);
+  m.FreeHandle(handle);
+  Asm freed;
+  freed.Str("<*****>").Field(kStream, kVtFirstObject, 0).Byte(1).Call(kMakeStr).End();
+  EXPECT_EQ(m.RunCode(freed), kPeBadParams);
+}

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <cmath>
+#include <functional>
 
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
@@ -19,9 +20,11 @@
 #include "dbui/forms/designer/merges_datasets.h"
 #include "dbui/forms/designer/merges_visualiser.h"
 #include "dbui/reportsupp/design_report.h"
+#include "dbui/reportsupp/report_datasets.h"
 #include "dbui/reportsupp/report_id.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/menus.h"
@@ -29,6 +32,7 @@
 #include "platform/widgets/reportpack/frx_preview.h"
 #include "platform/widgets/reportpack/frx_report.h"
 #include "platform/widgets/reportpack/frx_xml.h"
+#include "platform/widgets/tb_items.h"
 #include "platform/widgets/views.h"
 #include "tests/dbui/forms/designer/towns_schema.h"
 #include "tests/platform/widgets/widgets_fixture.h"
@@ -40,6 +44,7 @@
 #include "tests/support/window_shot.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/forms/browser/browser_services.h"
+#include "uiframework/forms/pictures/image_list.h"
 #include "uiframework/forms/requests/field_viewer.h"
 #include "uiframework/forms/shell/standard_menus.h"
 
@@ -489,6 +494,71 @@ TEST_F(DesignerFormTest, TheWindowWithTheSimpleReportAndADataset) {
   designer_->Workspace()->ChangeCellSelect();
   designer_->DoShow(false);
   WindowShot(designer_->Form(), "report_designer_window.png");
+  designer_->Form()->Hide();
+}
+
+template <class T>
+T* FormPart(TComponent* root, const std::string& name) {
+  return As<T>(TryFindComponentByName(root, name, true));
+}
+
+// Every item of the four tool bars shows the picture named like it and
+// keeps a hint; the root nodes of the merges tree show a dataset, or a
+// locked one for an ancestor's dataset.
+TEST_F(DesignerFormTest, ToolBarItemsAndDatasetNodesHavePictures) {
+  designer_->SetReport(tDesignerFormHandler::CreateSimpleReport());
+  int items = 0;
+  std::function<void(TMenuItem*)> check = [&](TMenuItem* item) {
+    for (int i = 0; i < item->Count(); ++i) {
+      TMenuItem* child = item->Items(i);
+      SCOPED_TRACE(child->Name());
+      ++items;
+      EXPECT_FALSE(child->QtAction()->icon().isNull());
+      EXPECT_FALSE(child->QtAction()->icon().pixmap(16, 16).toImage().isNull());
+      EXPECT_FALSE(child->Hint().empty());
+      EXPECT_EQ(child->QtAction()->toolTip().toStdString(), os::Cp1251ToUtf8(child->Hint()));
+      check(child);
+    }
+  };
+  for (const char* name :
+       {"Toolbar_Standard", "Toolbar_TextFormat", "Toolbar_Align", "Toolbar_Border"}) {
+    auto* bar = FormPart<TTBXToolbar>(designer_->Form(), name);
+    ASSERT_NE(bar, nullptr) << name;
+    check(bar->GetItems());
+  }
+  EXPECT_EQ(items, 4 + 18 + 12 + 7);
+  EXPECT_EQ(FormPart<TTBXItem>(designer_->Form(), "im_Align_Left")->Hint(), "По левому краю");
+  EXPECT_EQ(FormPart<TTBXItem>(designer_->Form(), "im_Report_Create")->Hint(), "Создать отчет");
+
+  AddGuests();
+  gChosenTable = "TOWNS";
+  designer_->Action("Action_ReportDataSet_Add")->Execute();
+  auto* images = As<TSImageList>(designer_->Visualiser()->Images());
+  ASSERT_NE(images, nullptr);
+  const int dataSet = images->ResourceIds()->IndexOf("im_DataSet");
+  const int locked = images->ResourceIds()->IndexOf("im_DataSetLock");
+  ASSERT_GE(dataSet, 0);
+  ASSERT_GE(locked, 0);
+  tFieldViewer* viewer = designer_->Visualiser()->FieldViewer();
+  tNodeAdapter* towns = viewer->GetItem(0)->GetNextSibling();
+  ASSERT_NE(towns, nullptr);
+  designer_->Visualiser()->DataSetByRoot(towns)->set_Attr(kAttrAncestorDataSet, Variant(true));
+  viewer->GetItem(0)->Expand();
+  designer_->Visualiser()->RefreshImages(nullptr);
+  EXPECT_EQ(viewer->GetItem(0)->GetImageIndex(), dataSet);
+  EXPECT_EQ(viewer->GetItem(0)->GetSelectedIndex(), dataSet);
+  EXPECT_EQ(towns->GetImageIndex(), locked);
+  EXPECT_EQ(towns->GetSelectedIndex(), locked);
+  tNodeAdapter* field = viewer->GetItem(0)->GetFirstChild();
+  ASSERT_NE(field, nullptr);
+  EXPECT_NE(field->GetImageIndex(), dataSet) << "other nodes keep the merges pictures";
+  EXPECT_GE(field->GetImageIndex(), 0);
+
+  designer_->DoShow(false);
+  QWidget* dock = FormPart<TControl>(designer_->Form(), "ToolBarDock")->Widget();
+  WindowShot(dock, "designer_tool_bar.png");
+  WindowShot(FormPart<TControl>(designer_->Form(), "FieldViewerTree")->Widget(),
+             "designer_dataset_nodes.png");
   designer_->Form()->Hide();
 }
 

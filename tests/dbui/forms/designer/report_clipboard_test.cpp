@@ -7,6 +7,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include "dbui/forms/designer/designer_form.h"
 #include "platform/classes/actions.h"
@@ -16,6 +18,7 @@
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/window_shot.h"
 
 namespace {
 
@@ -162,6 +165,61 @@ TEST_F(ReportClipboardTest, ForeignDamagedAndNonModelTextCreatesNothing) {
       "#FR3 clipboard#\n\r<TfrxMemoView Name=\"Good\" Left=\"5\" Top=\"700\"/><TfrxMemoView Lef");
   EXPECT_EQ(page_->AllObjects().size(), objects + 1);
   EXPECT_NE(page_->FindObject("Good"), nullptr);
+}
+
+// A picture object keeps its picture through the clipboard, pasted into
+// the same report and into the report of another designer; a copied
+// object whose picture lives only in the report's cache brings it too.
+TEST_F(ReportClipboardTest, APastedPictureObjectKeepsItsPicture) {
+  QImage image(48, 32, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.fillRect(4, 4, 20, 24, QColor(200, 30, 30));
+    painter.fillRect(26, 10, 18, 16, QColor(30, 90, 200));
+  }
+  auto* picture = new TfrxPictureView(band_);
+  picture->CreateUniqueName();
+  picture->SetLeft(300);
+  picture->SetWidth(48);
+  picture->SetHeight(32);
+  picture->Picture()->SetImage(image);
+  designer_->Objects().insert(designer_->Objects().end() - 2, picture);
+  designer_->Selection() = {picture};
+  const std::string text = clipboard_->CopyText();
+  EXPECT_EQ(text.find("Picture."), std::string::npos) << "the text carries no picture bytes";
+
+  auto pasted = [](tDesignerFormHandler* into) {
+    EXPECT_EQ(into->Selection().size(), 1u);
+    return As<TfrxPictureView>(into->Selection().front());
+  };
+  clipboard_->PasteText(text);
+  TfrxPictureView* same = pasted(designer_);
+  ASSERT_NE(same, nullptr);
+  EXPECT_NE(same, picture);
+  EXPECT_EQ(same->Picture()->Image().convertToFormat(QImage::Format_RGB32), image);
+
+  tDesignerFormHandler other(db_.Connection());
+  other.SetReport(tDesignerFormHandler::CreateEmptyReport());
+  other.Clipboard()->PasteText(text);
+  TfrxPictureView* there = pasted(&other);
+  ASSERT_NE(there, nullptr);
+  EXPECT_EQ(there->Picture()->Image().convertToFormat(QImage::Format_RGB32), image);
+  TfrxPictureCache* cache = other.GetReport()->PictureCache();
+  EXPECT_EQ(cache->Get(there->ImageIndex()).convertToFormat(QImage::Format_RGB32), image);
+  other.DoShow(false);
+  WindowShot(other.Form(), "pasted_picture.png");
+  other.Form()->Hide();
+
+  // Only in the cache: the picture is found there by its index.
+  picture->Picture()->SetImage(QImage());
+  picture->SetImageIndex(designer_->GetReport()->PictureCache()->Add(image));
+  designer_->Selection() = {picture};
+  const std::string fromCache = clipboard_->CopyText();
+  other.Clipboard()->PasteText(fromCache);
+  there = pasted(&other);
+  ASSERT_NE(there, nullptr);
+  EXPECT_EQ(there->Picture()->Image().convertToFormat(QImage::Format_RGB32), image);
 }
 
 }  // namespace
