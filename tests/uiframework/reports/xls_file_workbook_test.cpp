@@ -130,7 +130,7 @@ TEST_F(XlsFileWorkbook, TheOfficesPipeIsClosedToOtherUsers) {
       EXPECT_NE(ConnectAs(65534, pipe), 0);
     }
   }
-  book.SetCellValueEx(1, 1, "x");
+  book.SetCellValueEx(1, 1, "x", false);
   book.Save();
   struct stat saved;
   ASSERT_EQ(::stat(copy.c_str(), &saved), 0);
