@@ -44,8 +44,10 @@ std::map<std::string, std::string> ServiceFiles(const std::string& Folder) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(Folder)) {
     if (!e.is_regular_file() || e.path().parent_path() == fs::path(Folder)) continue;
-    // The engine's transaction journal is its own, not the database's.
-    if (fs::relative(e.path(), Folder).begin()->string() == "TRANS") continue;
+    // The engine's transaction journal is its own, not the database's, and
+    // the demo's stand-in signer is a program beside the data.
+    const std::string top = fs::relative(e.path(), Folder).begin()->string();
+    if (top == "TRANS" || top == "SIGNER") continue;
     out[fs::relative(e.path(), Folder).string()] = testsupport::ReadFile(e.path().string());
   }
   return out;

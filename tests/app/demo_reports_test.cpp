@@ -117,7 +117,6 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
         return true;
       },
   };
-  kalotest::EachStepWithin(run);
   EXPECT_EQ(run.Start({kst}), 0);
   ShellVerbProc = nullptr;
   EXPECT_EQ(run.failures, std::vector<std::string>{});

@@ -305,13 +305,13 @@ void PrepareTheHotelsExport(TMeridDB_Connection* C) {
   WriteStringSettingToDB(C, "ppo_t.company_id", "1234567");
 }
 
-TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
+TEST_F(EndToEnd, TheClerksExportFromTheToolBarFindsTheDemosConfigurationComplete) {
   WriteStandinPackage(home_ / "prog");
   const std::string kst = MakeDemoDatabase();
 
   ProgramRun run;
   bool exportEnabled = false;
-  int waits = 0, hotelSends = 0;
+  int waits = 0;
   QImage window;
   run.steps = {
       LogInAsTheClerk,
@@ -324,13 +324,7 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
         if (exportEnabled) action->Execute();
         return true;
       },
-      ReadAndClose(
-          [&](TMeridDB_Connection* c) {
-            Owned<TDataSet> sends(
-                SelectByReqStr(c, "PROTOCOL", GetSelectStr("ТипВыгруз", slEqual, 1)));
-            hotelSends = sends->RecordCount();
-          },
-          window),
+      ReadAndClose([](TMeridDB_Connection*) {}, window),
   };
   EXPECT_EQ(run.Start({kst}), 0);
 
@@ -340,17 +334,12 @@ TEST_F(EndToEnd, TheClerksExportFromTheToolBarNamesTheMissingConfiguration) {
   EXPECT_TRUE(exportEnabled) << boxes;
   // Without a company id the hotel registers itself: no period is asked.
   EXPECT_EQ(dialogs.find(kExportDatesCaption), std::string::npos) << dialogs;
-  // The demo hotel's configuration lacks the choices the state system needs
-  // (its periods have their defaults): the clerk is told which, and nothing
-  // is sent.
-  ASSERT_GE(run.boxes.size(), 3u);
-  EXPECT_EQ(run.boxes[2],
-            ("Необходимо заполнить поля проектной конфигурации:\r\nПодразделение МВД\r\n"
-             "Организация\r\nОтветственное лицо от организации/Физ. лицо\r\nРежим формирования "
-             "посылки\r\nРежим выгрузки"))
-      << boxes;
-  EXPECT_EQ(hotelSends, 0);
-  EXPECT_TRUE(exportroad::Names(DataRoot() + "/EXP_SAVE").empty());
+  // The demo holds the organisation, the ministry's unit, the host side and
+  // the modes the state system needs: nothing is left for the clerk to be
+  // told about.
+  for (const std::string& box : run.boxes)
+    EXPECT_EQ(box.find("Необходимо заполнить поля проектной конфигурации"), std::string::npos)
+        << box;
 
   TempDir out;
   SavePicture(window, out, "main_window_after_export.png");

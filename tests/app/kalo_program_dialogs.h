@@ -13,8 +13,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTimer>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "app/demo_database.h"
@@ -54,41 +52,6 @@ inline void Later(std::function<void()> Action) {
       Application()->HandleException(nullptr);
     }
   });
-}
-
-// A step of the script that gives up, naming itself and what Seen tells,
-// once it has been asked Tries times (the run's timer asks every few
-// milliseconds) without its condition holding: the run then ends with that
-// failure instead of waiting for ever.
-inline std::function<bool()> Within(const std::string& Name, std::function<bool()> Step,
-                                    std::function<std::string()> Seen = nullptr, int Tries = 6000) {
-  auto count = std::make_shared<int>(0);
-  return [=] {
-    if (Step()) return true;
-    if (++*count < Tries) return false;
-    throw std::runtime_error("the step \"" + Name + "\" never came to pass" +
-                             (Seen ? ": " + Seen() : std::string()));
-  };
-}
-
-// What the user has in front of them: the focused form, the Qt dialog
-// above it, the message boxes so far.
-inline std::string Seen(const ProgramRun& Run) {
-  TCustomForm* form = Screen()->FocusedForm();
-  QWidget* modal = QApplication::activeModalWidget();
-  std::string seen = "modal level " + std::to_string(Screen()->ModalLevel()) + ", form \"" +
-                     (form != nullptr ? form->Caption() : std::string()) + "\", dialog " +
-                     (modal != nullptr ? modal->metaObject()->className() : "none") + ", boxes:";
-  for (const std::string& box : Run.boxes) seen += " [" + box + "]";
-  for (const std::string& dialog : Run.dialogs) seen += " (" + dialog + ")";
-  return seen;
-}
-
-// Every step of Run's script gives up after a while (Within), numbered.
-inline void EachStepWithin(ProgramRun& Run) {
-  for (size_t i = 0; i < Run.steps.size(); ++i)
-    Run.steps[i] =
-        Within("step " + std::to_string(i + 1), Run.steps[i], [&Run] { return Seen(Run); });
 }
 
 // Types Login and Password into the login dialog and accepts.

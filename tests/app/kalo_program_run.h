@@ -8,6 +8,7 @@
 // what was shown so far, so a hang is a clear failure, never a wait for ever.
 #pragma once
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -68,6 +69,15 @@ struct ProgramRun {
     for (const std::string& t : Texts) text += (text.empty() ? "\"" : "; \"") + t + "\"";
     return text.empty() ? "none" : text;
   }
+  // What the user has in front of them: the focused form and the toolkit's
+  // own modal dialog above it.
+  static std::string InFront() {
+    TCustomForm* form = Screen()->FocusedForm();
+    QWidget* modal = QApplication::activeModalWidget();
+    return "modal level " + std::to_string(Screen()->ModalLevel()) + ", form \"" +
+           (form != nullptr ? form->Caption() : std::string()) + "\", dialog " +
+           (modal != nullptr ? modal->metaObject()->className() : "none");
+  }
   // Ends the run as failed: the modal windows are cancelled (their
   // questions answered No) and the program told to end.
   void Fail(std::string Why) {
@@ -96,8 +106,8 @@ struct ProgramRun {
     }
     if (next < steps.size() && ++ticksOnStep > stepBudget) {
       Fail("step " + std::to_string(next + 1) + " of " + std::to_string(steps.size()) +
-           " did not hold within " + std::to_string(stepBudget) +
-           " ticks; boxes: " + Joined(boxes) + "; dialogs: " + Joined(dialogs));
+           " did not hold within " + std::to_string(stepBudget) + " ticks; " + InFront() +
+           "; boxes: " + Joined(boxes) + "; dialogs: " + Joined(dialogs));
       return;
     }
     if (logIns > 0 && Screen()->ModalLevel() > 0) {

@@ -648,7 +648,7 @@ TEST_F(KaloProgram, AStepThatNeverHoldsEndsTheRunNamingTheStep) {
   run.steps = {[] { return MainForm() != nullptr; }, [] { return false; }};
   run.Start({});
   ASSERT_EQ(run.failures.size(), 1u);
-  EXPECT_EQ(run.failures[0].rfind("step 2 of 2 did not hold within 400 ticks; boxes: ", 0), 0u)
+  EXPECT_EQ(run.failures[0].rfind("step 2 of 2 did not hold within 400 ticks; modal level ", 0), 0u)
       << run.failures[0];
   EXPECT_EQ(run.next, run.steps.size());
 }

@@ -85,7 +85,6 @@ TEST_F(ProgramHooks, TheStartSetsEveryHookAndRegistersEverySlotTheWiringAsksFor)
         return true;
       },
   };
-  kalotest::EachStepWithin(run);
   EXPECT_EQ(run.Start({kst}), 0);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
   EXPECT_EQ(unsetHooks, std::vector<std::string>{});
@@ -173,7 +172,6 @@ TEST_F(ProgramHooks, TheGuestsListPrintsIntoAPdfFileTheUserNames) {
         return true;
       },
   };
-  kalotest::EachStepWithin(run);
   EXPECT_EQ(run.Start({kst}), 0);
   PrinterNamesProc = nullptr;
   EXPECT_EQ(run.failures, std::vector<std::string>{});
