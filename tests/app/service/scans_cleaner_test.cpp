@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "core/idle/idle.h"
 #include "dblayer/startup/table_files.h"
 #include "dbui/settings/ks_settings.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
 #include "descriptions/schema/schema_def.h"
 #include "platform/widgets/forms.h"
@@ -30,6 +32,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/denying_authorization.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
@@ -345,6 +348,44 @@ TEST_F(ScansCleanerDialog, OffersThePeriodAndAsksBeforeCleaning) {
   }
   WindowShot(window.get(), "scans_cleaner_dialog_nothing.png");
   dialog->SetParent(nullptr);
+}
+
+// The dialog as the menu shows it: a short period keeps it open, the
+// confirmed one is posted and cleans at idle time.
+TEST_F(ScansCleanerDialog, ShownModallyRefusesAShortPeriodThenCleans) {
+  Registrations(101, kFarNewest);
+  Scan(1);
+  ShownMessages shown(kMbResultYes);
+  bool stayed = false;
+  ModalScript script({[&](TCustomForm* form) {
+    EXPECT_EQ(form->Caption(), "Параметры чистки сканов");
+    auto* period = As<TDBEditFrame>(FindComponentByName(form, "DBEditFrame_StoragePeriod", true));
+    auto* edit = static_cast<QLineEdit*>(period->GetControl()->Widget());
+    form->Widget()->activateWindow();
+    Application()->ProcessMessages();
+    edit->setFocus();
+    edit->selectAll();
+    testsupport::TypeKeys("11");
+    form->SetModalResult(mrOk);
+    QTimer::singleShot(0, form->Widget(), [&, form, edit] {
+      stayed = form->Visible();
+      edit->selectAll();
+      testsupport::TypeKeys("24");
+      form->SetModalResult(mrOk);
+    });
+  }});
+  EXPECT_TRUE(ShowScansCleanerDialog(c));
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(shown.texts.size(), 2u);
+  EXPECT_EQ(shown.texts[0], "Срок хранения сканов не может быть менее 12 месяцев.");
+  EXPECT_NE(shown.texts[1].find("Запустить чистку сканов сейчас?"), std::string::npos);
+  // The cleaning waits for the idle time of the main form, shown as in
+  // the program.
+  form_->Show();
+  GetIdleManager(nullptr)->Perform();
+  EXPECT_EQ(ScanCount(), 0);
+  EXPECT_EQ(ReadStringSettingFromDB(c, kScansStoragePeriodKey), "24");
 }
 
 TEST_F(ScansCleanerDialog, FewRegistrationsOfferNothingToDelete) {
