@@ -15,11 +15,25 @@
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/dbctrls.h"
 #include "platform/widgets/stdctrls.h"
+#include "uiframework/datasets/memory_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/closers/modal_post_on_close.h"
 #include "uiframework/forms/simple_dialog.h"
+#include "uiframework/input/record_control.h"
 
 namespace {
+
+constexpr char kPeriodField[] = "СрокСканов";
+
+void SetDate(TField* Field, const std::optional<TDateTime>& Date) {
+  if (Date) {
+    Field->SetAsDateTime(*Date);
+  } else {
+    Field->Clear();
+  }
+}
 
 std::string BackupMessage(TMeridDB_Connection* Connection, const std::string& File) {
   if (!File.empty() && !std::filesystem::exists(File))
@@ -47,10 +61,17 @@ std::optional<TDateTime> OldestScanDate(TMeridDB_Connection* Connection) {
 TScansCleanerDialog::TScansCleanerDialog(TMeridDB_Connection* ConnectionObject)
     : TFrame(nullptr), Connection(ConnectionObject) {
   LoadComponentFromResource(this, KaloAppModule(), kScansCleanerDialogLayout);
+  FSource = As<TDataSource>(FindComponentByName(this, "DataSource_ScansCleaner", false));
+  auto* record = As<TMemoryDataSet>(FindComponentByName(this, "MemoryDataSet_ScansCleaner", false));
+  record->set_Connection(Connection);
+  record->Open();
+  FRecord = record;
+  new TScansCleanerValidator(GetRecordController(FRecord));
+  FRecord->Insert();
   Part<TControl>("Button_Archive")
       ->SetOnClick(TNotifyEvent::Bind<&TScansCleanerDialog::ArchiveClick>(this));
-  Part<TEdit>("Edit_StoragePeriod")
-      ->SetOnChange(TNotifyEvent::Bind<&TScansCleanerDialog::PeriodChange>(this));
+  InstallEventHandler(RecordField(kPeriodField), kEvFieldChange,
+                      TComEventHandler::Bind<&TScansCleanerDialog::hnd_PeriodChange>(this));
   Fill();
 }
 
@@ -59,9 +80,13 @@ TControl* TScansCleanerDialog::PartByName(const char* Name) const {
       FindComponentByName(const_cast<TScansCleanerDialog*>(this), Name, false));
 }
 
+TField* TScansCleanerDialog::RecordField(const char* Name) const {
+  return FRecord->FieldByName(Name);
+}
+
 void TScansCleanerDialog::Fill() {
   const std::string file = ReadStringSettingFromDB(Connection, "archiver.success.file_name");
-  Part<TEdit>("Edit_ArchiveFile")->SetText(file);
+  RecordField("ФайлАрхива")->SetAsString(file);
   Part<TControl>("Label_ArchiveMessage")->SetCaption(BackupMessage(Connection, file));
   Part<TControl>("Label_CleanMessage")
       ->SetCaption(IsScansCleaningRecommended(Connection)
@@ -70,42 +95,44 @@ void TScansCleanerDialog::Fill() {
                        : "Чистка сканов на данный момент необязательна, но при необходимости её "
                          "можно запустить вручную.");
   FirstScanDate = OldestScanDate(Connection);
-  Part<TEdit>("Edit_DateFrom")->SetText(FirstScanDate ? DateToStr(*FirstScanDate) : "");
+  SetDate(RecordField("ДатаС"), FirstScanDate);
   TDateTime previous = 0;
-  Part<TEdit>("Edit_PreviousDate")
-      ->SetText(TryReadDateTimeSettingFromDB(Connection, kScansPreviousKey, previous)
-                    ? DateToStr(previous)
-                    : "");
-  Part<TEdit>("Edit_ScansSize")
-      ->SetText(Format("%d", int(GetTableFilesSize(Connection, kScansTable) / kMegabyte)));
-  // Setting the text runs StoragePeriodChanged.
-  Part<TEdit>("Edit_StoragePeriod")->SetText(Format("%d", ReadScansStoragePeriod(Connection)));
+  SetDate(RecordField("ДатаЧистки"),
+          TryReadDateTimeSettingFromDB(Connection, kScansPreviousKey, previous)
+              ? std::optional<TDateTime>(DateOf(previous))
+              : std::nullopt);
+  RecordField("РазмерСканов")
+      ->SetAsString(Format("%d", int(GetTableFilesSize(Connection, kScansTable) / kMegabyte)));
+  // The field's change runs StoragePeriodChanged; the same value again
+  // changes nothing, so it runs here as well.
+  RecordField(kPeriodField)->SetAsInteger(ReadScansStoragePeriod(Connection));
   StoragePeriodChanged();
 }
 
 void TScansCleanerDialog::StoragePeriodChanged() {
-  StoragePeriod = std::atoi(Part<TEdit>("Edit_StoragePeriod")->Text().c_str());
+  TField* period = RecordField(kPeriodField);
+  StoragePeriod = period->IsNull() ? 0 : period->AsInteger();
   const std::optional<TDateTime> cutoff = GetScansCutoffDate(Connection, StoragePeriod);
   DeleteScans = cutoff && FirstScanDate && !(DateOf(*cutoff) < DateOf(*FirstScanDate));
   CutoffDate = DeleteScans ? *cutoff : 0;
-  Part<TEdit>("Edit_DateTo")
-      ->SetText(DeleteScans ? DateToStr(*cutoff)
-                            : (FirstScanDate ? DateToStr(*FirstScanDate) : ""));
+  SetDate(RecordField("ДатаПо"),
+          DeleteScans ? std::optional<TDateTime>(DateOf(*cutoff)) : FirstScanDate);
   Part<TControl>("GroupBox_Period")
       ->SetCaption(DeleteScans ? "Будут удалены сканы за период" : "Нет сканов для чистки");
-  for (const char* name : {"Label_DateFrom", "Edit_DateFrom", "Label_DateTo", "Edit_DateTo"})
+  for (const char* name : {"DBEditFrame_DateFrom", "DBEditFrame_DateTo"})
     Part<TControl>(name)->SetVisible(DeleteScans);
   Part<TControl>("Label_NoScans")->SetVisible(!DeleteScans);
 }
 
 bool TScansCleanerDialog::CanAccept() {
-  StoragePeriodChanged();
-  if (StoragePeriod < kMinScansStoragePeriod) {
-    ScansCleanerBox(
-        Format("Срок хранения сканов не может быть менее %d месяцев.", kMinScansStoragePeriod),
-        kMbKindError | kMbOk);
-    return false;
+  // What is typed but not yet in the record counts.
+  FRecord->UpdateRecord();
+  try {
+    GetRecordController(FRecord)->ValidateRecord();
+  } catch (EAbortValidation&) {
+    return false;  // shown, with the field focused
   }
+  StoragePeriodChanged();
   return !DeleteScans ||
          ScansCleanerBox(
              "На время чистки сканов работа с базой данных будет невозможна.\r\n\r\nЗапустить "
@@ -118,7 +145,20 @@ void TScansCleanerDialog::ArchiveClick(TObject*) {
   Fill();
 }
 
-void TScansCleanerDialog::PeriodChange(TObject*) { StoragePeriodChanged(); }
+void TScansCleanerDialog::hnd_PeriodChange(TComEvent& Event) {
+  PassEvent(Event);
+  StoragePeriodChanged();
+}
+
+void TScansCleanerValidator::DoValidateField(TField* Field, bool Interactive, bool WholeRecord) {
+  TFieldValidator::DoValidateField(Field, Interactive, WholeRecord);
+  if (Field->FieldName() != kPeriodField) return;
+  TRequiredFieldValidator::ValidateField(Field);
+  if (Field->AsInteger() < kMinScansStoragePeriod)
+    throw EAbortValidation(
+        Format("Срок хранения сканов не может быть менее %d месяцев.", kMinScansStoragePeriod),
+        Field);
+}
 
 namespace {
 
@@ -145,6 +185,7 @@ bool ShowScansCleanerDialog(TMeridDB_Connection* Connection) {
   TDialogGate gate;
   gate.Frame = frame;
   form->SetOnCloseQuery(TCloseQueryEvent::Bind<&TDialogGate::CloseQuery>(&gate));
+  new tfhFormModalPostOnCloseHelper(form.get(), frame->RecordSource());
   if (form->ShowModal() != mrOk) return false;
   if (frame->DeleteScans) {
     new TIdleExecuteScansCleaner(Connection, frame->StoragePeriod, frame->CutoffDate);

@@ -1129,6 +1129,65 @@ const std::vector<std::pair<std::string, int64_t>> kCursorIdents{
 
 const TTypeInfo kCursorType{tkInteger, "TCursor", {}, nullptr, &kCursorIdents};
 
+namespace {
+
+// Qt's nearest shape for a cursor of a stream; the waits show the busy one.
+Qt::CursorShape CursorShape(TCursor Cursor) {
+  switch (Cursor) {
+    case -1:
+      return Qt::BlankCursor;
+    case -3:
+      return Qt::CrossCursor;
+    case -4:
+      return Qt::IBeamCursor;
+    case -6:
+      return Qt::SizeBDiagCursor;
+    case -7:
+      return Qt::SizeVerCursor;
+    case -8:
+      return Qt::SizeFDiagCursor;
+    case -9:
+      return Qt::SizeHorCursor;
+    case -10:
+      return Qt::UpArrowCursor;
+    case -11:
+    case -17:
+      return Qt::WaitCursor;
+    case -12:
+    case -16:
+      return Qt::DragMoveCursor;
+    case -13:
+    case -18:
+      return Qt::ForbiddenCursor;
+    case -14:
+      return Qt::SplitHCursor;
+    case -15:
+      return Qt::SplitVCursor;
+    case -19:
+      return Qt::BusyCursor;
+    case -20:
+      return Qt::WhatsThisCursor;
+    case crHandPoint:
+      return Qt::PointingHandCursor;
+    case -22:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+void TControl::SetCursor(TCursor Value) {
+  cursor_ = Value;
+  if (Widget() == nullptr) return;
+  if (Value == crDefault) {
+    Widget()->unsetCursor();
+  } else {
+    Widget()->setCursor(CursorShape(Value));
+  }
+}
+
 KALO_PUBLISHED(TPadding) {
   p.Property("Left", &TPadding::Left, &TPadding::SetLeft).Default(0);
   p.Property("Top", &TPadding::Top, &TPadding::SetTop).Default(0);
@@ -1174,6 +1233,8 @@ KALO_PUBLISHED(TControl) {
   p.Event<TContextPopupEvent>("OnContextPopup", "TContextPopupEvent", &TControl::OnContextPopup,
                               &TControl::SetOnContextPopup);
   p.Property("DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+  NamedIntProperty(p, "Cursor", &kCursorType, &TControl::Cursor, &TControl::SetCursor)
+      .Default(crDefault);
   NamedIntProperty(p, "DragCursor", &kCursorType, &TControl::DragCursor, &TControl::SetDragCursor)
       .Default(crDrag);
   // Written, whatever their value, exactly while the control does not follow

@@ -79,6 +79,7 @@ KALO_ENUM_TYPE(TBiDiMode, "TBiDiMode",
 using TCursor = int16_t;
 inline constexpr TCursor crDefault = 0;
 inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crHandPoint = -21;
 extern const TTypeInfo kCursorType;
 
 // Shift state bits.
@@ -108,7 +109,7 @@ inline constexpr uint16_t VK_DOWN = 0x28;
 inline constexpr uint16_t VK_INSERT = 0x2D;
 inline constexpr uint16_t VK_DELETE = 0x2E;
 inline constexpr uint16_t VK_MULTIPLY = 0x6A;  // the numeric keypad's asterisk
-inline constexpr uint16_t VK_ADD = 0x6B;  // the numeric keypad's plus and minus
+inline constexpr uint16_t VK_ADD = 0x6B;       // the numeric keypad's plus and minus
 inline constexpr uint16_t VK_SUBTRACT = 0x6D;
 inline constexpr uint16_t VK_F1 = 0x70;
 
@@ -407,6 +408,9 @@ class TControl : public TComponent {
   void SetParentColor(bool Value) { parentColor_ = Value; }
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool Value) { parentFont_ = Value; }
+  // The mouse cursor over the control; crDefault leaves the widget's own.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor Value);
   // The cursor while the control is dragged; kept for streams (Qt's drag
   // shows its own).
   TCursor DragCursor() const { return dragCursor_; }
@@ -557,6 +561,7 @@ class TControl : public TComponent {
   bool parentColor_ = true;
   bool parentFont_ = true;
   TCursor dragCursor_ = crDrag;
+  TCursor cursor_ = crDefault;
   bool paintFailurePending_ = false;
   TWinControl* parent_ = nullptr;
   bool visible_ = true;

@@ -4,6 +4,8 @@
 // PNG.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include "app/notices/archive_notices.h"
 #include "app/notices/buttons_panel.h"
 #include "app/notices/notification_bar.h"
@@ -153,6 +155,11 @@ TEST_F(Notices, TwoBarsTheirLinksAndClose) {
   ASSERT_NE(settings, nullptr);
   EXPECT_TRUE(backup->Part<TControl>("LabelStartArchivation")->Visible());
   EXPECT_FALSE(backup->Part<TControl>("LabelCallToAdm")->Visible());
+  // The links show the hand over them; the plain texts do not.
+  for (TControl* link : {backup->Part<TControl>("LabelStartArchivation"),
+                         settings->Part<TControl>("LabelEditSettings")})
+    EXPECT_EQ(link->Widget()->cursor().shape(), Qt::PointingHandCursor) << link->Name();
+  EXPECT_FALSE(backup->Part<TControl>("LabelCallToAdm")->Widget()->testAttribute(Qt::WA_SetCursor));
   form_->Show();
   Application()->ProcessMessages();
   WindowShot(form_.get(), "notification_bars.png");

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "app/common/calendar.h"
 #include "app/notices/notification_bar.h"
@@ -18,6 +23,7 @@
 #include "core/idle/idle.h"
 #include "dblayer/startup/table_files.h"
 #include "dbui/settings/ks_settings.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
 #include "descriptions/schema/schema_def.h"
 #include "platform/widgets/forms.h"
@@ -26,13 +32,18 @@
 #include "tests/support/child_process.h"
 #include "tests/support/denying_authorization.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/typed_keys.h"
 #include "tests/support/window_shot.h"
+#include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/library_start.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/shell/authorization.h"
+#include "uiframework/shell/hint_message.h"
 
 using testsupport::AddRow;
 using testsupport::Day;
@@ -224,24 +235,57 @@ TEST(ScansCleanerStations, FailingCleaningLeavesTheEngineShared) {
   EXPECT_EQ(scans->RecordCount(), 1);
 }
 
-TEST_F(ScansCleaner, DialogOffersThePeriodAndAsksBeforeCleaning) {
+// The dialog's stored frame names the framework's classes, as the program
+// has them after its start.
+class ScansCleanerDialog : public ScansCleaner {
+ protected:
+  void SetUp() override {
+    StartTarqCommon();
+    ScansCleaner::SetUp();
+  }
+  void TearDown() override {
+    ScansCleaner::TearDown();
+    StopTarqCommon();
+  }
+};
+
+// The hints shown at controls while an object lives.
+struct ShownHints {
+  static inline std::vector<std::pair<TObject*, std::string>> hints;
+  TShowHintMessageProc saved = ShowHintMessageProc;
+  ShownHints() {
+    hints.clear();
+    ShowHintMessageProc = [](TObject* control, const std::string& text, int64_t) {
+      hints.push_back({control, text});
+    };
+  }
+  ~ShownHints() { ShowHintMessageProc = saved; }
+};
+
+TEST_F(ScansCleanerDialog, OffersThePeriodAndAsksBeforeCleaning) {
   Registrations(101, kFarNewest);
   Scan(1);
   Owned<TScansCleanerDialog> dialog(new TScansCleanerDialog(c));
+  TDataSet* record = dialog->Record();
+  EXPECT_EQ(record->State(), dsInsert);
   EXPECT_TRUE(dialog->DeleteScans);
-  EXPECT_EQ(dialog->Part<TEdit>("Edit_StoragePeriod")->Text(), "18");
-  EXPECT_EQ(dialog->Part<TEdit>("Edit_DateFrom")->Text(), DateToStr(TodayDate()));
-  EXPECT_EQ(dialog->Part<TEdit>("Edit_DateTo")->Text(), DateToStr(IncMonth(kFarNewest - 99, -18)));
+  auto* period = dialog->Part<TDBEditFrame>("DBEditFrame_StoragePeriod");
+  auto* periodEdit = As<TCustomEdit>(period->GetControl());
+  ASSERT_NE(periodEdit, nullptr);
+  EXPECT_EQ(periodEdit->Text(), "18");
+  EXPECT_EQ(record->FieldByName("ДатаС")->AsDateTime(), TodayDate());
+  EXPECT_EQ(record->FieldByName("ДатаПо")->AsDateTime(), IncMonth(kFarNewest - 99, -18));
+  EXPECT_EQ(dialog->Part<TDBEditFrame>("DBEditFrame_DateTo")->Field(),
+            record->FieldByName("ДатаПо"));
   EXPECT_EQ(dialog->Part<TControl>("GroupBox_Period")->Caption(), "Будут удалены сканы за период");
-  {
-    Owned<TForm> window(new TForm(nullptr));
-    window->SetBounds(0, 0, 530, 340);
-    dialog->SetParent(window.get());
-    window->Show();
-    Application()->ProcessMessages();
-    WindowShot(window.get(), "scans_cleaner_dialog.png");
-    dialog->SetParent(nullptr);
-  }
+
+  Owned<TForm> window(new TForm(nullptr));
+  window->SetBounds(0, 0, 610, 330);
+  dialog->SetParent(window.get());
+  window->Show();
+  window->Widget()->activateWindow();
+  Application()->ProcessMessages();
+  WindowShot(window.get(), "scans_cleaner_dialog.png");
   {
     ShownMessages no(kMbResultNo);
     EXPECT_FALSE(dialog->CanAccept()) << "No keeps the dialog open";
@@ -251,22 +295,100 @@ TEST_F(ScansCleaner, DialogOffersThePeriodAndAsksBeforeCleaning) {
     ShownMessages yes(kMbResultYes);
     EXPECT_TRUE(dialog->CanAccept());
   }
-  dialog->Part<TEdit>("Edit_StoragePeriod")->SetText("5");
+  const std::string refusal = "Срок хранения сканов не может быть менее 12 месяцев.";
+  // Types into the period and leaves it for the backup button, as a user.
+  QWidget* button = dialog->Part<TControl>("Button_Archive")->Widget();
+  auto type = [&](const char* Text) {
+    periodEdit->Widget()->setFocus();
+    Application()->ProcessMessages();
+    static_cast<QLineEdit*>(periodEdit->Widget())->selectAll();
+    testsupport::TypeKeys(Text);
+    button->setFocus();
+    Application()->ProcessMessages();
+  };
   {
+    // Typed and left: a hint at the period, no box, the value kept.
+    ShownHints hints;
     ShownMessages shown;
+    type("11");
+    ASSERT_EQ(hints.hints.size(), 1u);
+    EXPECT_EQ(hints.hints[0].first, period);
+    EXPECT_EQ(hints.hints[0].second, refusal);
+    EXPECT_TRUE(shown.texts.empty());
+    EXPECT_EQ(record->FieldByName("СрокСканов")->AsInteger(), 11);
+  }
+  {
+    // OK: the error box, the focus on the period, the dialog stays.
+    ShownMessages shown;
+    EXPECT_EQ(QApplication::focusWidget(), button);
     EXPECT_FALSE(dialog->CanAccept());
-    ASSERT_EQ(shown.texts.size(), 1u);
-    EXPECT_NE(shown.texts[0].find("12"), std::string::npos);
+    EXPECT_EQ(shown.texts, std::vector<std::string>{refusal});
+    Application()->ProcessMessages();
+    EXPECT_EQ(QApplication::focusWidget(), periodEdit->Widget());
+    EXPECT_EQ(record->State(), dsInsert);
+  }
+  {
+    ShownHints hints;
+    type("12");
+    EXPECT_TRUE(hints.hints.empty());
+    EXPECT_TRUE(dialog->DeleteScans);
+    EXPECT_EQ(record->FieldByName("ДатаПо")->AsDateTime(), IncMonth(kFarNewest - 99, -12));
   }
   // A period so long that nothing is old enough.
-  dialog->Part<TEdit>("Edit_StoragePeriod")->SetText("240");
+  type("240");
   EXPECT_FALSE(dialog->DeleteScans);
+  EXPECT_EQ(record->FieldByName("ДатаПо")->AsDateTime(), TodayDate());
   EXPECT_EQ(dialog->Part<TControl>("GroupBox_Period")->Caption(), "Нет сканов для чистки");
   EXPECT_TRUE(dialog->Part<TControl>("Label_NoScans")->Visible());
-  EXPECT_FALSE(dialog->Part<TControl>("Edit_DateTo")->Visible());
+  EXPECT_FALSE(dialog->Part<TControl>("DBEditFrame_DateTo")->Visible());
+  {
+    ShownMessages none;
+    EXPECT_TRUE(dialog->CanAccept()) << "nothing to delete, nothing to ask";
+    EXPECT_TRUE(none.texts.empty());
+  }
+  WindowShot(window.get(), "scans_cleaner_dialog_nothing.png");
+  dialog->SetParent(nullptr);
 }
 
-TEST_F(ScansCleaner, FewRegistrationsOfferNothingToDelete) {
+// The dialog as the menu shows it: a short period keeps it open, the
+// confirmed one is posted and cleans at idle time.
+TEST_F(ScansCleanerDialog, ShownModallyRefusesAShortPeriodThenCleans) {
+  Registrations(101, kFarNewest);
+  Scan(1);
+  ShownMessages shown(kMbResultYes);
+  bool stayed = false;
+  ModalScript script({[&](TCustomForm* form) {
+    EXPECT_EQ(form->Caption(), "Параметры чистки сканов");
+    auto* period = As<TDBEditFrame>(FindComponentByName(form, "DBEditFrame_StoragePeriod", true));
+    auto* edit = static_cast<QLineEdit*>(period->GetControl()->Widget());
+    form->Widget()->activateWindow();
+    Application()->ProcessMessages();
+    edit->setFocus();
+    edit->selectAll();
+    testsupport::TypeKeys("11");
+    form->SetModalResult(mrOk);
+    QTimer::singleShot(0, form->Widget(), [&, form, edit] {
+      stayed = form->Visible();
+      edit->selectAll();
+      testsupport::TypeKeys("24");
+      form->SetModalResult(mrOk);
+    });
+  }});
+  EXPECT_TRUE(ShowScansCleanerDialog(c));
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(shown.texts.size(), 2u);
+  EXPECT_EQ(shown.texts[0], "Срок хранения сканов не может быть менее 12 месяцев.");
+  EXPECT_NE(shown.texts[1].find("Запустить чистку сканов сейчас?"), std::string::npos);
+  // The cleaning waits for the idle time of the main form, shown as in
+  // the program.
+  form_->Show();
+  GetIdleManager(nullptr)->Perform();
+  EXPECT_EQ(ScanCount(), 0);
+  EXPECT_EQ(ReadStringSettingFromDB(c, kScansStoragePeriodKey), "24");
+}
+
+TEST_F(ScansCleanerDialog, FewRegistrationsOfferNothingToDelete) {
   Registrations(100, kFarNewest);
   Scan(1);
   WriteIntegerSettingToDB(c, kScansMaxAllowedKey, 0);

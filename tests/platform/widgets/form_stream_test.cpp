@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -287,12 +288,16 @@ TEST_F(FormStreamTest, DesktopPropertiesAreKeptAndThoseWithAQtMeaningApplied) {
       "    Width = 60\n"
       "    Height = 24\n"
       "    Hint = 'Сохранить'\n"
+      "    Cursor = crHandPoint\n"
       "  end\n"
       "end\n";
   Owned<TCustomForm> read(LoadForm(*FormStream(text)));
   // Written back and read again, the values are the stream's.
   std::string written = FormText(read.get());
   EXPECT_NE(written.find("DragCursor = crHandPoint"), std::string::npos);
+  EXPECT_NE(written.find("    Cursor = crHandPoint"), std::string::npos);
+  EXPECT_EQ(written.find("  Cursor = crDefault"), std::string::npos)
+      << "the default is not written";
   Owned<TCustomForm> form(LoadForm(*FormStream(written)));
   auto* panel = Find<TPanel>(form.get(), "pnlRtl");
   auto* edit = Find<TEdit>(form.get(), "edInside");
@@ -301,6 +306,12 @@ TEST_F(FormStreamTest, DesktopPropertiesAreKeptAndThoseWithAQtMeaningApplied) {
   EXPECT_FALSE(panel->ParentCtl3D());
   EXPECT_TRUE(panel->DockSite());
   EXPECT_EQ(panel->DragCursor(), -21);
+  // The cursor reaches the widget; a control without one keeps Qt's.
+  EXPECT_EQ(button->Cursor(), crHandPoint);
+  EXPECT_EQ(button->Widget()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_FALSE(panel->Widget()->testAttribute(Qt::WA_SetCursor));
+  button->SetCursor(crDefault);
+  EXPECT_FALSE(button->Widget()->testAttribute(Qt::WA_SetCursor));
   EXPECT_EQ(panel->DragKind(), dkDock);
   EXPECT_FALSE(panel->ParentBackground());
   EXPECT_FALSE(panel->ParentColor());
