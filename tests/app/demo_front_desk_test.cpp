@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QTimer>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -220,11 +221,8 @@ void Set(tCommonViewEditForm* Card, const char* Name, const Variant& Value) {
   Application()->ProcessMessages();
 }
 
-Variant Day(int Y, int M, int D) {
-  TDateTime day = 0;
-  TryEncodeDate(Y, M, D, day);
-  return Variant(day);
-}
+// Days days from today by the program's clock (before it when negative).
+Variant FromToday(int Days) { return Variant(std::floor(Now()) + Days); }
 
 // The demo's guest from Uzbekistan, a visa-regime state: a new stay of his
 // gets the visa as its document of stay and is written with the visa's
@@ -257,13 +255,13 @@ TEST_F(DemoFrontDesk, TheGuestOfAVisaRegimeStateIsRegisteredOnAVisa) {
                 presetType = type->IsNull() ? 0 : type->AsInteger();
                 Set(card, "МК_Серия", "4617");
                 Set(card, "МК_Номер", "7654321");
-                Set(card, "ДатаВъезда", Day(2026, 12, 20));
-                Set(card, "СрокПребыв", Day(2027, 1, 10));
+                Set(card, "ДатаВъезда", FromToday(-1));
+                Set(card, "СрокПребыв", FromToday(20));
                 Set(card, "Серия", "UZ");
                 Set(card, "НомерДокум", "30219875");
-                Set(card, "ДатаВыдачи", Day(2026, 12, 1));
-                Set(card, "ДействС", Day(2026, 12, 5));
-                Set(card, "СрокДейств", Day(2027, 3, 1));
+                Set(card, "ДатаВыдачи", FromToday(-20));
+                Set(card, "ДействС", FromToday(-16));
+                Set(card, "СрокДейств", FromToday(60));
                 Set(card, "Категория", 1);
                 Set(card, "Кратность", 1);
                 Set(card, "КодЦелиВиз", 1);

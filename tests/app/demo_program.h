@@ -16,12 +16,19 @@
 
 namespace kalotest {
 
-inline std::string MakeProgramDemoDatabase() {
+// "--demo-database" run: the demo made (when missing), the path of its
+// description file that the program prints.
+inline std::string MakeDemoByTheProgram() {
   ProgramRun make;
   testing::internal::CaptureStdout();
   EXPECT_EQ(make.Start({kDemoDatabaseOption}), 0);
   std::string kst = testing::internal::GetCapturedStdout();
   if (!kst.empty() && kst.back() == '\n') kst.pop_back();
+  return kst;
+}
+
+inline std::string MakeProgramDemoDatabase() {
+  const std::string kst = MakeDemoByTheProgram();
   const std::string dbDir = std::filesystem::path(kst).parent_path();
   WriteGlobalParam(dbDir, kGlobalCheckDateTime, UpdateTimeText(Now()));
   WriteGlobalParam(dbDir, kGlobalSuccessCheckDateTime, UpdateTimeText(Now()));

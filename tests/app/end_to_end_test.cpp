@@ -46,6 +46,7 @@
 #include "platform/os/process.h"
 #include "platform/rtl/date_time.h"
 #include "platform/widgets/extctrls.h"
+#include "tests/app/demo_program.h"
 #include "tests/app/exchange/export_road.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/dblayer/startup/engine_station.h"
@@ -187,20 +188,7 @@ std::string Lines(const std::vector<std::string>& Texts) {
   return lines;
 }
 
-// A fresh demo database made by the program itself; its description's path.
-// Its update downloader has just checked the source, so the login warns of
-// no missing downloader.
-std::string MakeDemoDatabase() {
-  ProgramRun make;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(make.Start({kDemoDatabaseOption}), 0);
-  std::string kst = testing::internal::GetCapturedStdout();
-  if (!kst.empty() && kst.back() == '\n') kst.pop_back();
-  const std::string dbDir = std::filesystem::path(kst).parent_path();
-  WriteGlobalParam(dbDir, kGlobalCheckDateTime, UpdateTimeText(Now()));
-  WriteGlobalParam(dbDir, kGlobalSuccessCheckDateTime, UpdateTimeText(Now()));
-  return kst;
-}
+std::string MakeDemoDatabase() { return kalotest::MakeProgramDemoDatabase(); }
 
 // The login dialog filled with the demo clerk's name and password and
 // accepted; false while it is not shown.

@@ -18,6 +18,7 @@
 #include "app/demo_database.h"
 #include "app/workspace/kalo_config_dialog.h"
 #include "platform/os/codepage.h"
+#include "tests/app/demo_program.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/browser/table_browser.h"
@@ -99,14 +100,7 @@ class ProgramInFreshFolder : public ::testing::Test {
   void SetUp() override { setenv("XDG_DATA_HOME", home_.path().c_str(), 1); }
   void TearDown() override { unsetenv("XDG_DATA_HOME"); }
   // "--demo-database": the demo made, its description file's path.
-  std::string MakeDemo() {
-    ProgramRun run;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(run.Start({kDemoDatabaseOption}), 0);
-    std::string out = testing::internal::GetCapturedStdout();
-    if (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
+  std::string MakeDemo() { return MakeDemoByTheProgram(); }
   std::string DemoFolder() const { return home_.path() + "/kalo/demo"; }
 
   TempDir home_;

@@ -51,6 +51,7 @@
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
+#include "tests/app/demo_program.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
@@ -221,14 +222,7 @@ class KaloProgram : public ::testing::Test {
 
 // "--demo-database" makes the demo database (when missing) and prints its
 // description file's path.
-std::string MakeDemo() {
-  ProgramRun run;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(run.Start({kDemoDatabaseOption}), 0);
-  std::string out = testing::internal::GetCapturedStdout();
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
+std::string MakeDemo() { return kalotest::MakeDemoByTheProgram(); }
 
 TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtTheEnd) {
   // What a start killed while making the database left behind.
