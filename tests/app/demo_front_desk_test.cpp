@@ -28,6 +28,7 @@
 #include "platform/classes/fields.h"
 #include "platform/rtl/date_time.h"
 #include "tests/app/demo_program.h"
+#include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -73,34 +74,8 @@ class DemoFrontDesk : public ::testing::Test {
   TempDir home_, pictures_;
 };
 
-// The login dialog filled with the demo clerk's name and password.
-bool LogInAsTheClerk() {
-  TCustomForm* dialog = kalotest::LoginDialog();
-  if (dialog == nullptr) return false;
-  As<TEdit>(FindComponentByName(dialog, "Edit_Login", true))->SetText(kDefaultDemoClerkLogin);
-  As<TEdit>(FindComponentByName(dialog, "Edit_Password", true))->SetText(kDefaultDemoClerkPassword);
-  kalotest::Press(dialog, "AcceptButton");
-  return true;
-}
-
-// Step, failing the run with what was in front once it has waited too
-// long (the bound guards a hang, not a speed).
-std::function<bool()> Bounded(const char* What, std::function<bool()> Step) {
-  auto waits = std::make_shared<int>(0);
-  return [=] {
-    if (Step()) return true;
-    if (++*waits < 6000) return false;
-    TCustomForm* front = Screen()->FocusedForm();
-    const std::string failure = std::string("waited for ") + What + "; in front: " +
-                                (front != nullptr ? front->Caption() : std::string("nothing")) +
-                                ", modal level " + std::to_string(Screen()->ModalLevel());
-    // The run's end must not wait behind a modal window.
-    for (int i = 0; i < Screen()->FormCount(); ++i) {
-      if (Screen()->Forms(i)->Modal()) Screen()->Forms(i)->SetModalResult(mrCancel);
-    }
-    throw std::runtime_error(failure);
-  };
-}
+const std::function<bool()> LogInAsTheClerk =
+    kalotest::LogInStep(kDefaultDemoClerkLogin, kDefaultDemoClerkPassword);
 
 // The run's answers, but a card is closed without saving when asked.
 int ClosingCardsWithoutSaving(const std::string& Text, int Kind, int Buttons) {
@@ -180,28 +155,25 @@ TEST_F(DemoFrontDesk, TheRussianCitizensCardOpensNewAndExisting) {
     return true;
   };
   run.steps = {
-      Bounded("the login", LogInAsTheClerk),
-      Bounded("step 1",
-              [&] {
-                if (!AtTheDesk(run)) return false;
-                TAction* add = MainForm()->ToolBar()->ActionOf("AddRegRF");
-                Later([add] { add->Execute(); }, run, newClosed);
-                return true;
-              }),
-      Bounded("step 2", [&] { return look(added); }),
-      Bounded("step 3",
-              [&] {
-                if (!newClosed || Screen()->ModalLevel() > 0) return false;
-                ChangeLater("REG_RF", "КодРегРФ", 1, run, oldClosed);
-                return true;
-              }),
-      Bounded("step 4", [&] { return look(changed); }),
-      Bounded("step 5",
-              [&] {
-                if (!oldClosed || Screen()->ModalLevel() > 0) return false;
-                MainForm()->Close();
-                return true;
-              }),
+      LogInAsTheClerk,
+      [&] {
+        if (!AtTheDesk(run)) return false;
+        TAction* add = MainForm()->ToolBar()->ActionOf("AddRegRF");
+        Later([add] { add->Execute(); }, run, newClosed);
+        return true;
+      },
+      [&] { return look(added); },
+      [&] {
+        if (!newClosed || Screen()->ModalLevel() > 0) return false;
+        ChangeLater("REG_RF", "КодРегРФ", 1, run, oldClosed);
+        return true;
+      },
+      [&] { return look(changed); },
+      [&] {
+        if (!oldClosed || Screen()->ModalLevel() > 0) return false;
+        MainForm()->Close();
+        return true;
+      },
   };
   EXPECT_EQ(run.Start({kst}), 0);
   EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes) << Lines(run.dialogs);
@@ -236,49 +208,46 @@ TEST_F(DemoFrontDesk, TheGuestOfAVisaRegimeStateIsRegisteredOnAVisa) {
   int32_t presetType = -1, stored = 0, storedType = 0;
   QImage added;
   run.steps = {
-      Bounded("the login", LogInAsTheClerk),
-      Bounded("step 1",
-              [&] {
-                if (!AtTheDesk(run)) return false;
-                TAction* add = MainForm()->ToolBar()->ActionOf("AddRegistry");
-                Later([add] { add->Execute(); }, run, newClosed);
-                return true;
-              }),
-      Bounded("step 2",
-              [&] {
-                tCommonViewEditForm* card = CardShown(cards);
-                if (card == nullptr) return false;
-                Set(card, "Комната", "105");
-                Set(card, "КодЛица", 3);
-                Set(card, "ДокумИГ", 3);
-                TField* type = card->MainDataSet()->FieldByName("КодВидДок");
-                presetType = type->IsNull() ? 0 : type->AsInteger();
-                Set(card, "МК_Серия", "4617");
-                Set(card, "МК_Номер", "7654321");
-                Set(card, "ДатаВъезда", FromToday(-1));
-                Set(card, "СрокПребыв", FromToday(20));
-                Set(card, "Серия", "UZ");
-                Set(card, "НомерДокум", "30219875");
-                Set(card, "ДатаВыдачи", FromToday(-20));
-                Set(card, "ДействС", FromToday(-16));
-                Set(card, "СрокДейств", FromToday(60));
-                Set(card, "Категория", 1);
-                Set(card, "Кратность", 1);
-                Set(card, "КодЦелиВиз", 1);
-                added = Grab(card);
-                card->SetModalResult(mrOk);
-                return true;
-              }),
-      Bounded("step 3",
-              [&] {
-                if (!newClosed || Screen()->ModalLevel() > 0) return false;
-                Owned<TDataSet> rows(SelectByReqStr(
-                    Connection(), "REGISTRY", GetSelectStr("НомерДокум", slEqual, "30219875")));
-                stored = rows->RecordCount();
-                if (stored == 1) storedType = rows->FieldByName("КодВидДок")->AsInteger();
-                MainForm()->Close();
-                return true;
-              }),
+      LogInAsTheClerk,
+      [&] {
+        if (!AtTheDesk(run)) return false;
+        TAction* add = MainForm()->ToolBar()->ActionOf("AddRegistry");
+        Later([add] { add->Execute(); }, run, newClosed);
+        return true;
+      },
+      [&] {
+        tCommonViewEditForm* card = CardShown(cards);
+        if (card == nullptr) return false;
+        Set(card, "Комната", "105");
+        Set(card, "КодЛица", 3);
+        Set(card, "ДокумИГ", 3);
+        TField* type = card->MainDataSet()->FieldByName("КодВидДок");
+        presetType = type->IsNull() ? 0 : type->AsInteger();
+        Set(card, "МК_Серия", "4617");
+        Set(card, "МК_Номер", "7654321");
+        Set(card, "ДатаВъезда", FromToday(-1));
+        Set(card, "СрокПребыв", FromToday(20));
+        Set(card, "Серия", "UZ");
+        Set(card, "НомерДокум", "30219875");
+        Set(card, "ДатаВыдачи", FromToday(-20));
+        Set(card, "ДействС", FromToday(-16));
+        Set(card, "СрокДейств", FromToday(60));
+        Set(card, "Категория", 1);
+        Set(card, "Кратность", 1);
+        Set(card, "КодЦелиВиз", 1);
+        added = Grab(card);
+        card->SetModalResult(mrOk);
+        return true;
+      },
+      [&] {
+        if (!newClosed || Screen()->ModalLevel() > 0) return false;
+        Owned<TDataSet> rows(SelectByReqStr(Connection(), "REGISTRY",
+                                            GetSelectStr("НомерДокум", slEqual, "30219875")));
+        stored = rows->RecordCount();
+        if (stored == 1) storedType = rows->FieldByName("КодВидДок")->AsInteger();
+        MainForm()->Close();
+        return true;
+      },
   };
   EXPECT_EQ(run.Start({kst}), 0);
   EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes) << Lines(run.dialogs);
@@ -303,28 +272,27 @@ TEST_F(DemoFrontDesk, TheClerkFindsTheConfigurationCompleteAndMayScanAndRunRepor
   std::vector<std::string> refused;
   std::vector<std::string> reports;
   run.steps = {
-      Bounded("the login", LogInAsTheClerk),
-      Bounded("the desk",
-              [&] {
-                if (!AtTheDesk(run)) return false;
-                missing = MissingConfigItems(Connection());
-                configured = CheckRequiredConfigFields(Connection());
-                TAuthorization* authorization = nullptr;
-                EXPECT_TRUE(TryGetAuthorization(Connection(), authorization));
-                for (const char* table : {"REG_FILE", "PR_FILE"}) {
-                  for (const char* kind : {kRightKindView, kRightKindInput}) {
-                    if (!TTableRight::GetRight(authorization, table, kind))
-                      refused.push_back(std::string(table) + " " + kind);
-                  }
-                }
-                for (const char* name : {"Action_Reports_RWF_Create", "Action_Reports_RWF_Open"}) {
-                  auto* action = As<TAction>(FindComponentByName(MainForm(), name, true));
-                  action->Update();
-                  if (action->Enabled() && action->Visible()) reports.push_back(name);
-                }
-                MainForm()->Close();
-                return true;
-              }),
+      LogInAsTheClerk,
+      [&] {
+        if (!AtTheDesk(run)) return false;
+        missing = MissingConfigItems(Connection());
+        configured = CheckRequiredConfigFields(Connection());
+        TAuthorization* authorization = nullptr;
+        EXPECT_TRUE(TryGetAuthorization(Connection(), authorization));
+        for (const char* table : {"REG_FILE", "PR_FILE"}) {
+          for (const char* kind : {kRightKindView, kRightKindInput}) {
+            if (!TTableRight::GetRight(authorization, table, kind))
+              refused.push_back(std::string(table) + " " + kind);
+          }
+        }
+        for (const char* name : {"Action_Reports_RWF_Create", "Action_Reports_RWF_Open"}) {
+          auto* action = As<TAction>(FindComponentByName(MainForm(), name, true));
+          action->Update();
+          if (action->Enabled() && action->Visible()) reports.push_back(name);
+        }
+        MainForm()->Close();
+        return true;
+      },
   };
   EXPECT_EQ(run.Start({kst}), 0);
   EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes);

@@ -20,7 +20,6 @@
 #include "descriptions/db_const.h"
 #include "platform/os/codepage.h"
 #include "platform/os/process_info.h"
-#include "platform/os/wall_clock.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "tests/app/update/update_fixture.h"
@@ -40,9 +39,6 @@ class DownloadedUpdatesCheck : public updatetest::UpdateFixture {
   }
   void Check() { CheckDownloadedUpdates(db_.Connection(), "KaloInstUtils.dll", "*kal.upd"); }
   std::string Project() { return ProjectVersionInfo().ProjectTitle; }
-
-  os::ManualWallClock wall_{int64_t{1781524800} * 1000000000};
-  os::ScopedWallClock scopedWall_{&wall_};
 };
 
 TEST_F(DownloadedUpdatesCheck, NothingNewerThanTheDatabaseClearsTheFirstWarning) {

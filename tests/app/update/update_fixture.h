@@ -17,6 +17,7 @@
 
 #include "core/sys/identity.h"
 #include "descriptions/file_hash.h"
+#include "platform/os/wall_clock.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/publisher_key.h"
@@ -59,6 +60,12 @@ class UpdateFixture : public ::testing::Test {
     SetForceAppShutdownProc(savedShutdown_);
     StartDirectory = savedStart_;
   }
+
+  // The program's clock stands on 15 June 2026 at noon UTC: every update
+  // stamp of these tests (packages, downloads, the database's update) is
+  // dated before it, whatever the day of the run.
+  os::ManualWallClock wall_{int64_t{1781524800} * 1000000000};
+  os::ScopedWallClock scopedWall_{&wall_};
 
   // The station's installation settings.
   void Install(const std::string& Key, const std::string& Type = "",
