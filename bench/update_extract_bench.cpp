@@ -17,23 +17,15 @@
 #include "bench/support/ratio.h"
 #include "core/core_unit.h"
 #include "lib/lib_unit.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr size_t kItemSize = size_t{100} << 20;
 constexpr char kItemName[] = "db/exe/setup.bin";
 
-struct Folder {
-  Folder() {
-    char pattern[] = "/tmp/kalo-bench-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::string path;
-};
-
-Folder& Dir() {
-  static Folder folder;
+TempDir& Dir() {
+  static TempDir folder;
   return folder;
 }
 
@@ -41,7 +33,7 @@ Folder& Dir() {
 // programs and their data compress: the package is made once.
 const std::string& Package() {
   static const std::string file = [] {
-    const std::string name = Dir().path + "/package.upd";
+    const std::string name = Dir().path() + "/package.upd";
     archive* writer = archive_write_new();
     archive_write_set_format_7zip(writer);
     archive_write_set_format_option(writer, "7zip", "compression-level", "1");
@@ -80,7 +72,7 @@ void BM_ExtractFileFrom7z(benchmark::State& state) {
   static const bool started = (StartCore(), StartLib(false), true);
   (void)started;
   const std::string& package = Package();
-  const std::string target = Dir().path + "/ours.bin";
+  const std::string target = Dir().path() + "/ours.bin";
   for (auto _ : state)
     if (!ExtractFileFrom7z(package, kItemName, target)) state.SkipWithError("item not found");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kItemSize));
@@ -88,7 +80,7 @@ void BM_ExtractFileFrom7z(benchmark::State& state) {
 
 void BM_LibarchiveReadLoop(benchmark::State& state) {
   const std::string& package = Package();
-  const std::string target = Dir().path + "/reference.bin";
+  const std::string target = Dir().path() + "/reference.bin";
   for (auto _ : state) {
     archive* reader = archive_read_new();
     archive_read_support_format_7zip(reader);
