@@ -52,6 +52,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
 #include "tests/app/demo_program.h"
+#include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/temp_dir.h"
@@ -211,18 +212,10 @@ std::string HooksAtWork() {
 
 std::string reportFile;  // what the open dialog answers
 
-class KaloProgram : public ::testing::Test {
- protected:
-  void SetUp() override { setenv("XDG_DATA_HOME", home_.path().c_str(), 1); }
-  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
-  std::string DemoFolder() const { return home_.path() + "/kalo/demo"; }
-
-  TempDir home_;
-};
-
-// "--demo-database" makes the demo database (when missing) and prints its
-// description file's path.
-std::string MakeDemo() { return kalotest::MakeDemoByTheProgram(); }
+// Each run in a fresh data folder; MakeDemo is "--demo-database", which
+// makes the demo database (when missing) and prints its description file's
+// path.
+class KaloProgram : public kalotest::ProgramInFreshFolder {};
 
 TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtTheEnd) {
   // What a start killed while making the database left behind.
