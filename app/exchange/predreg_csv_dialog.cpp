@@ -17,6 +17,8 @@
 #include "uiframework/datasets/memory_dataset.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/simple_dialog.h"
 
 namespace {
@@ -67,6 +69,11 @@ TImportPredRegCSVDialog::TImportPredRegCSVDialog(TComponent* Owner, TDateTime St
                                  FormatDateTime("yyyymmdd_hhnnss", StartTime)));
   const size_t available = source.empty() ? 0 : ListImportFiles(source, {"*.csv"}, true).size();
   data_->FieldByName(kAvailableField)->SetAsInteger(static_cast<int32_t>(available));
+  // The frame's chooser was made while the dataset had no connection yet, so
+  // it learns here which addresses it offers: the actual ones only.
+  if (auto* frame = FindComponentOfClass<TDBEditFrame>(this, "DBEditFrame_AddrReg"))
+    if (auto* choice = As<TDBObjectChoiceController>(frame->Controller()))
+      choice->SetRequest(CreateRequest(Connection, "ADDR_REG", ActualAddrReg()));
   Owned<TDataSet> actual(SelectByReqStr(Connection, "ADDR_REG", ActualAddrReg()));
   if (actual->RecordCount() == 1) {
     actual->First();

@@ -17,6 +17,9 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
+#include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/choice/db_object_choice_controller.h"
+#include "uiframework/forms/input/edit_frame.h"
 
 namespace {
 
@@ -101,6 +104,37 @@ TEST_F(PredRegCSVDialog, AMissingAddressIsAskedAboutAndCancelKeepsTheDialog) {
   EXPECT_EQ(questions_[0], _SNoRegistrationAddressQuestion);
   EXPECT_TRUE(params.AddrReg.IsEmpty() || params.AddrReg.IsNull());
   EXPECT_EQ(params.Source, start_.path() + "/");
+}
+
+// The address is chosen among the actual ones; an ended one is not
+// offered, and with two neither is preset.
+TEST_F(PredRegCSVDialog, TheAddressIsChosenAmongTheActualOnes) {
+  Add("ADDR_REG", {{"КодАдрРег", 5}, {"КодАдреса", 50}, {"КодАктуал", 1}});
+  Add("ADDR_REG", {{"КодАдрРег", 6}, {"КодАдреса", 60}, {"КодАктуал", 1}});
+  std::filesystem::create_directories(start_ / "in");
+  TPredRegCSVImportParams params;
+  std::vector<int32_t> offered;
+  ModalScript script({[&](TCustomForm* Dialog) {
+    TDataSet* data = DataOf(Dialog);
+    EXPECT_TRUE(data->FieldByName("КодАдрРег")->IsNull());
+    auto* frame = FindComponentOfClass<TDBEditFrame>(Dialog, "DBEditFrame_AddrReg");
+    auto* controller =
+        frame != nullptr ? As<TDBObjectChoiceController>(frame->Controller()) : nullptr;
+    EXPECT_NE(controller, nullptr) << "the address is a plain key edit";
+    if (controller != nullptr && controller->Request() != nullptr) {
+      Owned<TDataSet> rows(SelectByRequest(Connection(), "ADDR_REG", controller->Request()));
+      for (rows->First(); !rows->Eof(); rows->Next())
+        offered.push_back(rows->FieldByName("КодАдрРег")->AsInteger());
+    }
+    data->FieldByName("Источник")->SetAsString(start_ / "in");
+    data->FieldByName("КодАдрРег")->SetAsInteger(6);
+    Draw(As<TForm>(Dialog), "import_predreg_csv_dialog_choice.png");
+    Dialog->SetModalResult(mrOk);
+  }});
+  ASSERT_TRUE(ExecuteImportPredRegCSVDialog(Connection(), start_time_, params));
+  EXPECT_EQ(offered, (std::vector<int32_t>{5, 6}));
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_EQ(params.AddrReg.ToInt64(), 6);
 }
 
 TEST_F(PredRegCSVDialog, CancelGivesNothing) {
