@@ -667,7 +667,11 @@ bool TPrintParser::Picture(const std::string& Param) {
   int32_t graphicH = RoundDots(graphic->Height() * ratio);
   if (w == 0) w = graphic->Width();
   if (h == 0) h = graphicH;
-  TRect box{TruncDots(X), TruncDots(Y), TruncDots(X + w), TruncDots(Y + h)};
+  // A picture moved up above the page's first line (a negative line feed
+  // before it, as report headers write it) starts at the page's top edge
+  // instead of being cut there.
+  const double top = std::max(Y, 0.0);
+  TRect box{TruncDots(X), TruncDots(top), TruncDots(X + w), TruncDots(top + h)};
   TRect fitted = MaxScaleRect(box, graphic->Width(), graphicH, false);
   try {
     render_->StretchDraw(fitted, *graphic, angle);

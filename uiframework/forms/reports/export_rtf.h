@@ -28,8 +28,8 @@ class tRTFExport : public tExport {
   Owned<TPrintParser> parser_;
 };
 
-// Stream's print markup as an RTF document of 2400 x 3281 dots at 300 dots
-// per inch, written to RtfFile.
+// Stream's print markup as an RTF document of A4 pages at 300 dots per
+// inch (the render's margins inside the page), written to RtfFile.
 void ExportToRTF(TStream& Stream, const std::string& RtfFile);
 // The same for a print-stream file.
 void ExportToRTF(const std::string& PrintFile, const std::string& RtfFile);

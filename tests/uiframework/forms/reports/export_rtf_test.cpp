@@ -1,6 +1,6 @@
 // A report's print stream exported to RTF: the demo guest list (two pages,
-// a picture embedded twice, bold and plain text) equals its golden RTF once
-// the pictures' random identifiers are set aside.
+// a picture embedded twice, bold and plain text) on A4 pages equals its
+// golden RTF once the pictures' random identifiers are set aside.
 #include "uiframework/forms/reports/export_rtf.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +36,8 @@ TEST_F(ExportRtf, TheDemoGuestListEqualsItsGoldenRtf) {
   const std::string golden = std::string(KALO_FIXTURES_DIR) + "/demo_guest_list.rtf";
   if (std::getenv("KALO_WRITE_FIXTURES") != nullptr) testsupport::WriteFile(golden, rtf);
   EXPECT_EQ(rtf, testsupport::ReadFile(golden));
+  // An A4 page: 210 x 297 mm, in whole twips.
+  EXPECT_NE(rtf.find("\\paperw11905\\paperh16837"), std::string::npos);
   // Two pages: the form feed that ends the stream opens no third.
   size_t sections = 0;
   for (size_t at = 0; (at = rtf.find("\\sect", at)) != std::string::npos; ++at)
