@@ -1,5 +1,6 @@
 #include "descriptions/bmp_format.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,7 @@ struct Layout {
   bool topDown = false;
   uint16_t bits = 0;
   uint32_t compression = 0;
+  uint32_t xPerMetre = 0, yPerMetre = 0;  // pixels per metre; 0 when unnamed
 };
 
 Layout ReadLayout(const std::string& bytes) {
@@ -65,6 +67,8 @@ Layout ReadLayout(const std::string& bytes) {
       !compressionFits) {
     RaiseBadBitmap();
   }
+  l.xPerMetre = DecodeFixed32(p + 38);
+  l.yPerMetre = DecodeFixed32(p + 42);
   l.topDown = height < 0;
   l.rows = l.topDown ? -static_cast<int64_t>(height) : height;
   // Runs always go bottom up.
@@ -170,6 +174,11 @@ RgbImage DecodeBitmap(const std::string& bytes) {
   RgbImage image;
   image.Width = l.width;
   image.Height = static_cast<int>(l.rows);
+  // Below 1 or above a million dots per inch a count is damage, not a scan.
+  if (l.xPerMetre >= 40 && l.yPerMetre >= 40 && l.xPerMetre < 40000000 && l.yPerMetre < 40000000) {
+    image.XDpi = static_cast<int>(std::lround(l.xPerMetre * 0.0254));
+    image.YDpi = static_cast<int>(std::lround(l.yPerMetre * 0.0254));
+  }
   image.Pixels.resize(width * rows * 3);
   auto set = [&](size_t x, size_t y, Rgb c) {
     uint8_t* out = image.Pixels.data() + (y * width + x) * 3;

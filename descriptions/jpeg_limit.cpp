@@ -69,6 +69,13 @@ bool DecodeInto(const std::string& jpeg, RgbImage* image, ErrorManager* err) {
   }
   image->Width = static_cast<int>(cinfo.output_width);
   image->Height = static_cast<int>(cinfo.output_height);
+  // JFIF's unit 1 is dots per inch, 2 dots per centimetre, 0 an aspect only.
+  if (cinfo.saw_JFIF_marker && cinfo.density_unit != 0 && cinfo.X_density != 0 &&
+      cinfo.Y_density != 0) {
+    const double perInch = cinfo.density_unit == 2 ? 2.54 : 1.0;
+    image->XDpi = static_cast<int>(std::lround(cinfo.X_density * perInch));
+    image->YDpi = static_cast<int>(std::lround(cinfo.Y_density * perInch));
+  }
   image->Pixels.resize(static_cast<size_t>(image->Width) * image->Height * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = image->Pixels.data() + static_cast<size_t>(cinfo.output_scanline) *
@@ -96,6 +103,11 @@ bool EncodeInto(const RgbImage& image, int quality, unsigned char** out, unsigne
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (image.XDpi > 0 && image.YDpi > 0 && image.XDpi <= 65535 && image.YDpi <= 65535) {
+    cinfo.density_unit = 1;
+    cinfo.X_density = static_cast<UINT16>(image.XDpi);
+    cinfo.Y_density = static_cast<UINT16>(image.YDpi);
+  }
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     auto* row =
@@ -181,6 +193,11 @@ RgbImage ShrinkImage(const RgbImage& image, double s) {
   RgbImage out;
   out.Width = std::max(1, static_cast<int>(std::lround(image.Width / s)));
   out.Height = std::max(1, static_cast<int>(std::lround(image.Height / s)));
+  // The page keeps its size on paper: fewer dots, fewer dots per inch.
+  if (image.XDpi > 0 && image.YDpi > 0) {
+    out.XDpi = std::max(1, static_cast<int>(std::lround(image.XDpi / s)));
+    out.YDpi = std::max(1, static_cast<int>(std::lround(image.YDpi / s)));
+  }
   out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height * 3);
   for (int y = 0; y < out.Height; ++y) {
     int y0 = static_cast<int>(static_cast<int64_t>(y) * image.Height / out.Height);

@@ -27,6 +27,10 @@ struct RgbImage {
   int Width = 0;
   int Height = 0;
   std::vector<uint8_t> Pixels;
+  // Dots per inch across and down; 0 when the file names no resolution.
+  // Scans carry it so that a page printed or read by OCR keeps its size.
+  int XDpi = 0;
+  int YDpi = 0;
 };
 
 // Raises EJpegFormatError "<decoder's message>. Некорректный формат файла."

@@ -87,6 +87,10 @@ RgbImage ResampleScan(const RgbImage& image, int Width, int Height) {
   RgbImage out;
   out.Width = Width;
   out.Height = Height;
+  if (image.XDpi > 0 && image.YDpi > 0) {
+    out.XDpi = std::max(1, static_cast<int>(std::lround(image.XDpi * Width / image.Width)));
+    out.YDpi = std::max(1, static_cast<int>(std::lround(image.YDpi * Height / image.Height)));
+  }
   out.Pixels.resize(static_cast<size_t>(Width) * Height * 3);
   // Pixel centres map onto pixel centres.
   const double sx = static_cast<double>(image.Width) / Width;
@@ -115,6 +119,25 @@ RgbImage ResampleScan(const RgbImage& image, int Width, int Height) {
   }
   return out;
 }
+
+namespace {
+
+// The page's resolution in dots per inch, when its tags name one in inches
+// or centimetres (a unit of none is an aspect ratio only).
+void ReadTiffResolution(TIFF* Tif, RgbImage& Image) {
+  float x = 0, y = 0;
+  uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(Tif, TIFFTAG_XRESOLUTION, &x) != 1 ||
+      TIFFGetField(Tif, TIFFTAG_YRESOLUTION, &y) != 1)
+    return;
+  TIFFGetFieldDefaulted(Tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (unit == RESUNIT_NONE || !(x > 0 && x < 1e6f) || !(y > 0 && y < 1e6f)) return;
+  const double perInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+  Image.XDpi = static_cast<int>(std::lround(x * perInch));
+  Image.YDpi = static_cast<int>(std::lround(y * perInch));
+}
+
+}  // namespace
 
 struct TTiffPages::State {
   TiffMemoryFile file;
@@ -150,6 +173,7 @@ RgbImage TTiffPages::Page(int index) {
   RgbImage out;
   out.Width = static_cast<int>(width);
   out.Height = static_cast<int>(height);
+  ReadTiffResolution(tif, out);
   out.Pixels.resize(raster.size() * 3);
   uint8_t* p = out.Pixels.data();
   for (uint32_t pixel : raster) {
@@ -196,6 +220,11 @@ void TJpegTiffWriter::AppendPage(const RgbImage& image, int quality) {
   TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(quality, 1, 100));
   TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+  if (image.XDpi > 0 && image.YDpi > 0) {
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.XDpi));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.YDpi));
+  }
   const size_t row = static_cast<size_t>(image.Width) * 3;
   std::vector<uint8_t> line(row);
   for (int y = 0; y < image.Height; ++y) {

@@ -119,6 +119,8 @@ TEST(BmpFormat, EveryPixelFormatGivesTheSamePicture) {
     EXPECT_EQ(image.Width, 2);
     EXPECT_EQ(image.Height, 2);
     EXPECT_EQ(PixelsOf(image), kPixels);
+    EXPECT_EQ(image.XDpi, 72) << "2835 pixels a metre";
+    EXPECT_EQ(image.YDpi, 72);
   }
   // One bit a pixel: 10 pixels in a row, a palette of two.
   RgbImage mono = DecodeBitmap(Bitmap(10, 1, 1, 0,
@@ -141,6 +143,7 @@ TEST(BmpFormat, EveryPixelFormatGivesTheSamePicture) {
   RgbImage back = DecodeJpeg(jpeg);
   EXPECT_EQ(back.Width, 2);
   EXPECT_EQ(back.Height, 2);
+  EXPECT_EQ(back.XDpi, 72);
 }
 
 TEST(BmpFormat, DamagedAndUnsupported) {

@@ -95,6 +95,26 @@ TEST(JpegLimit, QualityFallsToItsFloor) {
   EXPECT_EQ(DecodeJpeg(out).Width, 200);
 }
 
+// The resolution is the JFIF header's density in dots per inch, byte for
+// byte, and comes back from it; shrinking keeps the size on paper.
+TEST(JpegLimit, TheResolutionTravelsInTheJfifHeader) {
+  RgbImage image = Picture(600, 300, false);
+  image.XDpi = 300;
+  image.YDpi = 150;
+  const std::string jpeg = EncodeJpeg(image, 80);
+  ASSERT_GE(jpeg.size(), 18u);
+  EXPECT_EQ(jpeg.substr(6, 5), std::string("JFIF\0", 5));
+  EXPECT_EQ(jpeg.substr(13, 5), std::string("\x01\x01\x2C\x00\x96", 5));
+  const RgbImage back = DecodeJpeg(jpeg);
+  EXPECT_EQ(back.XDpi, 300);
+  EXPECT_EQ(back.YDpi, 150);
+  const RgbImage half = ShrinkImage(back, 2);
+  EXPECT_EQ(half.XDpi, 150);
+  EXPECT_EQ(half.YDpi, 75);
+  // Without a resolution the header keeps the aspect-only default.
+  EXPECT_EQ(DecodeJpeg(EncodeJpeg(Picture(8, 8, false), 80)).XDpi, 0);
+}
+
 TEST(JpegLimit, DamagedSources) {
   try {
     LimitJpegSize("not a picture", 10);

@@ -44,7 +44,9 @@ TEST(ScanCodecs, ReadsEveryPageOfALibtiffFileAndOurJpegTiffBack) {
   EXPECT_EQ(reader.Page(1).Pixels, pages[1].Pixels) << "uncompressed pages come back exactly";
 
   TJpegTiffWriter writer;
-  writer.AppendPage(pages[0], 90);
+  RgbImage withResolution = pages[0];
+  withResolution.XDpi = withResolution.YDpi = 200;
+  writer.AppendPage(withResolution, 90);
   writer.AppendPage(pages[1], 40);
   const std::string merged = writer.Finish();
   EXPECT_EQ(DetectScanFormat(merged), kScanFormatTIFF);
@@ -58,7 +60,10 @@ TEST(ScanCodecs, ReadsEveryPageOfALibtiffFileAndOurJpegTiffBack) {
     worst = std::max(worst, std::abs(first.Pixels[i] - pages[0].Pixels[i]));
   }
   EXPECT_LT(worst, 80) << "JPEG inside the TIFF keeps the picture";
+  EXPECT_EQ(first.XDpi, 200) << "a page keeps its resolution";
+  EXPECT_EQ(first.YDpi, 200);
   EXPECT_EQ(back.Page(1).Width, 40);
+  EXPECT_EQ(back.Page(1).XDpi, 0) << "a page that named none names none";
   EXPECT_THROW(back.Page(2), EScanFormatError);
 }
 
@@ -67,10 +72,14 @@ TEST(ScanCodecs, ResamplingAveragesDownAndInterpolatesUp) {
   stripes.Width = 2;
   stripes.Height = 2;
   stripes.Pixels = {0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255};
+  stripes.XDpi = stripes.YDpi = 100;
   const RgbImage down = ResampleScan(stripes, 1, 1);
   EXPECT_EQ(down.Pixels, (std::vector<uint8_t>{128, 128, 128}));
+  EXPECT_EQ(down.XDpi, 50) << "the same size on paper";
   const RgbImage up = ResampleScan(stripes, 8, 2);
   ASSERT_EQ(up.Width, 8);
+  EXPECT_EQ(up.XDpi, 400);
+  EXPECT_EQ(up.YDpi, 100);
   std::vector<int> row;
   for (int x = 0; x < 8; ++x) row.push_back(up.Pixels[x * 3]);
   EXPECT_EQ(row, (std::vector<int>{0, 0, 32, 96, 159, 223, 255, 255})) << "no blocks, no gaps";

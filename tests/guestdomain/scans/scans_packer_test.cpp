@@ -80,10 +80,12 @@ TEST_F(ScansPackerTest, PicturesShrinkToTheLimitButNeverBelowFiveHundredPixels) 
   EXPECT_EQ(packer.Errors.find(':'), std::string::npos) << "stored without its separators";
 }
 
+// Pages keep their resolution through the merge and the size limit.
 TEST_F(ScansPackerTest, TwelveScansGiveOneMergedTiffOfTenPagesAndTwoLimitedJpegs) {
   TScannedImagesPacker packer = Packer(700000, 128000, 10);
   for (int i = 0; i < 12; ++i) {
-    const RgbImage page = DocumentPage(900, 1200, static_cast<uint32_t>(i), 60);
+    RgbImage page = DocumentPage(900, 1200, static_cast<uint32_t>(i), 60);
+    page.XDpi = page.YDpi = 200;
     if (i == 3) {
       packer.AddScan(Scan(i, kScanFormatPNG, "s3.dat", scantest::Png(page)));
     } else {
@@ -98,11 +100,28 @@ TEST_F(ScansPackerTest, TwelveScansGiveOneMergedTiffOfTenPagesAndTwoLimitedJpegs
   EXPECT_EQ(packer.Files[0]->FileName, dir_ / "presult.tif");
   const std::string tiff = ReadScanFile(packer.Files[0]->FileName);
   EXPECT_LE(tiff.size(), 700000u);
-  EXPECT_EQ(TTiffPages(tiff).Count(), 10);
+  TTiffPages pages(tiff);
+  EXPECT_EQ(pages.Count(), 10);
+  // Every page keeps its size on paper (4.5 x 6 inches), shrunk or not; the
+  // PNG page named no resolution and names none.
+  const auto onPaper = [](const RgbImage& Page) {
+    EXPECT_GT(Page.XDpi, 0);
+    EXPECT_EQ(Page.XDpi, Page.YDpi);
+    if (Page.XDpi > 0) EXPECT_NEAR(static_cast<double>(Page.Width) / Page.XDpi, 4.5, 0.05);
+  };
+  for (int i = 0; i < pages.Count(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 3) {
+      EXPECT_EQ(pages.Page(i).XDpi, 0);
+    } else {
+      onPaper(pages.Page(i));
+    }
+  }
   for (int i : {1, 2}) {
     EXPECT_EQ(packer.Files[i]->ScanNo, 9 + i);
     EXPECT_EQ(packer.Files[i]->Format, kScanFormatJPEG);
     EXPECT_LE(ScanFileSize(packer.Files[i]->FileName), 128000);
+    onPaper(DecodeJpeg(ReadScanFile(packer.Files[i]->FileName)));
   }
   EXPECT_FALSE(SFileExistsE(dir_ / "s1.dat")) << "merged pages are deleted";
 }
