@@ -9,7 +9,7 @@
 #include "core/sys/ui_hooks.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/file_hash.h"
-#include "downloader/transfer/credential_mask.h"
+#include "lib/log/secret_mask.h"
 #include "downloader/transfer/curl_transfer.h"
 #include "downloader/transfer/html_file.h"
 #include "downloader/transfer/rich_message_box_error.h"

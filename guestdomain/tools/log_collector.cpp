@@ -4,6 +4,8 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "descriptions/schema/sqlite_connection.h"
+#include "lib/log/secret_mask.h"
 #include "platform/os/codepage.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
@@ -25,6 +27,62 @@ std::string_view ExtensionOf(std::string_view Name) {
 
 bool HasWildcard(std::string_view Text) {
   return Text.find_first_of("*?") != std::string_view::npos;
+}
+
+// The parameter stores ("id", "param_value": the downloader's "params.db"):
+// secret values become "***", URLs lose their passwords. Deleted contents
+// are overwritten and the file rebuilt, so no old value stays in its pages.
+void MaskParamsStore(const std::string& FileName) {
+  TSQLiteConnection db(FileName, false);
+  ExecSQLite(db, "PRAGMA secure_delete = ON");
+  std::vector<std::string> tables;
+  for (TSQLiteQuery q(db, "SELECT name FROM sqlite_master WHERE type = 'table'"); q.Next();)
+    tables.push_back(q.TextAt(0));
+  for (const std::string& table : tables) {
+    std::string quoted = "\"";
+    for (char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += '"';
+    if (!TSQLiteQuery(db, "SELECT * FROM " + quoted + " LIMIT 0").HasColumn("param_value"))
+      continue;
+    std::vector<std::pair<int64_t, std::string>> masked;
+    for (TSQLiteQuery q(db, "SELECT rowid, * FROM " + quoted); q.Next();) {
+      if (q.IsNull("param_value")) continue;
+      const std::string value = q.Text("param_value");
+      const bool secret = q.HasColumn("id") && IsSecretSettingName(q.Text("id"));
+      const std::string shown = secret ? (value.empty() ? value : "***") : UrlForDisplay(value);
+      if (shown != value) masked.emplace_back(q.IntAt(0), shown);
+    }
+    TSQLiteQuery update(db, "UPDATE " + quoted + " SET param_value = ?1 WHERE rowid = ?2");
+    for (const auto& [row, value] : masked) {
+      update.Reset();
+      update.BindText(1, value);
+      update.BindInt(2, row);
+      update.Exec();
+    }
+  }
+  ExecSQLite(db, "VACUUM");
+}
+
+// What goes to support carries no secret: a settings store or a text file
+// copied is masked in place. False when that failed; the copy must go then.
+bool MaskSecretsOfCopy(const std::string& Copy) {
+  const std::string_view ext = ExtensionOf(Copy);
+  try {
+    if (SameText(ext, "db")) {
+      MaskParamsStore(Copy);
+      return true;
+    }
+    if (!SameText(ext, "ini") && !SameText(ext, "cnf") && !SameText(ext, "txt") &&
+        !SameText(ext, "log"))
+      return true;
+    std::string bytes;
+    if (os::ReadWholeFile(Fs(), Copy, &bytes) != 0) return false;
+    const std::string masked = MaskSettingsText(bytes);
+    if (masked == bytes) return true;
+    return os::ReplaceFile(Fs(), Copy, masked.data(), masked.size()) == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // Every file below Folder, named relative to it with "/".
@@ -93,6 +151,11 @@ void TAbstractLogCollector::AddFilesByMask(const std::string& Mask) {
 void TAbstractLogCollector::TryAddFile(const std::string& Source, const std::string& Target) {
   if (int err = os::CopyFile(Fs(), Source, Target, false); err != 0) {
     PrintToLog(Format(_SLogFileNotAdded, Source.c_str(), err));
+    return;
+  }
+  if (!MaskSecretsOfCopy(Target)) {
+    Fs().Unlink(Target);
+    PrintToLog(Format(_SLogFileNotMasked, Source.c_str()));
     return;
   }
   PrintToLog(Format(_SLogFileAdded, Source.c_str()));

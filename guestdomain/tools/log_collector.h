@@ -22,6 +22,8 @@ class TSevenZipOutArchive;
 inline constexpr char _SLogCollectStarted[] = "[%s] Запущен сбор логов.";
 inline constexpr char _SLogFileAdded[] = "Добавлен файл \"%s\".";
 inline constexpr char _SLogFileNotAdded[] = "Не удаётся добавить файл \"%s\", ошибка %d.";
+inline constexpr char _SLogFileNotMasked[] =
+    "Файл \"%s\" не добавлен: не удаётся скрыть пароли и секретные ключи в его копии.";
 inline constexpr char _SLogArchiving[] = "[%s] Архивация в \"%s\"...";
 inline constexpr char _SLogArchived[] = "успешно.";
 
@@ -48,7 +50,10 @@ class TAbstractLogCollector : public TObject {
   // the archive as it is). Folders are not taken.
   void AddFilesByMask(const std::string& Mask);
   // Copies Source over Target and logs it; a failure is logged with the
-  // system's error code and the file skipped.
+  // system's error code and the file skipped. The copy of a settings file,
+  // a text or a parameter store ("*.db") has its secrets masked
+  // (lib/log/secret_mask.h); a copy that cannot be masked is removed and
+  // the file reported as not added.
   void TryAddFile(const std::string& Source, const std::string& Target);
   // Makes ArchiveDir and ArchiveFileName ("%sLogs%s.7z") and writes every
   // file below CollectDir and the program log under its own name.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "downloader/transfer/credential_mask.h"
+#include "lib/log/secret_mask.h"
 #include "downloader/transfer/transfer_texts.h"
 
 TEST(JoinUrlTest, PutsOneSlashBetweenUnlessBothCarryOne) {

@@ -12,6 +12,7 @@
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "core/sys/ui_hooks.h"
+#include "descriptions/schema/sqlite_connection.h"
 #include "guestdomain/tools/qrn_log_collector.h"
 #include "platform/os/codepage.h"
 #include "tests/support/file_bytes.h"
@@ -115,6 +116,53 @@ TEST_F(LogCollector, MasksTakeTheirFilesOnceKeepingSubFoldersAndExactExtensions)
   EXPECT_EQ(log.back(), "успешно.");
   EXPECT_NE(std::find(log.begin(), log.end(), "Добавлен файл \"" + start_ / "old.log" + "\"."),
             log.end());
+}
+
+// What goes to support holds no secret: the settings file's secret keys,
+// the parameter store's passwords and the passwords of URLs are "***" in
+// the archive, and the store's file keeps no old value in its pages; the
+// originals are untouched.
+TEST_F(LogCollector, SecretsAreMaskedInTheCopiesAndNowhereInTheArchive) {
+  const std::string ini =
+      "[guestcore]\r\ncompany_id_delete_secret=Тайна-42\r\nDBPassword = hunter2\r\n"
+      "station=Ресепшн\r\nsource=sftp://kalo:pa55word@updates.example/x\r\n";
+  testsupport::WriteFile(start_ / "kalo.ini", ini);
+  fs::create_directories(start_ / "UpdateDownloader");
+  {
+    TSQLiteConnection db(start_ / "UpdateDownloader/params.db", false);
+    ExecSQLite(db, "CREATE TABLE SETTINGS (id varchar(64) primary key, param_value varchar(500))");
+    for (const auto& [id, value] : std::vector<std::pair<std::string, std::string>>{
+             {"proxy_password", "c2VhbGVkLXNlY3JldA=="},
+             {"source_url", "ftp://kalo:pa55word@updates.example/"},
+             {"proxy_login", "kalo"}}) {
+      TSQLiteQuery insert(db, "INSERT INTO SETTINGS VALUES (?1, ?2)");
+      insert.BindText(1, id);
+      insert.BindText(2, value);
+      insert.Exec();
+    }
+  }
+  TTestLogCollector::Masks = {"*.ini", "UpdateDownloader/*.db"};
+  std::string archiveName;
+  const std::map<std::string, std::string> items = Collect(archiveName);
+  ASSERT_EQ(items.count("kalo.ini"), 1u);
+  EXPECT_EQ(items.at("kalo.ini"),
+            "[guestcore]\r\ncompany_id_delete_secret=***\r\nDBPassword =***\r\n"
+            "station=Ресепшн\r\nsource=sftp://kalo:***@updates.example/x\r\n");
+  ASSERT_EQ(items.count("UpdateDownloader/params.db"), 1u);
+  const std::string store = items.at("UpdateDownloader/params.db");
+  for (const char* secret : {"c2VhbGVkLXNlY3JldA==", "pa55word"})
+    EXPECT_EQ(store.find(secret), std::string::npos) << secret << " is in the archived store";
+  TempDir back;
+  testsupport::WriteFile(back / "params.db", store);
+  TSQLiteConnection db(back / "params.db", true);
+  std::map<std::string, std::string> values;
+  for (TSQLiteQuery q(db, "SELECT id, param_value FROM SETTINGS"); q.Next();)
+    values[q.Text("id")] = q.Text("param_value");
+  EXPECT_EQ(values,
+            (std::map<std::string, std::string>{{"proxy_password", "***"},
+                                                {"source_url", "ftp://kalo:***@updates.example/"},
+                                                {"proxy_login", "kalo"}}));
+  EXPECT_EQ(testsupport::ReadFile(start_ / "kalo.ini"), ini) << "the original stays";
 }
 
 TEST_F(LogCollector, TheFinalQuestionOpensTheArchivesFolderOnlyOnYes) {

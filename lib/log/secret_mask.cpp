@@ -1,12 +1,21 @@
-#include "downloader/transfer/credential_mask.h"
+#include "lib/log/secret_mask.h"
 
 #include <algorithm>
-
-#include "descriptions/components/component_utils.h"
+#include <cctype>
 
 namespace {
 
 constexpr const char* kMask = "***";
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Protocol words are told apart without regard to letter case.
+bool HasPrefix(const std::string& text, const char* prefix) {
+  return AsciiLower(text.substr(0, std::char_traits<char>::length(prefix))) == AsciiLower(prefix);
+}
 
 }  // namespace
 
@@ -39,4 +48,31 @@ std::string MaskCredentialLine(const std::string& line) {
     return line.substr(0, scheme + 1) + kMask;
   }
   return UrlForDisplay(line);
+}
+
+bool IsSecretSettingName(const std::string& name) {
+  const std::string lower = AsciiLower(name);
+  return lower.find("secret") != std::string::npos || lower.find("password") != std::string::npos;
+}
+
+std::string MaskSettingsText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(from, end - from);
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos && IsSecretSettingName(line.substr(0, equals))) {
+      const size_t eol = line.find_first_of("\r\n", equals);
+      line = line.substr(0, equals + 1) + kMask +
+             (eol == std::string::npos ? std::string() : line.substr(eol));
+    } else {
+      line = UrlForDisplay(line);
+    }
+    out += line;
+    from = end;
+  }
+  return out;
 }
