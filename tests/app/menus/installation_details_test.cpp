@@ -141,9 +141,11 @@ TEST_F(KaloLogCollector, TheLogsTheDetailsAndTheBackupLogGoIntoTheArchive) {
     testsupport::WriteFile(start_ / file, std::string("bytes of ") + file);
   }
   auto items = Collect(db_.Connection());
-  for (const char* name :
-       {"kalo.ini", "UpdateDownloader/params.db", "EXP_OUT/LOGS/protocol.txt", "SFCHECK.LOG"})
+  for (const char* name : {"kalo.ini", "EXP_OUT/LOGS/protocol.txt", "SFCHECK.LOG"})
     EXPECT_EQ(items[name], std::string("bytes of ") + name) << name;
+  // A parameter store that is no database cannot have its secrets masked,
+  // so it stays home.
+  EXPECT_EQ(items.count("UpdateDownloader/params.db"), 0u);
   EXPECT_EQ(items.count("picture.bmp"), 0u);
   EXPECT_EQ(items.count("EXP_OUT/LOGS/other.txt"), 0u);
   const std::string info = ExtractFileName(InfoLogFileName());
