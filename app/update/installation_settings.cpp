@@ -59,6 +59,8 @@ TInstallationSettings ReadInstallationSettings() {
     return {};
   }
   const TIniPairs pairs = ReadIniSection(file, kInstallationSection);
+  const std::string plain = Value(pairs, kInstallAllowPlainSourceKey);
   return {Value(pairs, kInstallPublicKey), Value(pairs, kInstallTypeKey),
-          Value(pairs, kInstallDownloadDirKey)};
+          Value(pairs, kInstallDownloadDirKey),
+          plain == "1" || SameText(plain, "yes") || SameText(plain, "true")};
 }

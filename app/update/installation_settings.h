@@ -12,6 +12,9 @@
 //                            updates itself
 //   updater.downloaded.dir   the absolute folder the downloader of this
 //                            station downloads into
+//   updates.allow_plain_source  "1" (or "yes", "true") lets the downloader
+//                            use a source without encryption (http://,
+//                            ftp://); without it such a source is refused
 // The file and its folder must be owned by root or by the account the
 // program runs under, writable by nobody else, and no symbolic link; any
 // other file is refused (logged) and read as empty.
@@ -24,6 +27,7 @@ inline constexpr char kInstallationSection[] = "PARAMETERS";
 inline constexpr char kInstallPublicKey[] = "updates.public_key";
 inline constexpr char kInstallTypeKey[] = "install.type";
 inline constexpr char kInstallDownloadDirKey[] = "updater.downloaded.dir";
+inline constexpr char kInstallAllowPlainSourceKey[] = "updates.allow_plain_source";
 
 inline constexpr char _SAutoUpdateOff[] =
     "Автоматическое обновление выключено: не задан ключ издателя";
@@ -42,6 +46,7 @@ struct TInstallationSettings {
   std::string PublicKey;      // as written (Base64); "" when not pinned
   std::string InstallType;    // "" when not given
   std::string DownloadedDir;  // "" when not given
+  bool AllowPlainSource = false;
 };
 
 // The settings file in force.

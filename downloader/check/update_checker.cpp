@@ -23,6 +23,7 @@
 #include "downloader/proxy/auto_detect_proxy.h"
 #include "downloader/transfer/curl_ftp_client.h"
 #include "downloader/transfer/rich_message_box_error.h"
+#include "lib/log/secret_mask.h"
 #include "platform/os/codepage.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
@@ -102,9 +103,11 @@ TUpdateDownLoader::TUpdateDownLoader(bool Interactive, const std::string& Source
       DestinationDir_(DestinationDir),
       SourceUrl_(SourceUrl),
       Proxy_(Proxy),
-      PublicKey_(ReadInstallationSettings().PublicKey),
       Debug_(Debug),
       Interactive_(Interactive) {
+  const TInstallationSettings installation = ReadInstallationSettings();
+  PublicKey_ = installation.PublicKey;
+  AllowPlainSource_ = installation.AllowPlainSource;
   Client_ = MakeOwned<TCurlFTPClient>(SourceUrl_);
   if (Debug_) Client_->SetDebug(true);
   if (const std::string knownHosts = ReadLocalParam(os::ProgramPath(), kParamKnownHosts);
@@ -150,6 +153,16 @@ bool TUpdateDownLoader::Run() {
   }
 }
 
+void TUpdateDownLoader::CheckSourceIsEncrypted() {
+  const std::string scheme = SourceUrl_.substr(0, SourceUrl_.find("://"));
+  if (!SameText(scheme, "http") && !SameText(scheme, "ftp")) return;
+  const std::string shown = UrlForDisplay(SourceUrl_);
+  if (!AllowPlainSource_)
+    throw EError(Format(_SPlainSourceRefused, shown.c_str(), kInstallAllowPlainSourceKey,
+                        InstallationSettingsFile().c_str()));
+  Log(Format(_SPlainSourceAllowed, shown.c_str(), kInstallAllowPlainSourceKey));
+}
+
 std::vector<std::string> TUpdateDownLoader::ListServerFiles() {
   std::string host = Proxy_.ProxyAddress, port = Proxy_.ProxyPort;
   // A proxy of the parameters wins; the desktop's only fills an empty one.
@@ -180,6 +193,7 @@ bool TUpdateDownLoader::CheckAndDownload() {
   DatabaseDate_.reset();
   Log(_SCycleStart);
   MarkCheckStarted(DatabaseDir_);
+  CheckSourceIsEncrypted();
   const std::vector<std::string> names = ListServerFiles();
   std::string newest;
   std::vector<std::string> downloads;

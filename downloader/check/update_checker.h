@@ -78,6 +78,9 @@ class TUpdateDownLoader : public TObject {
 
  private:
   bool CheckAndDownload();
+  // A source without encryption (http://, ftp://) only where the station's
+  // installation settings allow it, with a log line; else EError.
+  void CheckSourceIsEncrypted();
   std::vector<std::string> ListServerFiles();
   bool NeedsDownload(const std::string& Descriptor, std::string& NewestDate);
   // Raises EConvertError for a date text that is no date.
@@ -103,6 +106,7 @@ class TUpdateDownLoader : public TObject {
   ProxyParams Proxy_;
   // The publisher's key the station pins (Base64; "" for none).
   std::string PublicKey_;
+  bool AllowPlainSource_ = false;
   std::optional<std::string> DatabaseDate_;
   std::unique_ptr<TDownloadLog> LogStream_;
   std::string LogFileName_;

@@ -27,6 +27,12 @@ inline constexpr char _SPartialFileKept[] =
 inline constexpr char _SPartialFileDropped[] =
     "В каталоге %s обнаружен файл %s, однако в файле %s нет отметки о начале его закачки. Файл "
     "удален.";
+// The source (its password masked), the setting, the settings file.
+inline constexpr char _SPlainSourceRefused[] =
+    "Источник обновлений %s не защищён шифрованием (HTTP или FTP); он не используется, пока "
+    "его не разрешит параметр %s в файле %s.";
+inline constexpr char _SPlainSourceAllowed[] =
+    "Источник обновлений %s не защищён шифрованием (HTTP или FTP); он разрешён параметром %s.";
 inline constexpr char _SDataFileDone[] = "Обновление %s скачано";
 inline constexpr char _SDataFileUnverified[] =
     "Обновление %s не проверено: в файле с параметрами обновления нет контрольной суммы md5";

@@ -61,11 +61,14 @@ class ScopedInstallationSettings {
   ScopedInstallationSettings(const ScopedInstallationSettings&) = delete;
   ScopedInstallationSettings& operator=(const ScopedInstallationSettings&) = delete;
 
+  // The tests' sources are local servers without encryption, so they are
+  // allowed unless a test says otherwise.
   void Write(const std::string& Key, const std::string& Type = "",
-             const std::string& DownloadDir = "") const {
+             const std::string& DownloadDir = "", bool AllowPlainSource = true) const {
     WriteFile(file_, "[PARAMETERS]\r\n" + std::string(kInstallPublicKey) + "=" + Key + "\r\n" +
                          kInstallTypeKey + "=" + Type + "\r\n" + kInstallDownloadDirKey + "=" +
-                         DownloadDir + "\r\n");
+                         DownloadDir + "\r\n" + kInstallAllowPlainSourceKey + "=" +
+                         (AllowPlainSource ? "1" : "0") + "\r\n");
     chmod(file_.c_str(), 0644);
   }
   const std::string& file() const { return file_; }

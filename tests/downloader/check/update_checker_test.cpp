@@ -83,6 +83,7 @@ class UpdateCheck : public ::testing::Test {
     // The downloader opens the database by the schema file of its folder.
     fs::create_hard_link(db_.Kst(), DbDir() + "/" + kUpdateSchemaFile);
     SetDatabaseDate(kDatabaseDate);
+    settings_.Write("");
   }
   ~UpdateCheck() override { StartDirectory = savedStart_; }
 
@@ -134,13 +135,38 @@ class UpdateCheck : public ::testing::Test {
   EngineConnection db_{DescribeSettingsTable};
   std::unique_ptr<TransferServer> server_;
   std::string listing_;
-  // No key pinned unless a test writes the settings.
+  // No key pinned unless a test writes the settings; the local plain source
+  // allowed.
   testsupport::ScopedInstallationSettings settings_{root_.path()};
   testsupport::KeyPair publisher_;
 
  private:
   std::string savedStart_;
 };
+
+// A source without encryption is used only where the station's settings
+// allow it, and the log says so; refused, nothing is asked of it.
+TEST_F(UpdateCheck, APlainSourceIsUsedOnlyWhereTheSettingsAllowIt) {
+  Publish("02kal.upd", kNewerDate, Content(100, 'a'));
+  const std::string url = Url() + "/";
+  settings_.Write("", "", "", false);
+  {
+    Owned<TUpdateDownLoader> refused = Checker();
+    EXPECT_THROW(refused->Run(), EError);
+  }
+  EXPECT_NE(Log().find(Format(_SPlainSourceRefused, url.c_str(), kInstallAllowPlainSourceKey,
+                              settings_.file().c_str())),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Requests(), "") << "nothing was asked of the source";
+  EXPECT_FALSE(fs::exists(Local("02kal.upd")));
+  settings_.Write("", "", "", true);
+  Checker()->Run();
+  EXPECT_NE(Log().find(Format(_SPlainSourceAllowed, url.c_str(), kInstallAllowPlainSourceKey)),
+            std::string::npos)
+      << Log();
+  EXPECT_TRUE(fs::exists(Local("02kal.upd")));
+}
 
 TEST_F(UpdateCheck, NewerUpdatesAreDownloadedAndRecordedOlderOnesSkipped) {
   const std::string newer = Content(5000, 'a'), newest = Content(3000, 'A');

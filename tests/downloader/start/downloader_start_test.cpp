@@ -25,6 +25,7 @@
 #include "tests/downloader/transfer_server.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/publisher_key.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +83,8 @@ class DownloaderProgram : public ::testing::Test {
         std::vector<std::string>{"http", dir_ / "source", dir_ / "requests.log"});
     WriteDownloaderParams(Program(), Format("http://127.0.0.1:%d", server_->port()), DbDir(),
                           dir_ / "downloads");
+    // The program inherits the settings that allow its local plain source.
+    settings_.Write("");
   }
 
   ~DownloaderProgram() override { unsetenv("XDG_DATA_HOME"); }
@@ -110,6 +113,7 @@ class DownloaderProgram : public ::testing::Test {
   std::string ProgramLog() const { return os::Utf8ToCp1251(ReadFile(Work("kalo-downloader.log"))); }
 
   TempDir dir_;
+  testsupport::ScopedInstallationSettings settings_{dir_.path()};
   std::unique_ptr<TransferServer> server_;
 };
 
