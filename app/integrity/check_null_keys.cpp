@@ -27,16 +27,17 @@ bool CollectKeyedTables(TSchemaDef* Schema, std::vector<TSubSchema*>& Tables) {
   return true;
 }
 
-// True when records with an empty key were deleted.
-bool DeleteEmptyKeys(tASubd* Database, TSubSchema* Table) {
+// The number of records with an empty key deleted.
+int32_t DeleteEmptyKeys(tASubd* Database, TSubSchema* Table) {
   Owned<tTabSelect> selection = OpenSelection(Database, Table->GetSubSchemaName());
-  if (selection == nullptr) return false;
+  if (selection == nullptr) return 0;
   const std::string key = FieldNameOf(Table->MainKeyField());
   selection->KeyRecovery();
   selection->KeySelect(opAnd, ftEqual, key, EmptyValueOf(selection.get(), key).data());
-  if (selection->tItemNum() == 0) return false;
+  const int32_t found = selection->tItemNum();
+  if (found == 0) return 0;
   DeleteSelected(selection.get());
-  return true;
+  return found;
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ TIntegrityCheck_CheckNullKeys::TIntegrityCheck_CheckNullKeys()
     : TAbstractIntegrityCheckItem("Корректность главных ключей") {}
 
 void TIntegrityCheck_CheckNullKeys::Execute(tASubd* Database) {
-  int tablesWithDeletions = 0;
+  int32_t deleted = 0;
   try {
     SetState(kCheckRunning);
     LogWriteLine(Name());
@@ -56,8 +57,8 @@ void TIntegrityCheck_CheckNullKeys::Execute(tASubd* Database) {
       for (size_t i = 0; i < tables.size(); ++i) {
         const std::string& name = tables[i]->GetSubSchemaName();
         try {
-          if (DeleteEmptyKeys(Database, tables[i])) {
-            ++tablesWithDeletions;
+          if (const int32_t n = DeleteEmptyKeys(Database, tables[i]); n > 0) {
+            deleted += n;
             LogWriteFormat("%sПодсхема \"%s\" - удалена запись с нулевым кодом",
                            MakeIndent(1).c_str(), name.c_str());
           }
@@ -70,11 +71,11 @@ void TIntegrityCheck_CheckNullKeys::Execute(tASubd* Database) {
         if (!SetCheckProgress(true, fraction)) break;
       }
     }
-    if (tablesWithDeletions > 0) {
+    if (deleted > 0) {
       LogWriteFormat("%s* Всего удалено %d записей, содержащих нулевое значение главного ключа",
-                     MakeIndent(1).c_str(), tablesWithDeletions);
+                     MakeIndent(1).c_str(), static_cast<int>(deleted));
     }
-    SetState(tablesWithDeletions > 0 || IsCheckStopped() ? kCheckFailed : kCheckPassed);
+    SetState(deleted > 0 || IsCheckStopped() ? kCheckFailed : kCheckPassed);
   } catch (...) {
     SetState(kCheckFailed);
   }

@@ -203,8 +203,11 @@ bool tRepareReferenses::KeepByReferrers(TSubSchema* Table, tTabSelect* Selection
 bool tRepareReferenses::ProcessSelection(tTabSelect* Selection, const std::string& FieldName) {
   if (!ListSelection(Selection, FieldName)) return false;
   if (mode_ == kRepairDelete) {
-    deleted_ += Selection->tItemNum();
+    // Counted once the deletion is committed: a rolled-back one deleted
+    // nothing.
+    const int32_t selected = Selection->tItemNum();
     DeleteRecords(Selection);
+    deleted_ += selected;
   } else if (mode_ == kRepairEmpty) {
     EmptyField(Selection, FieldName);
   }

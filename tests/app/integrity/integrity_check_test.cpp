@@ -169,12 +169,16 @@ TEST_F(IntegrityCheck, ReferencesAreListedDeletedAndEmptied) {
   EXPECT_EQ(Rows(C(), "BOOKING", "КодБрони", "КодГостя"), "300:0");
 }
 
+// The total counts the records deleted in every table.
 TEST_F(IntegrityCheck, EmptyMainKeysAreDeleted) {
+  InsertRows(Database(), "NOTE", {{{"КодЗаметки", 0}, {"КодПрож", 10}}});
   TIntegrityCheck_CheckNullKeys check;
   EXPECT_EQ(
       Protocol(check, Database()),
       Lines({"Корректность главных ключей", "  Подсхема \"MISC\" - удалена запись с нулевым кодом",
-             "  * Всего удалено 1 записей, содержащих нулевое значение главного ключа"}));
+             "  Подсхема \"NOTE\" - удалена запись с нулевым кодом",
+             "  * Всего удалено 2 записей, содержащих нулевое значение главного ключа"}));
+  EXPECT_EQ(Rows(C(), "NOTE", "КодЗаметки", "КодПрож"), "100:12 101:77");
   // Deletions mark the check failed, so that the user looks at them.
   EXPECT_EQ(check.State(), kCheckFailed);
   EXPECT_EQ(Rows(C(), "MISC", "КодПрочего", "ИмяГостя"), "5:Есть");
