@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QImage>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,7 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
+#include "platform/widgets/buttons.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
@@ -45,7 +48,9 @@
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/preview/open_file.h"
+#include "uiframework/forms/preview/preview_doc_form.h"
 #include "uiframework/forms/preview/preview_window.h"
+#include "uiframework/forms/reports/select_printer.h"
 #include "uiframework/forms/row_command_forms.h"
 #include "uiframework/forms/shell/desktops.h"
 #include "uiframework/reports/report_by_template.h"
@@ -185,6 +190,15 @@ void NotePreviews() {
   }
 }
 
+// The preview of File, if shown.
+TPreviewWindow* PreviewOf(const std::string& File) {
+  for (int i = 0; i < Screen()->FormCount(); ++i) {
+    auto* preview = As<TPreviewWindow>(Screen()->Forms(i));
+    if (preview != nullptr && preview->Caption() == File) return preview;
+  }
+  return nullptr;
+}
+
 // The modal record card in front, if any.
 tCommonViewEditForm* CardInFront() {
   TCustomForm* form = Screen()->FocusedForm();
@@ -216,11 +230,15 @@ TEST_F(DemoReports, TheForeignGuestsNoticesPrintFromTheCardAndTheToolBar) {
   bool cardClosedByThePrint = false;
   TDateTime printed = 0;
   bool printNoted = false;
+  TempDir out;
+  const std::string pdf = out / "Уведомление Шмидт.pdf";
+  // No printer installed.
+  PrinterNamesProc = [] { return std::vector<std::string>{}; };
   const TDateTime before = Now();
   run.steps = {
-      // The administrator, as the demo's clerk may view registrations but
-      // not change them (a print notes its moment in the registration).
-      kalotest::LogInStep(kDefaultDemoLogin, kDefaultDemoPassword),
+      // The clerk, who may change registrations (a print notes its moment
+      // in the registration).
+      kalotest::LogInStep(kDefaultDemoClerkLogin, kDefaultDemoClerkPassword),
       // At the desk, Anna Schmidt's registration (2) in its card.
       [&] {
         if (!AtTheDesk(run)) return false;
@@ -246,11 +264,27 @@ TEST_F(DemoReports, TheForeignGuestsNoticesPrintFromTheCardAndTheToolBar) {
         ClickLater(card, "Button_PrintUVEDOML");
         return true;
       },
-      // Both notices of every guest from the tool bar.
+      // The arrival notice printed from its preview: with no printer
+      // installed, into the PDF file the clerk names.
       [&] {
         NotePreviews();
         if (opened.size() < 2 || Screen()->ModalLevel() > 0) return false;
         cardClosedByThePrint = CardInFront() == nullptr;
+        TPreviewWindow* preview = PreviewOf(opened[1]);
+        if (preview == nullptr) return false;
+        Later([preview] { preview->Frame->BtPrint->Click(); });
+        return true;
+      },
+      [&] {
+        QFileDialog* dialog = kalotest::QtDialog<QFileDialog>();
+        if (dialog == nullptr) return false;
+        kalotest::AnswerFileDialog(dialog, pdf, out / "file_dialog.png");
+        return true;
+      },
+      // Both notices of every guest from the tool bar.
+      [&] {
+        if (!std::filesystem::exists(os::Cp1251ToUtf8(pdf)) || Screen()->ModalLevel() > 0)
+          return false;
         Later([] {
           MainForm()->ToolBar()->ActionOf("Print_Registry_Notification")->Execute();
           MainForm()->ToolBar()->ActionOf("Print_Registry_UnregNotification")->Execute();
@@ -272,6 +306,7 @@ TEST_F(DemoReports, TheForeignGuestsNoticesPrintFromTheCardAndTheToolBar) {
   EXPECT_EQ(run.Start({kst}), 0);
   const TDateTime after = Now();
   ShellVerbProc = nullptr;
+  PrinterNamesProc = nullptr;
   EXPECT_EQ(run.failures, std::vector<std::string>{});
   for (const std::string& box : run.boxes)
     EXPECT_EQ(box.find("не найден"), std::string::npos) << box;
@@ -281,7 +316,6 @@ TEST_F(DemoReports, TheForeignGuestsNoticesPrintFromTheCardAndTheToolBar) {
   EXPECT_GE(printed, before - 1.0 / 86400);
   EXPECT_LE(printed, after + 1.0 / 86400);
 
-  TempDir out;
   struct Shown {
     const char* title;
     std::vector<const char*> texts;
@@ -304,18 +338,32 @@ TEST_F(DemoReports, TheForeignGuestsNoticesPrintFromTheCardAndTheToolBar) {
     EXPECT_EQ(Count(text, "Фамилия (лат.)"), expected[i].guests) << os::Cp1251ToUtf8(text);
   }
   // The tool bar's notices, one a page.
-  const std::string pdf = testsupport::ConvertWithOffice(opened[2], "pdf", out.path());
-  const std::string info = testsupport::ProgramOutput({"pdfinfo", pdf});
+  const std::string all = testsupport::ConvertWithOffice(opened[2], "pdf", out.path());
+  const std::string info = testsupport::ProgramOutput({"pdfinfo", all});
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::stoi(info.substr(pages + 6)), 3) << info;
+  // The printed notice of the card: one page, the workbook's page as the
+  // office suite lays it out, drawn as a picture (no text to extract), so
+  // its ink is checked; its text was read from the workbook above.
+  ASSERT_TRUE(std::filesystem::exists(os::Cp1251ToUtf8(pdf)));
+  const std::string printedInfo = testsupport::ProgramOutput({"pdfinfo", pdf});
+  const size_t printedPages = printedInfo.find("Pages:");
+  ASSERT_NE(printedPages, std::string::npos) << printedInfo;
+  EXPECT_EQ(std::stoi(printedInfo.substr(printedPages + 6)), 1) << printedInfo;
   // The pictures stay where KALO_PICTURES_DIR names, for a look.
   const char* keep = std::getenv("KALO_PICTURES_DIR");
   const std::string pictures = keep != nullptr ? keep : out.path();
-  testsupport::ProgramOutput({"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1",
-                              testsupport::ConvertWithOffice(opened[1], "pdf", out.path()),
-                              pictures + "/notice_page"});
-  EXPECT_TRUE(std::filesystem::exists(pictures + "/notice_page-1.png"));
+  testsupport::ProgramOutput(
+      {"pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", pdf, pictures + "/notice_page"});
+  const QImage page(QString::fromStdString(pictures + "/notice_page-1.png"));
+  ASSERT_FALSE(page.isNull());
+  int inked = 0;
+  for (int y = 0; y < page.height(); y += 2)
+    for (int x = 0; x < page.width(); x += 2)
+      if (qGray(page.pixel(x, y)) < 128) ++inked;
+  EXPECT_GT(inked, 200);
+  EXPECT_FALSE(QImage(QString::fromStdString(out / "file_dialog.png")).isNull());
 }
 
 }  // namespace
