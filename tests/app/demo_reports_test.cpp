@@ -24,10 +24,12 @@
 #include "app/exchange/unanswered_desktop.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/main_form.h"
+#include "core/sys/resources.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/forms/report_on_button.h"
+#include "kalo_test_paths.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
@@ -38,6 +40,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/office_files.h"
 #include "tests/support/sane_config.h"
 #include "tests/support/temp_dir.h"
@@ -364,6 +367,25 @@ TEST_F(DemoReports, TheForeignGuestsNoticesPrintFromTheCardAndTheToolBar) {
       if (qGray(page.pixel(x, y)) < 128) ++inked;
   EXPECT_GT(inked, 200);
   EXPECT_FALSE(QImage(QString::fromStdString(out / "file_dialog.png")).isNull());
+}
+
+// The workbook templates the program carries are their sources in
+// resources/demo/workbooks/ as the office suite writes them: a source
+// changed without making its workbook anew is caught here.
+TEST(DemoWorkbooks, TheBuiltInTemplatesHoldTheirSourcesCells) {
+  TempDir out;
+  const std::pair<const char*, const char*> pairs[] = {
+      {"Notification.fods", "Notification.XLS"}, {"Notif_unreg_ig.fods", "Notif_unreg_ig.xls"}};
+  for (const auto& [source, shipped] : pairs) {
+    std::string bytes;
+    ASSERT_TRUE(FindAnyModuleResource(kDemoReportResourceType, shipped, &bytes)) << shipped;
+    testsupport::WriteFile(out / shipped, bytes);
+    const std::string made = testsupport::ConvertWithOffice(
+        std::string(KALO_RESOURCES_DIR) + "/demo/workbooks/" + source, "xls", out.path());
+    const std::string cells = testsupport::WorkbookCells(out / shipped);
+    EXPECT_NE(cells.find("#FAM#"), std::string::npos) << cells;
+    EXPECT_EQ(cells, testsupport::WorkbookCells(made)) << shipped;
+  }
 }
 
 }  // namespace
