@@ -108,7 +108,8 @@ void FillDemoRows(TMeridDB_Connection* c) {
   Insert(c, "RTSUBJ",
          {{{"СубъекДств", 1}, {"ВнутрИдент", kRightKindView}},
           {{"СубъекДств", 2}, {"ВнутрИдент", kRightKindInput}},
-          {{"СубъекДств", 3}, {"ВнутрИдент", "RUN"}}});
+          {{"СубъекДств", 3}, {"ВнутрИдент", "RUN"}},
+          {{"СубъекДств", 4}, {"ВнутрИдент", kRightKindChange}}});
   // The kinds an action object is of, offered when a new one is entered.
   Insert(c, "RTOBJTYP",
          {{{"ВидОбДств", 1}, {"Название", "Алгоритм"}},
@@ -159,6 +160,15 @@ void FillDemoRows(TMeridDB_Connection* c) {
   for (int i = 0; i < 6; ++i) grantTable(3 + i, 4 + i, registrationTables[i]);  // rights 9 .. 20
   grantTable(9, 11, "REG_FILE");                                                // 23, 24
   grantTable(10, 12, "PR_FILE");                                                // 25, 26
+  // The clerk also changes the registrations of both kinds (objects 4 and
+  // 5): a departure is marked and a notice's print noted in the
+  // registration.
+  for (int object : {4, 5}) {
+    const int right = 26 + object;  // 30, 31
+    Insert(c, "RTRTOBJ", {{{"КодОбъПрав", right}, {"ОбъектДств", object}, {"СубъекДств", 4}}});
+    Insert(c, "RTELRIGT",
+           {{{"КодЭлПрава", right}, {"Код роли", 11}, {"КодОбъПрав", right}, {"КодВидПрав", 1}}});
+  }
   Insert(c, "RTOBJ", {{{"ОбъектДств", 10}, {"ВидОбДств", 1}, {"НазвОбъДей", "Меню отчётов"}}});
   Insert(c, "RTOBJALG", {{{"ОбъектДств", 10}, {"КодАлгорС", 2}}});
   Insert(c, "RTRTOBJ", {{{"КодОбъПрав", 21}, {"ОбъектДств", 10}, {"СубъекДств", 3}}});

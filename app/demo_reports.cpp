@@ -22,8 +22,23 @@ namespace {
 
 const std::vector<std::string>& DemoReportFiles() {
   static const std::vector<std::string> files = {
-      "SPIS_GR_IG.RWF", "SPIS_GR_IG.rtf", "SPIS_GR_RF.RWF", "SPIS_GR_RF.rtf",
-      "FORMA5v.RWF",    "FORMA5v.rtf",    "FORMA5.RWF",     "FORMA5.rtf",
+      "SPIS_GR_IG.RWF",
+      "SPIS_GR_IG.rtf",
+      "SPIS_GR_RF.RWF",
+      "SPIS_GR_RF.rtf",
+      "FORMA5v.RWF",
+      "FORMA5v.rtf",
+      "FORMA5.RWF",
+      "FORMA5.rtf",
+      // The foreign guest's notices of arrival and departure, of one
+      // registration (from its card) and of every one (from the tool bar),
+      // each pair sharing its workbook template.
+      "Notification_Record.RWF",
+      "Notification_Dates.RWF",
+      "Notification.XLS",
+      "Notif_unreg_ig_Record.RWF",
+      "Notif_unreg_ig_Dates.RWF",
+      "Notif_unreg_ig.xls",
   };
   return files;
 }

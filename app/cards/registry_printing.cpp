@@ -16,6 +16,7 @@
 #include "uiframework/datasets/dataset_utils.h"
 #include "uiframework/datasets/handle_post_error.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/input/data_utils.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/reports/report_by_template.h"
@@ -83,7 +84,11 @@ void TFHPrintUVEDOML::Print() {
   record->FieldByName("ВремяПечат")->SetAsDateTime(now - std::floor(now));
   WrappedPost(record.get());
   RequeryDataSet(data);
-  if (ExecuteRWFReportByTemplate(connection, Form, record.get(), folder + kNotificationReport,
+  // The notice of this registration alone: the report runs over a dataset
+  // that holds only its record.
+  const Owned<TDataSet> printed(OpenEmptyTable(connection, "REGISTRY"));
+  SyncByRecId(printed.get(), GetDataSetRecId(data));
+  if (ExecuteRWFReportByTemplate(connection, Form, printed.get(), folder + kNotificationReport,
                                  kNotificationTemplate)) {
     Form->Close();
   }

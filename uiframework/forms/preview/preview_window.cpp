@@ -84,14 +84,15 @@ void TPreviewWindow::hnd_Print(TObject*) {
   TAPreviewAdapter* adapter = Frame->Adapter();
   TPrinter* printer =
       adapter != nullptr && adapter->Printer != nullptr ? adapter->Printer : Printer();
-  if (auto* workbook = dynamic_cast<TXLSPreviewAdapter*>(adapter)) {
-    workbook->PrintAll();
-    return;
-  }
-  // A system printer or a PDF file, as the user chooses.
+  // A system printer or a PDF file, as the user chooses, a workbook's pages
+  // too.
   try {
     SelectPrinter(printer);
   } catch (const EAbort&) {
+    return;
+  }
+  if (auto* workbook = dynamic_cast<TXLSPreviewAdapter*>(adapter)) {
+    workbook->PrintAll();
     return;
   }
   const TJvDeviceInfo& device = *Frame->JvPreviewDoc1->DeviceInfo();

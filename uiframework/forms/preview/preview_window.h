@@ -24,7 +24,7 @@ class TPreviewWindow : public TForm {
   // "Action_Print", which the frame's print button runs: every page on the
   // adapter's printer (the process's when none), after the user chose a
   // system printer or a PDF file for it (SelectPrinter; a cancel prints
-  // nothing). A workbook prints through its own program.
+  // nothing). A workbook prints its pages as the office suite lays them out.
   void hnd_Print(TObject*);
 };
 

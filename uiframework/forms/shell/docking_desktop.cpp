@@ -350,9 +350,15 @@ TMultiTabbedDesktopsContainer::TMultiTabbedDesktopsContainer(TSPageControl* Page
                       TComEventHandler::Bind<&TMultiTabbedDesktopsContainer::hnd_ClosePage>(this));
   InstallEventHandler(DblClickTarget(), kEvControlDblClick,
                       TComEventHandler::Bind<&TMultiTabbedDesktopsContainer::hnd_DblClick>(this));
+  onChange_ = pages_->OnChange();
+  pages_->SetOnChange(TNotifyEvent::Bind<&TMultiTabbedDesktopsContainer::PageChanged>(this));
+  focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged,
+                                 [this](QWidget*, QWidget* Now) { FocusChanged(Now); });
 }
 
 TMultiTabbedDesktopsContainer::~TMultiTabbedDesktopsContainer() {
+  QObject::disconnect(focusWatch_);
+  pages_->SetOnChange(onChange_);
   RemoveEventHandler(pages_, kEvSPageControlClosePage,
                      TComEventHandler::Bind<&TMultiTabbedDesktopsContainer::hnd_ClosePage>(this));
   RemoveEventHandler(DblClickTarget(), kEvControlDblClick,
@@ -424,6 +430,38 @@ void TMultiTabbedDesktopsContainer::Step(int Delta) {
       return;
     }
   }
+}
+
+void TMultiTabbedDesktopsContainer::FocusChanged(QWidget* Now) {
+  if (Now == nullptr) return;
+  QWidget* pages = pages_->Widget();
+  if (Now != pages && !pages->isAncestorOf(Now)) {
+    // The focus went elsewhere (the tool bar, another window): the active
+    // tab has nothing of its own to give back.
+    if (auto* active = dynamic_cast<TTabDesktop*>(GetActiveDesktop())) active->lastFocused_.clear();
+    return;
+  }
+  for (TTabDesktop* desktop : desktops_) {
+    if (!desktop->Sheet()->Widget()->isAncestorOf(Now)) continue;
+    // Only a control of one of the tab's windows, not the dock site itself.
+    if (desktop->GetCurrentWindow() != nullptr) desktop->lastFocused_ = Now;
+    return;
+  }
+}
+
+void TMultiTabbedDesktopsContainer::PageChanged(TObject* Sender) {
+  if (onChange_) onChange_(Sender);
+  auto* active = dynamic_cast<TTabDesktop*>(GetActiveDesktop());
+  if (active == nullptr) return;
+  QWidget* sheet = active->Sheet()->Widget();
+  QWidget* last = active->lastFocused_;
+  if (last != nullptr && sheet->isAncestorOf(last) && last->isVisible() && last->isEnabled()) {
+    last->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // No control of a hidden tab keeps the focus: the page control takes it.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && !sheet->isAncestorOf(focus)) pages_->Widget()->setFocus();
 }
 
 void TMultiTabbedDesktopsContainer::NextDesktop() { Step(1); }

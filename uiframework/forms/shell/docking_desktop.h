@@ -161,10 +161,16 @@ class TTabDesktop : public TDockingDesktop {
   void hnd_GetDesktop(TComEvent& Event);
   TSTabSheet* sheet_;
   TMultiTabbedDesktopsContainer* container_ = nullptr;
+  // The control inside one of the tab's windows that had the focus last;
+  // gone with the control.
+  QPointer<QWidget> lastFocused_;
 };
 
 // The desktops as the tabs of a page control: a tab's close box closes its
-// desktop safely, a double click beside the tabs opens a new one.
+// desktop safely, a double click beside the tabs opens a new one. Each tab
+// keeps the control of its windows that had the focus last, and gets it back
+// when it becomes active again; the focus leaving for a control outside the
+// page control makes the active tab forget it.
 class TMultiTabbedDesktopsContainer : public TDesktopsContainer {
   KALO_CLASS(TMultiTabbedDesktopsContainer, TDesktopsContainer)
  public:
@@ -188,6 +194,10 @@ class TMultiTabbedDesktopsContainer : public TDesktopsContainer {
   void hnd_DblClick(TComEvent& Event);
   TWinControl* DblClickTarget() const;
   void Step(int Delta);
+  void FocusChanged(QWidget* Now);
+  void PageChanged(TObject* Sender);
   TSPageControl* pages_;
   std::vector<TTabDesktop*> desktops_;
+  TNotifyEvent onChange_;  // the page control's own, run first
+  QMetaObject::Connection focusWatch_;
 };

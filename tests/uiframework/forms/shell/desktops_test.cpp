@@ -1,6 +1,7 @@
 // Desktops on the tabs of a page control: placing windows, saving and
 // loading through the desktop file with the tests' own window kind, closing
-// tabs safely, and the guard against clearing inside a command.
+// tabs safely, the guard against clearing inside a command, and the focus
+// each tab gives back.
 #include "uiframework/forms/shell/desktops.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,56 @@ TEST_F(DesktopsTest, TwoDesktopsWithDockedWindowsAndTheStatusLineRender) {
   EXPECT_TRUE(inked(40, 380));
   EXPECT_TRUE(inked(398, 420));
   EXPECT_EQ(container_->GetActiveDesktop()->GetWindowCount(), 2);
+}
+
+// The edit of a plain window (NewPlainForm).
+QWidget* EditOf(TCustomForm* Window) {
+  return static_cast<TWinControl*>(Window->Controls(0))->Widget();
+}
+
+TEST_F(DesktopsTest, EachTabGivesTheFocusBackToTheControlThatHadItLast) {
+  TForm* guests = NewPlainForm(main_.get(), "Guests", "Гости");
+  TForm* bills = NewPlainForm(main_.get(), "Bills", "Счета");
+  PlaceOnNewDesktop(guests, "Приём");
+  PlaceOnCurrentDesktop(bills);
+  TForm* rooms = NewPlainForm(main_.get(), "Rooms", "Номера");
+  PlaceOnNewDesktop(rooms, "Размещение");
+  // A control of the main window beside the tabs.
+  pages_->SetAlign(alNone);
+  pages_->SetBounds(0, 30, 640, 390);
+  auto* search = new TEdit(main_.get());
+  search->SetParent(main_.get());
+  search->SetBounds(0, 0, 200, 24);
+  QApplication::processEvents();
+  TDesktop* reception = container_->GetDesktops(0);
+  TDesktop* placing = container_->GetDesktops(1);
+
+  container_->SetActiveDesktop(reception);
+  EditOf(bills)->setFocus();  // the second window of the tab, not its first
+  container_->SetActiveDesktop(placing);
+  EditOf(rooms)->setFocus();
+  container_->SetActiveDesktop(reception);
+  EXPECT_EQ(QApplication::focusWidget(), EditOf(bills));
+  container_->NextDesktop();
+  EXPECT_EQ(QApplication::focusWidget(), EditOf(rooms));
+
+  // From a control outside the tabs, the next tab's own control gets the
+  // focus.
+  search->SetFocus();
+  container_->SetActiveDesktop(reception);
+  EXPECT_EQ(QApplication::focusWidget(), EditOf(bills));
+
+  // A remembered control that is gone: the page control takes the focus
+  // (its tab bar), no control of a tab.
+  container_->SetActiveDesktop(placing);
+  bills->Controls(0)->Free();
+  search->SetFocus();
+  container_->SetActiveDesktop(reception);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == pages_->Widget() || pages_->Widget()->isAncestorOf(focus));
+  for (TDesktop* desktop : {reception, placing})
+    EXPECT_FALSE(static_cast<TTabDesktop*>(desktop)->Sheet()->Widget()->isAncestorOf(focus));
 }
 
 }  // namespace
