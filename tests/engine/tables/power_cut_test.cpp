@@ -1,0 +1,278 @@
+// Power cuts at random points while three stations write into two shared
+// tables, in transactions over both, over one, outside transactions and in
+// transactions rolled back: after every cut the stations start again, and
+// every record a station was told was committed is still there. Both models
+// of what a cut keeps of names are run: a new name durable with its file,
+// and a name durable only with its folder's sync.
+//
+// The stations take turns in one process behind one fault layer, so that a
+// cut stops all of them at the same change and loses what none of them
+// synced. A seed makes each run of cuts repeatable.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "engine/tables/trans_id.h"
+#include "engine/tables/trans_log_format.h"
+#include "engine/tables/transaction.h"
+#include "platform/os/fault_fs.h"
+#include "tests/engine/tables/journal_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kStations = 3;
+constexpr int kCut = 77;  // the exit code of a round stopped by its cut
+constexpr int kLost = 30;
+const char* const kTables[] = {"T1", "T2"};
+
+// Cuts per model; KALO_POWER_CUTS sets another count (the long run of
+// scripts/power-cuts).
+int CutsPerModel() {
+  const char* n = getenv("KALO_POWER_CUTS");
+  return n != nullptr ? std::max(atoi(n), 1) : 300;
+}
+
+// One line of the acknowledgements: the table's index and the record's sum.
+void Acknowledge(int fd, int table, int32_t sum) {
+  const std::string line = std::to_string(table) + " " + std::to_string(sum) + "\n";
+  (void)!::write(fd, line.data(), line.size());
+}
+
+std::set<std::pair<int, int32_t>> Acknowledged(const std::string& path) {
+  std::set<std::pair<int, int32_t>> out;
+  std::ifstream in(path);
+  int table = 0;
+  int32_t sum = 0;
+  while (in >> table >> sum) out.insert({table, sum});
+  return out;
+}
+
+class Stations {
+ public:
+  explicit Stations(const std::string& root) : root_(root) {}
+  // Starts the stations in the order given; false (with `why`) on failure.
+  bool Start(const std::vector<int>& order, std::string& why) {
+    contexts_.resize(kStations);
+    handles_.assign(kStations, std::vector<tTabHandle>(2, nullptr));
+    for (int s : order) {
+      // Transactions live 2 s and writers wait up to 10 s for a table, so
+      // that a stamp a cut left behind is cleared by the next writer.
+      contexts_[s] = std::make_unique<TransContext>(root_, "W" + std::to_string(s), 2, 10, 1);
+      if (const tKsStatus st = contexts_[s]->Start(); st != 0) {
+        why = "start of W" + std::to_string(s) + ": " + std::to_string(st);
+        return false;
+      }
+      for (int t = 0; t < 2; ++t) {
+        if (const tKsStatus st =
+                amTableOpen(root_ + "/" + kTables[t], "RK", "WK", handles_[s][t], kOpenShared);
+            st != 0) {
+          why = "open by W" + std::to_string(s) + ": " + std::to_string(st);
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  // Station `s` makes the calls from now.
+  tTab* T(int s, int t) {
+    contexts_[s]->Use();
+    return *handles_[s][t];
+  }
+  tTableManager& M(int s) {
+    contexts_[s]->Use();
+    return contexts_[s]->Manager();
+  }
+
+ private:
+  std::string root_;
+  std::vector<std::unique_ptr<TransContext>> contexts_;
+  std::vector<std::vector<tTabHandle>> handles_;
+};
+
+// What the tables hold against what was acknowledged; empty when all is
+// there and no head carries a stamp.
+std::string Missing(const std::string& root, const std::string& acks, Stations& st) {
+  const auto acked = Acknowledged(acks);
+  std::ostringstream out;
+  for (int t = 0; t < 2; ++t) {
+    DNUMHEAD head;
+    const auto records = CommittedRecords(root + "/" + kTables[t], PackSpecOf(*st.T(0, t)), &head);
+    // A stamp may stay: a cut can make a head durable with the stamp of a
+    // transaction whose entry in the log it lost; writers clear it once its
+    // deadline has passed, as a killed station's.
+    const std::string stamp = amIsTrIDEmpty(head.Trid)
+                                  ? std::string()
+                                  : " (stamp " + std::to_string(TridNumber(head.Trid)) + "/" +
+                                        std::to_string(TridDeadline(head.Trid)) + ")";
+    std::set<int32_t> sums;
+    for (const auto& [number, rec] : records) sums.insert(SumOf(rec));
+    int lost = 0;
+    for (const auto& [table, sum] : acked) {
+      if (table == t && sums.count(sum) == 0) {
+        if (lost++ < 5) out << kTables[t] << " lost " << sum << "; ";
+      }
+    }
+    if (lost > 0) {
+      out << kTables[t] << stamp << ": " << lost << " of its acknowledged records lost; ";
+    }
+  }
+  if (!out.str().empty()) {
+    // What the stations had to go by.
+    std::vector<tTransData> log;
+    DecodeTransLog(FileBytes(root + "/trans/KESTAR.TRT"), log);
+    for (const tTransData& e : log) {
+      out << "entry " << e.Station << " " << TridNumber(e.Id) << "/" << TridDeadline(e.Id) << "; ";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/trans")) {
+      out << "file " << entry.path().filename().string() << "; ";
+    }
+  }
+  return out.str();
+}
+
+// One round: the stations start again after the last cut (which clears what
+// they left), the tables are checked, and then random work runs until the
+// cut at change `cutAt`.
+int Round(const std::string& root, const std::string& acks, bool namesNeedFolderSync, uint64_t seed,
+          int round) {
+  std::mt19937_64 random(seed);
+  os::FaultFileSystem faults;
+  os::ScopedFileSystem scoped(&faults);
+  faults.DropUnsyncedEntries(namesNeedFolderSync);
+  // Half the cuts may fall inside the stations' start (and their clearing
+  // of what the last cut left).
+  const bool early = random() % 2 == 0;
+  const uint64_t cutAt = 1 + random() % (early ? 60 : 400);
+  const auto cut = [&faults] {
+    faults.SimulateCrash();
+    ::_exit(kCut);
+  };
+  if (early) faults.BeforeChange(cutAt, cut);
+  std::vector<int> order = {0, 1, 2};
+  std::shuffle(order.begin(), order.end(), random);
+  Stations st(root);
+  std::string why;
+  if (!st.Start(order, why)) {
+    fprintf(stderr, "%s\n", why.c_str());
+    return 10;
+  }
+  if (const std::string missing = Missing(root, acks, st); !missing.empty()) {
+    fprintf(stderr, "before round %d: %s\n", round, missing.c_str());
+    return kLost;
+  }
+  if (!early) faults.BeforeChange(cutAt, cut);
+  const int fd = ::open(acks.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  if (fd < 0) return 11;
+  for (int op = 0; op < 80; ++op) {
+    const int s = static_cast<int>(random() % kStations);
+    const int kind = static_cast<int>(random() % 4);
+    const int t = static_cast<int>(random() % 2);
+    const int32_t sum = round * 1000 + op * 2;
+    std::string what;
+    tKsStatus rc = 0;
+
+    if (kind == 0 || kind == 3) {
+      // Over both tables; the last kind is rolled back.
+      tTab* both[] = {st.T(s, 0), st.T(s, 1)};
+      tTrans* tr = nullptr;
+      rc = st.M(s).StartTrans(both, 2, tr);
+      for (int k = 0; rc == 0 && k < 2; ++k) {
+        std::string r = SampleRecord("W" + std::to_string(s), sum + k);
+        rc = WriteRecord(both[k], r);
+      }
+      if (rc == 0) {
+        rc = st.M(s).FinishTrans(tr, kind == 0);
+      } else if (tr != nullptr) {
+        st.M(s).FinishTrans(tr, false);
+      }
+      if (rc == 0 && kind == 0) {
+        Acknowledge(fd, 0, sum);
+        Acknowledge(fd, 1, sum + 1);
+      }
+      what = kind == 0 ? "commit over both" : "rollback over both";
+    } else if (kind == 1) {
+      tTab* one = st.T(s, t);
+      tTrans* tr = nullptr;
+      rc = st.M(s).StartTrans(&one, 1, tr);
+      std::string r = SampleRecord("W" + std::to_string(s), sum);
+      if (rc == 0) rc = WriteRecord(one, r);
+      if (rc == 0) {
+        rc = st.M(s).FinishTrans(tr, true);
+      } else if (tr != nullptr) {
+        st.M(s).FinishTrans(tr, false);
+      }
+      if (rc == 0) Acknowledge(fd, t, sum);
+      what = "commit over one";
+    } else {
+      std::string r = SampleRecord("W" + std::to_string(s), sum);
+      rc = WriteRecord(st.T(s, t), r);
+      if (rc == 0) Acknowledge(fd, t, sum);
+      what = "write";
+    }
+    if (rc != 0) {
+      fprintf(stderr, "round %d, W%d, %s: %d\n", round, s, what.c_str(), rc);
+      ::close(fd);
+      return 12;
+    }
+  }
+  ::close(fd);
+  // The cut falls after the work, then.
+  faults.SimulateCrash();
+  return 0;
+}
+
+// Runs `cuts` rounds on fresh tables (made anew every 100 rounds, so that
+// the fault layer's copies of the files stay small); the failures found.
+void RunCuts(bool namesNeedFolderSync, int cuts, uint64_t seed) {
+  TempDir dir;
+  const std::string root = dir.path();
+  const std::string acks = root + "/acks";
+  int ranThrough = 0;
+  for (int round = 0; round < cuts; ++round) {
+    if (round % 100 == 0) {
+      for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        std::filesystem::remove_all(entry.path());
+      }
+      ChildProcess make([&] {
+        TransContext tm(root, "MAKE");
+        if (tm.Start() != 0) return 1;
+        for (const char* name : kTables) {
+          tTabHandle h = nullptr;
+          if (CreateSample(root + "/" + name, h) != 0) return 2;
+          amTableClose(h);
+        }
+        return 0;
+      });
+      ASSERT_EQ(make.Join(), 0);
+    }
+    const uint64_t roundSeed = seed * 1000003 + static_cast<uint64_t>(round);
+    ChildProcess child([&] { return Round(root, acks, namesNeedFolderSync, roundSeed, round); });
+    const int rc = child.Join();
+    ranThrough += rc == 0 ? 1 : 0;
+    ASSERT_TRUE(rc == 0 || rc == kCut)
+        << "round " << round << " (seed " << roundSeed << "): exit " << rc;
+  }
+  // Most cuts fall inside the work.
+  EXPECT_LT(ranThrough, cuts / 3);
+}
+
+TEST(PowerCuts, NewNamesDurableWithTheirFilesLoseNoAcknowledgedCommit) {
+  RunCuts(false, CutsPerModel(), 1);
+}
+
+TEST(PowerCuts, NamesDurableWithTheirFolderSyncLoseNoAcknowledgedCommit) {
+  RunCuts(true, CutsPerModel(), 2);
+}
+
+}  // namespace
