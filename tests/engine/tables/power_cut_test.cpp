@@ -1,7 +1,8 @@
 // Power cuts at random points while three stations write into two shared
 // tables, in transactions over both, over one, outside transactions and in
-// transactions rolled back: after every cut the stations start again, and
-// every record a station was told was committed is still there. Both models
+// transactions rolled back: after every cut a station that only reads finds
+// every record a station was told was committed, and so do the writers once
+// they have started again and cleared what the cut left. Both models
 // of what a cut keeps of names are run: a new name durable with its file,
 // and a name durable only with its folder's sync.
 //
@@ -100,14 +101,22 @@ class Stations {
   std::vector<std::vector<tTabHandle>> handles_;
 };
 
-// What the tables hold against what was acknowledged; empty when all is
-// there and no head carries a stamp.
-std::string Missing(const std::string& root, const std::string& acks, Stations& st) {
+// What `tables` (open, of the thread's station) hold against what was
+// acknowledged; empty when all is there. `asRead`: by the counts the station
+// takes for committed, else by the heads' own.
+std::string Missing(const std::string& root, const std::string& acks, tTab* const* tables,
+                    bool asRead) {
   const auto acked = Acknowledged(acks);
   std::ostringstream out;
   for (int t = 0; t < 2; ++t) {
     DNUMHEAD head;
-    const auto records = CommittedRecords(root + "/" + kTables[t], PackSpecOf(*st.T(0, t)), &head);
+    tDiffState counts;
+    if (asRead && amReadDiffHead(tables[t], counts) != 0) {
+      out << kTables[t] << " cannot be read; ";
+      continue;
+    }
+    const auto records = CommittedRecords(root + "/" + kTables[t], PackSpecOf(*tables[t]), &head,
+                                          asRead ? &counts : nullptr);
     // A stamp may stay: a cut can make a head durable with the stamp of a
     // transaction whose entry in the log it lost; writers clear it once its
     // deadline has passed, as a killed station's.
@@ -159,6 +168,24 @@ int Round(const std::string& root, const std::string& acks, bool namesNeedFolder
     ::_exit(kCut);
   };
   if (early) faults.BeforeChange(cutAt, cut);
+  {
+    // A station that only reads, before the writers clear what the cut
+    // left, takes every acknowledged commit for committed too.
+    TransContext reader(root, "R", 2, 10, 1);
+    if (reader.Start() != 0) return 13;
+    std::vector<tTabHandle> h(2, nullptr);
+    for (int t = 0; t < 2; ++t) {
+      if (amTableOpen(root + "/" + kTables[t], "RK", "WK", h[t], kOpenShared | kOpenNoWrite) != 0) {
+        return 14;
+      }
+    }
+    const std::string missing = Missing(root, acks, std::vector<tTab*>{*h[0], *h[1]}.data(), true);
+    for (tTabHandle& t : h) amTableClose(t);
+    if (!missing.empty()) {
+      fprintf(stderr, "read before round %d: %s\n", round, missing.c_str());
+      return kLost;
+    }
+  }
   std::vector<int> order = {0, 1, 2};
   std::shuffle(order.begin(), order.end(), random);
   Stations st(root);
@@ -167,7 +194,8 @@ int Round(const std::string& root, const std::string& acks, bool namesNeedFolder
     fprintf(stderr, "%s\n", why.c_str());
     return 10;
   }
-  if (const std::string missing = Missing(root, acks, st); !missing.empty()) {
+  const std::vector<tTab*> tables = {st.T(0, 0), st.T(0, 1)};
+  if (const std::string missing = Missing(root, acks, tables.data(), false); !missing.empty()) {
     fprintf(stderr, "before round %d: %s\n", round, missing.c_str());
     return kLost;
   }
