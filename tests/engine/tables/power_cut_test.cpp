@@ -1,8 +1,10 @@
 // Power cuts at random points while three stations write into two shared
 // tables, in transactions over both, over one, outside transactions and in
-// transactions rolled back: after every cut a station that only reads finds
-// every record a station was told was committed, and so do the writers once
-// they have started again and cleared what the cut left. Both models
+// transactions rolled back, adding records and writing new versions of
+// them: after every cut a station that only reads finds every record a
+// station was told was committed, in its last acknowledged version (or a
+// later one tried since), and so do the writers once they have started
+// again and cleared what the cut left. Both models
 // of what a cut keeps of names are run: a new name durable with its file,
 // and a name durable only with its folder's sync.
 //
@@ -18,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -44,19 +48,42 @@ int CutsPerModel() {
   return n != nullptr ? std::max(atoi(n), 1) : 300;
 }
 
-// One line of the acknowledgements: the table's index and the record's sum.
-void Acknowledge(int fd, int table, int32_t sum) {
-  const std::string line = std::to_string(table) + " " + std::to_string(sum) + "\n";
+// The journal of writes: a line "A t sum name" before a write is tried and
+// "K t sum name" once it was acknowledged, for the record of sum `sum` in
+// table `t` (its name telling its version).
+void Note(int fd, char what, int table, int32_t sum, const std::string& name) {
+  const std::string line = std::string(1, what) + " " + std::to_string(table) + " " +
+                           std::to_string(sum) + " " + name + "\n";
   (void)!::write(fd, line.data(), line.size());
 }
 
-std::set<std::pair<int, int32_t>> Acknowledged(const std::string& path) {
-  std::set<std::pair<int, int32_t>> out;
+// For each acknowledged record (table, sum): the names it may have now, the
+// last acknowledged one and those tried after it.
+std::map<std::pair<int, int32_t>, std::set<std::string>> Acknowledged(const std::string& path) {
+  std::map<std::pair<int, int32_t>, std::set<std::string>> out;
+  std::map<std::pair<int, int32_t>, std::set<std::string>> tried;
   std::ifstream in(path);
+  char what = 0;
   int table = 0;
   int32_t sum = 0;
-  while (in >> table >> sum) out.insert({table, sum});
+  std::string name;
+  while (in >> what >> table >> sum >> name) {
+    const auto key = std::make_pair(table, sum);
+    if (what == 'A') {
+      tried[key].insert(name);
+    } else {
+      out[key] = {name};
+      tried[key].clear();
+    }
+  }
+  for (auto& [key, names] : out) names.insert(tried[key].begin(), tried[key].end());
   return out;
+}
+
+std::string NameOf(const std::string& rec) {
+  std::string name = rec.substr(7, 20);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
 }
 
 class Stations {
@@ -124,16 +151,23 @@ std::string Missing(const std::string& root, const std::string& acks, tTab* cons
                                   ? std::string()
                                   : " (stamp " + std::to_string(TridNumber(head.Trid)) + "/" +
                                         std::to_string(TridDeadline(head.Trid)) + ")";
-    std::set<int32_t> sums;
-    for (const auto& [number, rec] : records) sums.insert(SumOf(rec));
+    std::map<int32_t, std::string> names;
+    for (const auto& [number, rec] : records) names[SumOf(rec)] = NameOf(rec);
     int lost = 0;
-    for (const auto& [table, sum] : acked) {
-      if (table == t && sums.count(sum) == 0) {
-        if (lost++ < 5) out << kTables[t] << " lost " << sum << "; ";
+    int older = 0;
+    for (const auto& [key, allowed] : acked) {
+      if (key.first != t) continue;
+      const auto it = names.find(key.second);
+      if (it == names.end()) {
+        if (lost++ < 5) out << kTables[t] << " lost " << key.second << "; ";
+      } else if (allowed.count(it->second) == 0) {
+        if (older++ < 5)
+          out << kTables[t] << " " << key.second << " is back as " << it->second << "; ";
       }
     }
-    if (lost > 0) {
-      out << kTables[t] << stamp << ": " << lost << " of its acknowledged records lost; ";
+    if (lost > 0 || older > 0) {
+      out << kTables[t] << stamp << ": " << lost << " acknowledged records lost, " << older
+          << " back older; ";
     }
   }
   if (!out.str().empty()) {
@@ -210,13 +244,14 @@ int Round(const std::string& root, const std::string& acks, bool namesNeedFolder
     std::string what;
     tKsStatus rc = 0;
 
+    const std::string mine = "W" + std::to_string(s);
     if (kind == 0 || kind == 3) {
       // Over both tables; the last kind is rolled back.
       tTab* both[] = {st.T(s, 0), st.T(s, 1)};
       tTrans* tr = nullptr;
       rc = st.M(s).StartTrans(both, 2, tr);
       for (int k = 0; rc == 0 && k < 2; ++k) {
-        std::string r = SampleRecord("W" + std::to_string(s), sum + k);
+        std::string r = SampleRecord(mine, sum + k);
         rc = WriteRecord(both[k], r);
       }
       if (rc == 0) {
@@ -225,28 +260,38 @@ int Round(const std::string& root, const std::string& acks, bool namesNeedFolder
         st.M(s).FinishTrans(tr, false);
       }
       if (rc == 0 && kind == 0) {
-        Acknowledge(fd, 0, sum);
-        Acknowledge(fd, 1, sum + 1);
+        Note(fd, 'K', 0, sum, mine);
+        Note(fd, 'K', 1, sum + 1, mine);
       }
       what = kind == 0 ? "commit over both" : "rollback over both";
-    } else if (kind == 1) {
+    } else {
+      // One record in one table, in a transaction or not: a new one, or
+      // every other time a new version of a committed one.
       tTab* one = st.T(s, t);
+      std::string r = SampleRecord(mine, sum);
+      tChangeKind change = tChangeKind::kAdd;
+      if (random() % 2 == 0) {
+        const auto records = CommittedRecords(root + "/" + kTables[t], PackSpecOf(*one));
+        if (!records.empty()) {
+          auto it = records.begin();
+          std::advance(it, static_cast<long>(random() % records.size()));
+          const std::string version = "V" + std::to_string(sum);
+          r = it->second;
+          r.replace(7, 20, version + std::string(20 - version.size(), ' '));
+          change = tChangeKind::kChange;
+        }
+      }
+      Note(fd, 'A', t, SumOf(r), NameOf(r));
       tTrans* tr = nullptr;
-      rc = st.M(s).StartTrans(&one, 1, tr);
-      std::string r = SampleRecord("W" + std::to_string(s), sum);
-      if (rc == 0) rc = WriteRecord(one, r);
-      if (rc == 0) {
+      if (kind == 1) rc = st.M(s).StartTrans(&one, 1, tr);
+      if (rc == 0) rc = WriteRecord(one, r, change);
+      if (kind == 1 && rc == 0) {
         rc = st.M(s).FinishTrans(tr, true);
       } else if (tr != nullptr) {
         st.M(s).FinishTrans(tr, false);
       }
-      if (rc == 0) Acknowledge(fd, t, sum);
-      what = "commit over one";
-    } else {
-      std::string r = SampleRecord("W" + std::to_string(s), sum);
-      rc = WriteRecord(st.T(s, t), r);
-      if (rc == 0) Acknowledge(fd, t, sum);
-      what = "write";
+      if (rc == 0) Note(fd, 'K', t, SumOf(r), NameOf(r));
+      what = kind == 1 ? "commit over one" : "write";
     }
     if (rc != 0) {
       fprintf(stderr, "round %d, W%d, %s: %d\n", round, s, what.c_str(), rc);
@@ -267,8 +312,16 @@ void RunCuts(bool namesNeedFolderSync, int cuts, uint64_t seed) {
   const std::string root = dir.path();
   const std::string acks = root + "/acks";
   int ranThrough = 0;
+  size_t versions = 0;  // new versions acknowledged
+  const auto countVersions = [&] {
+    for (const auto& [key, names] : Acknowledged(acks)) {
+      versions += std::count_if(names.begin(), names.end(),
+                                [](const std::string& n) { return n[0] == 'V'; });
+    }
+  };
   for (int round = 0; round < cuts; ++round) {
     if (round % 100 == 0) {
+      countVersions();
       for (const auto& entry : std::filesystem::directory_iterator(root)) {
         std::filesystem::remove_all(entry.path());
       }
@@ -291,8 +344,10 @@ void RunCuts(bool namesNeedFolderSync, int cuts, uint64_t seed) {
     ASSERT_TRUE(rc == 0 || rc == kCut)
         << "round " << round << " (seed " << roundSeed << "): exit " << rc;
   }
-  // Most cuts fall inside the work.
+  countVersions();
+  // Most cuts fall inside the work, and records got new versions.
   EXPECT_LT(ranThrough, cuts / 3);
+  EXPECT_GT(versions, static_cast<size_t>(cuts) / 4);
 }
 
 TEST(PowerCuts, NewNamesDurableWithTheirFilesLoseNoAcknowledgedCommit) {
