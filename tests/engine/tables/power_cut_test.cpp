@@ -4,9 +4,9 @@
 // them: after every cut a station that only reads finds every record a
 // station was told was committed, in its last acknowledged version (or a
 // later one tried since), and so do the writers once they have started
-// again and cleared what the cut left. Both models
-// of what a cut keeps of names are run: a new name durable with its file,
-// and a name durable only with its folder's sync.
+// again and cleared what the cut left. Both models of what a cut keeps of
+// names are run: a new name durable with its file, and a name durable only
+// with its folder's sync.
 //
 // The stations take turns in one process behind one fault layer, so that a
 // cut stops all of them at the same change and loses what none of them
@@ -184,9 +184,10 @@ std::string Missing(const std::string& root, const std::string& acks, tTab* cons
   return out.str();
 }
 
-// One round: the stations start again after the last cut (which clears what
-// they left), the tables are checked, and then random work runs until the
-// cut at change `cutAt`.
+// One round: a station that only reads checks the tables as the last cut
+// left them, the writing stations start again (clearing what they left) and
+// check them once more, and then random work runs until the cut at change
+// `cutAt`.
 int Round(const std::string& root, const std::string& acks, bool namesNeedFolderSync, uint64_t seed,
           int round) {
   std::mt19937_64 random(seed);
