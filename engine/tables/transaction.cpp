@@ -16,6 +16,7 @@
 #include "engine/tables/table_status.h"
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
+#include "platform/os/folder_sync.h"
 #include "platform/rtl/logging.h"
 
 namespace {
@@ -27,9 +28,17 @@ constexpr int32_t kMaxTransTables = 4096;
 
 std::string LogName(const std::string& folder) { return folder + kTransLogName; }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+// Removes the commit record `name` for good, when it is there. A removed
+// name reaches the disk only with its folder's sync; a record that came back
+// after a power cut would be read for a later transaction of the same id
+// (ids repeat: a station's next transaction in the same second gets the same
+// one), and its counts from before would be put over that table's newer
+// commits.
+tKsStatus RemoveCommitRecord(const std::string& name) {
+  const tKsStatus exists = amFileExists(name);
+  if (exists <= 0) return exists;
+  if (amUnlink(name) != kKsOk) return kKsIOError;
+  return os::SyncFolderOf(name) == 0 ? kKsOk : kKsIOError;
 }
 
 // The heads of `t` at 0 of its .KDN; -1 on failure.
@@ -276,7 +285,7 @@ tKsStatus tTrans::CommitTrans() {
   tKsStatus st = log.SyncTransLog();
   if (st == kKsOk) st = amWriteNewFile(recordName, bytes);
   if (st != kKsOk) {
-    amUnlinkIfExists(recordName);
+    RemoveCommitRecord(recordName);
     return st;
   }
   // First pass: the new counts, stamps kept, each over a head that is still
@@ -288,10 +297,8 @@ tKsStatus tTrans::CommitTrans() {
     }
   }
   // The commit point.
-  if ((st = amUnlink(recordName)) != kKsOk ||
-      os::CurrentFileSystem()->SyncDir(FolderOf(recordName)) != 0) {
-    return st != kKsOk ? st : kKsIOError;
-  }
+  if ((st = amUnlink(recordName)) != kKsOk) return st;
+  if (os::SyncFolderOf(recordName) != 0) return kKsIOError;
   // Second pass: the stamps go. The transaction is committed whatever
   // happens here; a stamp left behind keeps the entry in the log, so that
   // it is cleared like a dead transaction's (counts untouched).
@@ -340,7 +347,8 @@ tKsStatus tTrans::RollBack() {
     Release(t);
   }
   if (!inLog) return kKsOk;
-  const tKsStatus st = amUnlinkIfExists(log.Folder() + CommitRecordName(id_));
+  // The record goes for good before the entry that names it.
+  const tKsStatus st = RemoveCommitRecord(log.Folder() + CommitRecordName(id_));
   log.Delete(id_);
   return st;
 }
@@ -554,7 +562,7 @@ tKsStatus tTableManager::ClearTransaction(const TRID& id, const std::vector<std:
     const tKsStatus st = ClearTransLabel(name, id, has == 1 ? &record : nullptr);
     if (st != kKsOk) return st;
   }
-  return amUnlinkIfExists(transLog_->Folder() + CommitRecordName(id));
+  return RemoveCommitRecord(transLog_->Folder() + CommitRecordName(id));
 }
 
 tKsStatus tTableManager::ClearStamp(tDBFile* numbers, const std::string& fullName, const TRID& id,

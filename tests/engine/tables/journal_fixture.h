@@ -96,10 +96,12 @@ inline std::string FileBytes(const std::string& path) {
 // The records of the journal of table `path` (no extension) that its head
 // commits, by number (a deletion removes one), read with `spec` (the
 // table's). Fails the test on a journal that does not hold what its head
-// counts.
+// counts. With `counts`, the entries those counts cover are read instead
+// (what a station took for committed).
 inline std::map<int32_t, std::string> CommittedRecords(const std::string& path,
                                                        const tPackSpec& spec,
-                                                       DNUMHEAD* headOut = nullptr) {
+                                                       DNUMHEAD* headOut = nullptr,
+                                                       const DNUMHEAD* counts = nullptr) {
   std::map<int32_t, std::string> out;
   const std::string dn = FileBytes(path + ".KDN");
   const std::string dr = FileBytes(path + ".KDR");
@@ -110,7 +112,8 @@ inline std::map<int32_t, std::string> CommittedRecords(const std::string& path,
   tKDTRecUnPacker images(true);
   images.SetSpec(spec);
   const auto len = static_cast<size_t>(spec.RecLength);
-  for (int32_t i = 0; i < head.EntryCount(); ++i) {
+  const int32_t entries = (counts != nullptr ? *counts : head).EntryCount();
+  for (int32_t i = 0; i < entries; ++i) {
     const auto at = static_cast<size_t>(DifferOffset(i));
     EXPECT_LE(at + 6, dn.size()) << "entry " << i;
     if (at + 6 > dn.size()) break;

@@ -26,6 +26,9 @@ class TmContext {
   TmContext& operator=(const TmContext&) = delete;
 
   tKsStatus Activate() { return context_->IOManager().Activate(); }
+  // Makes this context the thread's: several stations can take turns in one
+  // thread.
+  void Use() { SetKsThreadContext(context_.get()); }
   tTableManager& Manager() { return context_->TableManager(); }
   tDataIOManager& IO() { return context_->IOManager(); }
   const tErrorInfo& Error() { return context_->ErrorInfo().Info(); }

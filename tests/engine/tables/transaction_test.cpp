@@ -757,6 +757,71 @@ TEST_F(TransTest, ExpiredTransactionCannotCommitOverOthersWrites) {
   EXPECT_EQ(Committed(0).size(), 2u);
 }
 
+// Names durable only with their folder's sync: a commit over two tables
+// fails after its commit record and is rolled back; in the same second
+// (so under the same id) a commit over T1 is acknowledged, and the next one
+// on T1 is cut by a power cut before each change. The rolled-back record
+// must not come back with the log's entry and put T1's counts from before it
+// over the acknowledged record.
+TEST_F(TransTest, ARolledBackCommitRecordDoesNotComeBackAfterAPowerCut) {
+  constexpr int kCutExit = 77;
+  CloseAll();
+  int cuts = 0;
+  for (uint64_t nth = 1;; ++nth) {
+    ASSERT_NO_FATAL_FAILURE(StartAgainWithOneRecordEach());
+    tm_.reset();
+    ChildProcess station([&] {
+      os::ManualWallClock clock(os::CurrentWallClock()->NowNs());
+      os::ScopedWallClock pinned(&clock);
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scoped(&faults);
+      faults.DropUnsyncedEntries(true);
+      return Station(dir_.path(), "ST", 30, [&](TransContext& tm, std::vector<tTabHandle>& h) {
+        tTab* both[] = {*h[0], *h[1]};
+        tTrans* tr = nullptr;
+        if (tm.Manager().StartTrans(both, 2, tr) != 0) return 1;
+        for (tTab* t : both) {
+          std::string r = SampleRecord("Lost", 3);
+          if (WriteRecord(t, r) != 0) return 2;
+        }
+        faults.FailWrite(2, ENOSPC);  // the first write after the record
+        if (tm.Manager().FinishTrans(tr, true) == 0) return 3;
+        const TRID first = MakeTrid(0, amEstimateDeath(30));
+        for (const int32_t sum : {5, 6}) {
+          if (tm.Manager().StartTrans(both, 1, tr) != 0) return 4;
+          if (!(tr->Id() == first)) return 5;  // the premise: ids repeat in a second
+          std::string r = SampleRecord(sum == 5 ? "Acked" : "Cut", sum);
+          if (WriteRecord(both[0], r) != 0) return 6;
+          if (sum == 6) {
+            faults.BeforeChange(nth, [&faults] {
+              faults.SimulateCrash();
+              ::_exit(kCutExit);
+            });
+          }
+          if (tm.Manager().FinishTrans(tr, true) != 0) return 7;
+        }
+        faults.SimulateCrash();
+        return 0;
+      });
+    });
+    const int rc = station.Join();
+    ASSERT_TRUE(rc == 0 || rc == kCutExit) << "change " << nth << ": " << rc;
+    cuts += rc == kCutExit ? 1 : 0;
+    Restart(30);
+    ASSERT_EQ(tm_->Start(), 0);
+    OpenAll();
+    std::set<int32_t> sums;
+    for (const auto& [number, rec] : Committed(0)) sums.insert(SumOf(rec));
+    EXPECT_EQ(sums.count(5), 1u) << "cut before change " << nth << " of the last commit";
+    EXPECT_EQ(sums.count(3), 0u) << "change " << nth;
+    EXPECT_EQ(Committed(1).size(), 1u) << "change " << nth;
+    CloseAll();
+    tm_.reset();
+    if (rc == 0) break;
+  }
+  EXPECT_GE(cuts, 4);
+}
+
 }  // namespace
 
 // An exclusive table's head carries no stamp (nobody else writes it), so a

@@ -1,0 +1,362 @@
+// Power cuts at random points while three stations write into two shared
+// tables, in transactions over both, over one, outside transactions and in
+// transactions rolled back, adding records and writing new versions of
+// them: after every cut a station that only reads finds every record a
+// station was told was committed, in its last acknowledged version (or a
+// later one tried since), and so do the writers once they have started
+// again and cleared what the cut left. Both models of what a cut keeps of
+// names are run: a new name durable with its file, and a name durable only
+// with its folder's sync.
+//
+// The stations take turns in one process behind one fault layer, so that a
+// cut stops all of them at the same change and loses what none of them
+// synced. A seed makes each run of cuts repeatable.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "engine/tables/trans_id.h"
+#include "engine/tables/trans_log_format.h"
+#include "engine/tables/transaction.h"
+#include "platform/os/fault_fs.h"
+#include "tests/engine/tables/journal_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kStations = 3;
+constexpr int kCut = 77;  // the exit code of a round stopped by its cut
+constexpr int kLost = 30;
+const char* const kTables[] = {"T1", "T2"};
+
+// Cuts per model; KALO_POWER_CUTS sets another count (the long run of
+// scripts/power-cuts).
+int CutsPerModel() {
+  const char* n = getenv("KALO_POWER_CUTS");
+  return n != nullptr ? std::max(atoi(n), 1) : 300;
+}
+
+// The journal of writes: a line "A t sum name" before a write is tried and
+// "K t sum name" once it was acknowledged, for the record of sum `sum` in
+// table `t` (its name telling its version).
+void Note(int fd, char what, int table, int32_t sum, const std::string& name) {
+  const std::string line = std::string(1, what) + " " + std::to_string(table) + " " +
+                           std::to_string(sum) + " " + name + "\n";
+  (void)!::write(fd, line.data(), line.size());
+}
+
+// For each acknowledged record (table, sum): the names it may have now, the
+// last acknowledged one and those tried after it.
+std::map<std::pair<int, int32_t>, std::set<std::string>> Acknowledged(const std::string& path) {
+  std::map<std::pair<int, int32_t>, std::set<std::string>> out;
+  std::map<std::pair<int, int32_t>, std::set<std::string>> tried;
+  std::ifstream in(path);
+  char what = 0;
+  int table = 0;
+  int32_t sum = 0;
+  std::string name;
+  while (in >> what >> table >> sum >> name) {
+    const auto key = std::make_pair(table, sum);
+    if (what == 'A') {
+      tried[key].insert(name);
+    } else {
+      out[key] = {name};
+      tried[key].clear();
+    }
+  }
+  for (auto& [key, names] : out) names.insert(tried[key].begin(), tried[key].end());
+  return out;
+}
+
+std::string NameOf(const std::string& rec) {
+  std::string name = rec.substr(7, 20);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+class Stations {
+ public:
+  explicit Stations(const std::string& root) : root_(root) {}
+  // Starts the stations in the order given; false (with `why`) on failure.
+  bool Start(const std::vector<int>& order, std::string& why) {
+    contexts_.resize(kStations);
+    handles_.assign(kStations, std::vector<tTabHandle>(2, nullptr));
+    for (int s : order) {
+      // Transactions live 2 s and writers wait up to 10 s for a table, so
+      // that a stamp a cut left behind is cleared by the next writer.
+      contexts_[s] = std::make_unique<TransContext>(root_, "W" + std::to_string(s), 2, 10, 1);
+      if (const tKsStatus st = contexts_[s]->Start(); st != 0) {
+        why = "start of W" + std::to_string(s) + ": " + std::to_string(st);
+        return false;
+      }
+      for (int t = 0; t < 2; ++t) {
+        if (const tKsStatus st =
+                amTableOpen(root_ + "/" + kTables[t], "RK", "WK", handles_[s][t], kOpenShared);
+            st != 0) {
+          why = "open by W" + std::to_string(s) + ": " + std::to_string(st);
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  // Station `s` makes the calls from now.
+  tTab* T(int s, int t) {
+    contexts_[s]->Use();
+    return *handles_[s][t];
+  }
+  tTableManager& M(int s) {
+    contexts_[s]->Use();
+    return contexts_[s]->Manager();
+  }
+
+ private:
+  std::string root_;
+  std::vector<std::unique_ptr<TransContext>> contexts_;
+  std::vector<std::vector<tTabHandle>> handles_;
+};
+
+// What `tables` (open, of the thread's station) hold against what was
+// acknowledged; empty when all is there. `asRead`: by the counts the station
+// takes for committed, else by the heads' own.
+std::string Missing(const std::string& root, const std::string& acks, tTab* const* tables,
+                    bool asRead) {
+  const auto acked = Acknowledged(acks);
+  std::ostringstream out;
+  for (int t = 0; t < 2; ++t) {
+    DNUMHEAD head;
+    tDiffState counts;
+    if (asRead && amReadDiffHead(tables[t], counts) != 0) {
+      out << kTables[t] << " cannot be read; ";
+      continue;
+    }
+    const auto records = CommittedRecords(root + "/" + kTables[t], PackSpecOf(*tables[t]), &head,
+                                          asRead ? &counts : nullptr);
+    // A stamp may stay: a cut can make a head durable with the stamp of a
+    // transaction whose entry in the log it lost; writers clear it once its
+    // deadline has passed, as a killed station's.
+    const std::string stamp = amIsTrIDEmpty(head.Trid)
+                                  ? std::string()
+                                  : " (stamp " + std::to_string(TridNumber(head.Trid)) + "/" +
+                                        std::to_string(TridDeadline(head.Trid)) + ")";
+    std::map<int32_t, std::string> names;
+    for (const auto& [number, rec] : records) names[SumOf(rec)] = NameOf(rec);
+    int lost = 0;
+    int older = 0;
+    for (const auto& [key, allowed] : acked) {
+      if (key.first != t) continue;
+      const auto it = names.find(key.second);
+      if (it == names.end()) {
+        if (lost++ < 5) out << kTables[t] << " lost " << key.second << "; ";
+      } else if (allowed.count(it->second) == 0) {
+        if (older++ < 5)
+          out << kTables[t] << " " << key.second << " is back as " << it->second << "; ";
+      }
+    }
+    if (lost > 0 || older > 0) {
+      out << kTables[t] << stamp << ": " << lost << " acknowledged records lost, " << older
+          << " back older; ";
+    }
+  }
+  if (!out.str().empty()) {
+    // What the stations had to go by.
+    std::vector<tTransData> log;
+    DecodeTransLog(FileBytes(root + "/trans/KESTAR.TRT"), log);
+    for (const tTransData& e : log) {
+      out << "entry " << e.Station << " " << TridNumber(e.Id) << "/" << TridDeadline(e.Id) << "; ";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/trans")) {
+      out << "file " << entry.path().filename().string() << "; ";
+    }
+  }
+  return out.str();
+}
+
+// One round: a station that only reads checks the tables as the last cut
+// left them, the writing stations start again (clearing what they left) and
+// check them once more, and then random work runs until the cut at change
+// `cutAt`.
+int Round(const std::string& root, const std::string& acks, bool namesNeedFolderSync, uint64_t seed,
+          int round) {
+  std::mt19937_64 random(seed);
+  os::FaultFileSystem faults;
+  os::ScopedFileSystem scoped(&faults);
+  faults.DropUnsyncedEntries(namesNeedFolderSync);
+  // Half the cuts may fall inside the stations' start (and their clearing
+  // of what the last cut left).
+  const bool early = random() % 2 == 0;
+  const uint64_t cutAt = 1 + random() % (early ? 60 : 400);
+  const auto cut = [&faults] {
+    faults.SimulateCrash();
+    ::_exit(kCut);
+  };
+  if (early) faults.BeforeChange(cutAt, cut);
+  {
+    // A station that only reads, before the writers clear what the cut
+    // left, takes every acknowledged commit for committed too.
+    TransContext reader(root, "R", 2, 10, 1);
+    if (reader.Start() != 0) return 13;
+    std::vector<tTabHandle> h(2, nullptr);
+    for (int t = 0; t < 2; ++t) {
+      if (amTableOpen(root + "/" + kTables[t], "RK", "WK", h[t], kOpenShared | kOpenNoWrite) != 0) {
+        return 14;
+      }
+    }
+    const std::string missing = Missing(root, acks, std::vector<tTab*>{*h[0], *h[1]}.data(), true);
+    for (tTabHandle& t : h) amTableClose(t);
+    if (!missing.empty()) {
+      fprintf(stderr, "read before round %d: %s\n", round, missing.c_str());
+      return kLost;
+    }
+  }
+  std::vector<int> order = {0, 1, 2};
+  std::shuffle(order.begin(), order.end(), random);
+  Stations st(root);
+  std::string why;
+  if (!st.Start(order, why)) {
+    fprintf(stderr, "%s\n", why.c_str());
+    return 10;
+  }
+  const std::vector<tTab*> tables = {st.T(0, 0), st.T(0, 1)};
+  if (const std::string missing = Missing(root, acks, tables.data(), false); !missing.empty()) {
+    fprintf(stderr, "before round %d: %s\n", round, missing.c_str());
+    return kLost;
+  }
+  if (!early) faults.BeforeChange(cutAt, cut);
+  const int fd = ::open(acks.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  if (fd < 0) return 11;
+  for (int op = 0; op < 80; ++op) {
+    const int s = static_cast<int>(random() % kStations);
+    const int kind = static_cast<int>(random() % 4);
+    const int t = static_cast<int>(random() % 2);
+    const int32_t sum = round * 1000 + op * 2;
+    std::string what;
+    tKsStatus rc = 0;
+
+    const std::string mine = "W" + std::to_string(s);
+    if (kind == 0 || kind == 3) {
+      // Over both tables; the last kind is rolled back.
+      tTab* both[] = {st.T(s, 0), st.T(s, 1)};
+      tTrans* tr = nullptr;
+      rc = st.M(s).StartTrans(both, 2, tr);
+      for (int k = 0; rc == 0 && k < 2; ++k) {
+        std::string r = SampleRecord(mine, sum + k);
+        rc = WriteRecord(both[k], r);
+      }
+      if (rc == 0) {
+        rc = st.M(s).FinishTrans(tr, kind == 0);
+      } else if (tr != nullptr) {
+        st.M(s).FinishTrans(tr, false);
+      }
+      if (rc == 0 && kind == 0) {
+        Note(fd, 'K', 0, sum, mine);
+        Note(fd, 'K', 1, sum + 1, mine);
+      }
+      what = kind == 0 ? "commit over both" : "rollback over both";
+    } else {
+      // One record in one table, in a transaction or not: a new one, or
+      // every other time a new version of a committed one.
+      tTab* one = st.T(s, t);
+      std::string r = SampleRecord(mine, sum);
+      tChangeKind change = tChangeKind::kAdd;
+      if (random() % 2 == 0) {
+        const auto records = CommittedRecords(root + "/" + kTables[t], PackSpecOf(*one));
+        if (!records.empty()) {
+          auto it = records.begin();
+          std::advance(it, static_cast<long>(random() % records.size()));
+          const std::string version = "V" + std::to_string(sum);
+          r = it->second;
+          r.replace(7, 20, version + std::string(20 - version.size(), ' '));
+          change = tChangeKind::kChange;
+        }
+      }
+      Note(fd, 'A', t, SumOf(r), NameOf(r));
+      tTrans* tr = nullptr;
+      if (kind == 1) rc = st.M(s).StartTrans(&one, 1, tr);
+      if (rc == 0) rc = WriteRecord(one, r, change);
+      if (kind == 1 && rc == 0) {
+        rc = st.M(s).FinishTrans(tr, true);
+      } else if (tr != nullptr) {
+        st.M(s).FinishTrans(tr, false);
+      }
+      if (rc == 0) Note(fd, 'K', t, SumOf(r), NameOf(r));
+      what = kind == 1 ? "commit over one" : "write";
+    }
+    if (rc != 0) {
+      fprintf(stderr, "round %d, W%d, %s: %d\n", round, s, what.c_str(), rc);
+      ::close(fd);
+      return 12;
+    }
+  }
+  ::close(fd);
+  // The cut falls after the work, then.
+  faults.SimulateCrash();
+  return 0;
+}
+
+// Runs `cuts` rounds on fresh tables (made anew every 100 rounds, so that
+// the fault layer's copies of the files stay small); the failures found.
+void RunCuts(bool namesNeedFolderSync, int cuts, uint64_t seed) {
+  TempDir dir;
+  const std::string root = dir.path();
+  const std::string acks = root + "/acks";
+  int ranThrough = 0;
+  size_t versions = 0;  // new versions acknowledged
+  const auto countVersions = [&] {
+    for (const auto& [key, names] : Acknowledged(acks)) {
+      versions += std::count_if(names.begin(), names.end(),
+                                [](const std::string& n) { return n[0] == 'V'; });
+    }
+  };
+  for (int round = 0; round < cuts; ++round) {
+    if (round % 100 == 0) {
+      countVersions();
+      for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        std::filesystem::remove_all(entry.path());
+      }
+      ChildProcess make([&] {
+        TransContext tm(root, "MAKE");
+        if (tm.Start() != 0) return 1;
+        for (const char* name : kTables) {
+          tTabHandle h = nullptr;
+          if (CreateSample(root + "/" + name, h) != 0) return 2;
+          amTableClose(h);
+        }
+        return 0;
+      });
+      ASSERT_EQ(make.Join(), 0);
+    }
+    const uint64_t roundSeed = seed * 1000003 + static_cast<uint64_t>(round);
+    ChildProcess child([&] { return Round(root, acks, namesNeedFolderSync, roundSeed, round); });
+    const int rc = child.Join();
+    ranThrough += rc == 0 ? 1 : 0;
+    ASSERT_TRUE(rc == 0 || rc == kCut)
+        << "round " << round << " (seed " << roundSeed << "): exit " << rc;
+  }
+  countVersions();
+  // Most cuts fall inside the work, and records got new versions.
+  EXPECT_LT(ranThrough, cuts / 3);
+  EXPECT_GT(versions, static_cast<size_t>(cuts) / 4);
+}
+
+TEST(PowerCuts, NewNamesDurableWithTheirFilesLoseNoAcknowledgedCommit) {
+  RunCuts(false, CutsPerModel(), 1);
+}
+
+TEST(PowerCuts, NamesDurableWithTheirFolderSyncLoseNoAcknowledgedCommit) {
+  RunCuts(true, CutsPerModel(), 2);
+}
+
+}  // namespace
