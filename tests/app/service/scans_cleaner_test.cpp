@@ -21,6 +21,7 @@
 #include "app/service/scans_cleaner_menu.h"
 #include "app/service/scans_cleaner_notice.h"
 #include "core/idle/idle.h"
+#include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/table_files.h"
 #include "dbui/settings/ks_settings.h"
 #include "descriptions/components/component_utils.h"
@@ -39,6 +40,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/typed_keys.h"
 #include "tests/support/window_shot.h"
+#include "uiframework/datasets/trigger_container.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/library_start.h"
 #include "uiframework/input/idle_vcl.h"
@@ -214,25 +216,65 @@ TEST_F(ScansCleaner, IdleRunDeletesOldScansAndRecordsTheSettings) {
   EXPECT_NE(shown.texts.back().find("Чистка сканов завершена успешно."), std::string::npos);
 }
 
-// A step that fails after the engine went exclusive: the error reaches the
-// caller and a second station can work with the database afterwards.
-TEST(ScansCleanerStations, FailingCleaningLeavesTheEngineShared) {
+// The run holds the database alone: a second station that opens it while
+// the old scans are being deleted is refused. A deletion that fails there
+// stops the run: the error reaches the caller, no scan is gone, the status
+// stays "start" and the previous date unset, and the second station opens
+// the database afterwards.
+TEST(ScansCleanerStations, AFailingDeletionStopsTheRunAndLeavesTheDatabaseShared) {
   TempDir dir;
   const std::string root = dir.path();
-  // Forked before this process opens anything; released after the failure.
-  ChildProcess second([&](ChildProcess& self) {
+  // Forked before this process opens anything.
+  ChildProcess during([&](ChildProcess& self) {
+    self.AwaitRelease();
+    // A station that finds maintenance running waits for it a while; here it
+    // asks once.
+    SetKsInitWaitLimitMs(0);
+    try {
+      EngineConnection other(root, DescribeCleaner, "ST2");
+    } catch (const std::exception& e) {
+      return std::string(e.what()).find("Идет выполнение регламентных работ") != std::string::npos
+                 ? 0
+                 : 4;
+    }
+    return 3;  // opened while the cleaning held the database alone
+  });
+  ChildProcess after([&](ChildProcess& self) {
     self.AwaitRelease();
     EngineConnection other(root, DescribeCleaner, "ST2");
     Owned<TMeridDB_Table> scans(other.Connection()->OpenDataSet("REG_FILE", true));
-    return scans->RecordCount() == 1 ? 0 : 2;
+    return scans->RecordCount() == 2 ? 0 : 2;
   });
   EngineConnection db(root, DescribeCleaner, "ST1");
-  AddRow(db.Connection(), "REG_FILE", {{"КодФайла", 1}, {"КодРегистр", 1}});
-  EXPECT_THROW(CleanOldScans(db.Connection(), "NO_SUCH", TodayDate() + 1), EError);
-  second.Release();
-  EXPECT_EQ(second.Join(60000), 0);
-  Owned<TMeridDB_Table> scans(db.Connection()->OpenDataSet("REG_FILE", true));
-  EXPECT_EQ(scans->RecordCount(), 1);
+  TMeridDB_Connection* c = db.Connection();
+  for (int key = 1; key <= 2; ++key) AddRow(c, "REG_FILE", {{"КодФайла", key}, {"КодРегистр", 1}});
+  ComPtr<ITriggerContainer> triggers;
+  ASSERT_TRUE(Supports(c, ITriggerContainer::IID, triggers));
+  static int duringCode;
+  static ChildProcess* duringChild;
+  duringCode = -2;
+  duringChild = &during;
+  triggers->RegisterTableTrigger("REG_FILE", ProcToEventHandler([](void*, TComEvent& Event) {
+                                   auto* data = static_cast<TEvent_DataChange*>(Event.Data);
+                                   if (data->Operation != DC_DELETE) return;
+                                   if (duringCode == -2) {
+                                     duringChild->Release();
+                                     duringCode = duringChild->Join(60000);
+                                   }
+                                   throw EError("Сбой удаления");
+                                 }));
+  ShownMessages shown;
+  auto* run = new TIdleExecuteScansCleaner(c, 24, TodayDate() + 1);
+  EXPECT_THROW(run->Execute(), EError);
+  EXPECT_EQ(duringCode, 0) << "a second station was let in during the cleaning";
+  EXPECT_EQ(ReadStringSettingFromDB(c, kScansStatusKey).rfind("start ", 0), 0u);
+  TDateTime previous = 0;
+  EXPECT_FALSE(TryReadDateTimeSettingFromDB(c, kScansPreviousKey, previous));
+  EXPECT_EQ(ReadStringSettingFromDB(c, kScansStoragePeriodKey), "");
+  after.Release();
+  EXPECT_EQ(after.Join(60000), 0);
+  Owned<TMeridDB_Table> scans(c->OpenDataSet("REG_FILE", true));
+  EXPECT_EQ(scans->RecordCount(), 2);
 }
 
 // The dialog's stored frame names the framework's classes, as the program
