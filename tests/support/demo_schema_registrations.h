@@ -134,6 +134,11 @@ inline void AddRegistrationDemoTables(TSchemaDef* d) {
                        {"ДатаВыбыт", "Дата выбытия", indDate, 10, kData},
                    });
   demo::AddColumns(d, regRF, registration);
+  // The notes of a citizen's registration, which its correction copies.
+  AddDemoTable(d, "RNOTE_RF", "Отметки регистраций гр. РФ",
+               {{"КодОтмРФ", "Код отметки", indLongInt, 11, kAutoKey},
+                {"КодРегРФ", "Код регистрации", indLongInt, 11, kLink},
+                {"Отметка", "Отметка", indASCII, 60, kData}});
 
   AddDemoTable(d, "LEG_REPR", "Законные представители",
                {

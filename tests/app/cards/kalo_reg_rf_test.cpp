@@ -42,17 +42,9 @@ using testsupport::Day;
 constexpr char kRegRFLayout[] = "{8BD90743-35A1-4142-B754-86CF0C972C16}";
 
 // The lock tables with the registration's notes, which the demo lacks.
-void DescribeRegRFTables(TSchemaDef* d) {
-  DescribeLockTables(d);
-  ksttest::demo::AddDemoTable(
-      d, "RNOTE_RF", "Отметки регистраций гр. РФ",
-      {{"КодОтмРФ", "Код отметки", indLongInt, 11, ksttest::demo::kAutoKey},
-       {"КодРегРФ", "Код регистрации", indLongInt, 11, ksttest::demo::kLink},
-       {"Отметка", "Отметка", indASCII, 60, ksttest::demo::kData}});
-}
 
 TEST(RegRFDates, RegistrationAndDepartureKeepTheirOrderOnBothFields) {
-  EngineConnection db(DescribeRegRFTables);
+  EngineConnection db(DescribeLockTables);
   Owned<TDataSet> data(db.Connection()->OpenDataSet("REG_RF", true));
   new TRegistryRFDateValidator(GetRecordController(data.get()));
   const TDateTime today = std::floor(Now());
@@ -83,7 +75,7 @@ TEST(RegRFDates, RegistrationAndDepartureKeepTheirOrderOnBothFields) {
 
 class KaloRegRFCard : public GuestCardTest {
  protected:
-  KaloRegRFCard() : GuestCardTest(DescribeRegRFTables) {}
+  KaloRegRFCard() : GuestCardTest(DescribeLockTables) {}
   void SetUp() override {
     GuestCardTest::SetUp();
     const TDateTime today = std::floor(Now());
