@@ -7,6 +7,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "core/sys/trusted_code.h"
 #include "dblayer/requests/mdbapi.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/process.h"
@@ -104,6 +105,8 @@ void TRWFExecutor::Execute() {
                                                       [](tRWFExec* e) { FreeObject(e); });
   if (exec == nullptr) exec.reset(new tRWFExec());
   exec->Connection = Connection;
+  // A report read from its file runs its code: only from a trusted place.
+  if (ReportStream == nullptr) CheckTrustedCodeFile(ReportName);
   exec->SetReport(OpenRWF(Connection, ReportName, ReportStream), true);
   TEvent_RwfDataset check{Dataset, this, true};
   SendEvent(GetAppEventList(), kEvCheckOpenedRwf, &check);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "guestdomain/import/base_xml_importer.h"
 #include "guestdomain/import/import_errors.h"
 #include "platform/os/handle.h"
+#include "platform/rtl/format.h"
 #include "tests/guestdomain/import/mail_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
@@ -131,8 +133,7 @@ TEST_F(ImportFileSourceTest, SortsEveryDeliveryIntoSaveAndError) {
   std::sort(messages.begin(), messages.end());
   std::vector<std::string> expectedMessages = {
       "Архив \"empty.zip\" не содержит принимаемых файлов.",
-      "В архиве \"evil.zip\" обнаружен ошибочный элемент \"../../x.zip\".",
-      "В архиве \"evil.zip\" обнаружен ошибочный элемент \"../../x.zip.sig\".",
+      Format(_SArchiveRefused, "evil.zip", Format(_SRuleUnsafeName, "../../x.zip").c_str()),
       "В архиве \"mixed.zip\" обнаружен ошибочный элемент \"dir/\".",
       "В архиве \"mixed.zip\" обнаружен ошибочный элемент \"dir/sub.xml\".",
       "В архиве \"mixed.zip\" обнаружен ошибочный элемент \"note.txt\".",
@@ -172,6 +173,82 @@ TEST_F(ImportFileSourceTest, DamagedArchivesGoToErrorWithTheirMessage) {
               messages.end());
   }
   EXPECT_TRUE(fs::is_empty(root_ + "/MAIL"));
+}
+
+// An archive from outside that breaks a rule is refused whole: one protocol
+// line names it and the rule, it goes to the error folder as it came, and
+// none of its files is imported, also those ahead of the fault.
+TEST_F(ImportFileSourceTest, AnArchiveBeyondTheLimitsIsRefusedWholeNamingTheRule) {
+  using ull = unsigned long long;
+  const std::string many(900, 'x');
+  struct Case {
+    std::string name, bytes, rule;
+  } cases[] = {
+      {"absolute.zip", mailfixture::Zip({{"a.xml", kGood}, {"/tmp/x.xml", kGood}}),
+       Format(_SRuleUnsafeName, "/tmp/x.xml")},
+      {"up.zip", mailfixture::Zip({{"a.xml", kGood}, {"d/../../x.xml", kGood}}),
+       Format(_SRuleUnsafeName, "d/../../x.xml")},
+      {"drive.7z", mailfixture::SevenZip({{"C:x.xml", kGood}}),
+       Format(_SRuleUnsafeName, "C:x.xml")},
+      {"link.zip", mailfixture::ZipWithLink({{"a.xml", kGood}}, "b.xml", "/etc/passwd"),
+       Format(_SRuleLink, "b.xml")},
+      {"many.zip",
+       mailfixture::Zip({{"1.xml", kGood}, {"2.xml", kGood}, {"3.xml", kGood}, {"4.xml", kGood}}),
+       Format(_SRuleTooManyItems, ull(3))},
+      {"big.rar", mailfixture::Rar({{"a.xml", kGood}, {"big.xml", std::string(1001, 'x')}}),
+       Format(_SRuleItemTooLarge, "big.xml", ull(1000))},
+      {"total.zip", mailfixture::Zip({{"1.xml", many}, {"2.xml", many}, {"3.xml", many}}),
+       Format(_SRuleTotalTooLarge, ull(2000))},
+      // The headers claim 10 bytes; the data itself passes the bound while it
+      // is unpacked, after a good file was.
+      {"lying.rar",
+       mailfixture::Rar({{"a.xml", kGood}, {"lie.xml", std::string(5000, 'y')}}, "lie.xml", 10),
+       Format(_SRuleItemTooLarge, "lie.xml", ull(1000))},
+  };
+  for (const Case& c : cases) Mail(c.name, c.bytes);
+  TestImporter importer(false);
+  importer.FileSource->Limits = {1000, 1000, 2000, 3, 100};
+  importer.Execute();
+  EXPECT_EQ(importer.seen, std::vector<std::string>{});
+  std::set<std::string> expectedFiles, messages, expectedMessages;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadFile(root_ + "/ERROR/" + c.name), c.bytes);
+    expectedFiles.insert("ERROR/" + c.name);
+    expectedMessages.insert(Format(_SArchiveRefused, c.name.c_str(), c.rule.c_str()));
+  }
+  EXPECT_EQ(Files(), expectedFiles);
+  for (const std::string& line : importer.FileSource->Messages()) messages.insert(line);
+  EXPECT_EQ(messages, expectedMessages);
+  EXPECT_TRUE(fs::is_empty(root_ + "/TEMP/IMP_TEMP"));
+}
+
+// A 2 MB ZIP that unpacks to 2 GiB under the shipped limits: refused by its
+// ratio while
+// the process never holds more than a small part of it. Run in a child of
+// its own, whose peak resident memory tells only of this import.
+TEST_F(ImportFileSourceTest, AZipBombIsRefusedWithinLittleMemory) {
+  const std::string bomb = mailfixture::ZipOfZeros(64, uint64_t{32} << 20);
+  ASSERT_LT(bomb.size(), size_t{3} << 20);
+  Mail("bomb.zip", bomb);
+  const auto peakKiB = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0L;
+  };
+  ChildProcess child([&] {
+    TestImporter importer(false);
+    importer.Execute();
+    // Its items keep the bound of one item; together they pass 100 times
+    // the archive's size long before the bound of their sum.
+    const std::vector<std::string> refused = {
+        Format(_SArchiveRefused, "bomb.zip", Format(_SRuleRatioTooHigh, 100ull).c_str())};
+    if (importer.FileSource->Messages() != refused) return 2;
+    return peakKiB() < 200 * 1024 ? 0 : 3;
+  });
+  EXPECT_EQ(child.Join(), 0) << "2: not refused, 3: peak memory of 200 MB passed";
+  EXPECT_EQ(Files(), std::set<std::string>{"ERROR/bomb.zip"});
 }
 
 // A file that another process holds open is neither imported nor moved; the
