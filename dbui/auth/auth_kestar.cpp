@@ -56,7 +56,10 @@ TKestarAuthorization::TKestarAuthorization(TCustomConnection* Connection)
   RegisterTriggers(true);
 }
 
-TKestarAuthorization::~TKestarAuthorization() { RegisterTriggers(false); }
+TKestarAuthorization::~TKestarAuthorization() {
+  RegisterTriggers(false);
+  SetWriteGuard(false);
+}
 
 TMeridDB_Connection* TKestarAuthorization::GetConnection() const {
   auto* connection = As<TMeridDB_Connection>(Connection());
@@ -127,6 +130,7 @@ void TKestarAuthorization::SetLoginState(bool LoggedIn, TDataSet* User) {
   login_ = LoggedIn && User != nullptr ? TrimmedText(User->FieldByName(kLoginField)->AsString())
                                        : std::string();
   GetConnection()->SetUserName(CurrWorker);
+  SetWriteGuard(!login_.empty());
 }
 
 void TKestarAuthorization::FillRights(TDataSet* User) {

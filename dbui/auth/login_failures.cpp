@@ -77,6 +77,7 @@ void NoteLoginFailure(TCustomConnection* Connection, int64_t PrivateCode,
     return;
   }
   LogFailureOf("Не удалось сохранить счётчик неверных паролей", [&] {
+    TAuthorizationTablesWrite loginRoad;
     WriteStringSettingToDB(Connection, LoginFailuresKey(PrivateCode),
                            std::to_string(count) + " " + std::to_string(NowSeconds()));
   });
@@ -88,5 +89,6 @@ void NoteLoginFailure(TCustomConnection* Connection, int64_t PrivateCode,
 void ClearLoginFailures(TCustomConnection* Connection, int64_t PrivateCode) {
   if (!KeepsFailures(Connection)) return;
   const std::string key = LoginFailuresKey(PrivateCode);
+  TAuthorizationTablesWrite loginRoad;
   if (!ReadStringSettingFromDB(Connection, key).empty()) DeleteSettingFromDB(Connection, key);
 }

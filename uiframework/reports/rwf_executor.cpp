@@ -18,6 +18,7 @@
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_events.h"
 #include "uiframework/reports/rwf_exec.h"
+#include "uiframework/shell/authorization.h"
 #include "uiframework/shell/enter_user_param.h"
 #include "uiframework/shell/shell_utils.h"
 
@@ -96,6 +97,8 @@ bool TRWFExecutor::EnterUserParams(tIARecord* Params) {
 
 void TRWFExecutor::Execute() {
   Validate();
+  // The report's formulas and common code are the users' code.
+  TUserCodeRun userCode;
   GraphicPreview = false;
   ResultFile.clear();
   UserParams = nullptr;

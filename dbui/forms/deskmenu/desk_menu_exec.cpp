@@ -120,6 +120,8 @@ void RunDesignerReport(tEvent_ParseDeskMenuChoice* data, const std::string& file
     table->SetTable(records.release());
   }
   report->PreviewOptions()->SetModal(true);
+  // The report's scripts are the users' code.
+  TUserCodeRun userCode;
   report->ShowReport();
 }
 
