@@ -90,19 +90,7 @@ void TKestarAuthorization::LogIn(const std::string& Login, const std::string& Pa
   // cannot be replaced keeps the user out.
   LogFailureOf("Не удалось сбросить счётчик неверных паролей",
                [&] { ClearLoginFailures(connection, privateCode); });
-  if (!IsCurrentPasswordHash(stored)) {
-    LogFailureOf("Не удалось обновить хэш пароля", [&] {
-      TAuthorizationTablesWrite loginRoad;
-      user->Edit();
-      try {
-        user->FieldByName(kHashField)->SetAsString(GetPasswordHash(Password));
-        user->Post();
-      } catch (...) {
-        user->Cancel();
-        throw;
-      }
-    });
-  }
+  ReplaceEarlierPasswordHash(user.get(), stored, Password);
   try {
     SetLoginState(true, user.get());
     FillRights(user.get());

@@ -11,6 +11,7 @@
 #include "platform/rtl/logging.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/shell/get_user_data.h"
 
 namespace {
 
@@ -85,6 +86,27 @@ void NoteLoginFailure(TCustomConnection* Connection, int64_t PrivateCode,
     LogMessage(Format("Вход пользователя \"%s\" заблокирован после %d неверных паролей подряд.",
                       Login.c_str(), count));
 }
+
+namespace {
+
+// The second login road (GetUserData) counts wrong passwords the same way;
+// its refusals are the road's own error.
+[[maybe_unused]] const bool kGuardsTheSecondRoad = [] {
+  TLoginAttemptGuard& guard = LoginAttemptGuard();
+  guard.CheckAllowed = [](TCustomConnection* Connection, int64_t PrivateCode,
+                          const std::string& Login) {
+    try {
+      CheckLoginAttemptAllowed(Connection, PrivateCode, Login);
+    } catch (const EAuthUserNotFound& e) {
+      throw EAuthError(e.Message());
+    }
+  };
+  guard.NoteFailure = &NoteLoginFailure;
+  guard.Clear = &ClearLoginFailures;
+  return true;
+}();
+
+}  // namespace
 
 void ClearLoginFailures(TCustomConnection* Connection, int64_t PrivateCode) {
   if (!KeepsFailures(Connection)) return;
