@@ -66,7 +66,7 @@ void TPredRegFileSource::DoExtractFileToImport(TSevenZipInArchive& Archive, size
   }
   if (scan == "/") return;  // the folder item itself
   const std::string archiveName = ExtractFileName(CurrentArchive().FileName);
-  if (item.Folder || !IsBareFileName(scan)) {
+  if (item.Folder || item.Link || !IsBareFileName(scan)) {
     AddArchiveError(Format("В архиве \"%s\" обнаружен ошибочный элемент \"%s\".",
                            archiveName.c_str(), item.Name.c_str()));
     return;

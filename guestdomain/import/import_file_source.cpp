@@ -253,7 +253,6 @@ TArchiveLimits TImportFileSource::ArchiveLimits() const {
   limits.MaxTotal = Limits.MaxTotal;
   limits.MaxRatio = Limits.MaxRatio;
   limits.MaxItemSize = [this](const std::string& Name) { return ItemLimit(Name); };
-  limits.PlainItemsOnly = true;
   return limits;
 }
 
@@ -376,7 +375,7 @@ std::string TImportFileSource::PlaceTempItem(const std::string& Name,
 void TImportFileSource::DoExtractFileToImport(TSevenZipInArchive& Archive, size_t Index) {
   const TSevenZipInArchive::Item& item = Archive.Items()[Index];
   const std::string archiveName = ExtractFileName(CurrentArchive().FileName);
-  if (item.Folder || !IsBareFileName(item.Name) || !EndsWithText(item.Name, ".xml")) {
+  if (item.Folder || item.Link || !IsBareFileName(item.Name) || !EndsWithText(item.Name, ".xml")) {
     AddArchiveError(Format("В архиве \"%s\" обнаружен ошибочный элемент \"%s\".",
                            archiveName.c_str(), item.Name.c_str()));
     return;
@@ -595,6 +594,7 @@ void TImportFileSourceWithSignatures::DoExtractAllFilesToImport(TSevenZipInArchi
   // The data item is a name from outside: it obeys the rule of ordinary
   // items, so a container cannot write beside or above the temporary folder.
   if (dataIndex < 0 || items[static_cast<size_t>(dataIndex)].Folder ||
+      items[static_cast<size_t>(dataIndex)].Link ||
       !IsBareFileName(items[static_cast<size_t>(dataIndex)].Name)) {
     TImportFileSource::DoExtractAllFilesToImport(Archive);
     return;

@@ -180,11 +180,8 @@ void TSevenZipInArchive::ReadItems(archive* reader, const std::string& FileName,
     const char* name = archive_entry_pathname_utf8(entry);
     if (name == nullptr || !os::TryUtf8ToCp1251(name, &item.Name)) Damaged(FileName);
     item.Folder = archive_entry_filetype(entry) == AE_IFDIR;
-    if (limits_.PlainItemsOnly) {
-      if (!IsPlainItemPath(item.Name)) refuse(Format(_SRuleUnsafeName, item.Name.c_str()));
-      if (archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) != nullptr)
-        refuse(Format(_SRuleLink, item.Name.c_str()));
-    }
+    item.Link =
+        archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) != nullptr;
     // An item passed over is still read through: the 7z reader decodes
     // solid blocks in order, and its damage is found all the same.
     const bool keep = !wanted_ || wanted_(item.Name, item.Folder);
@@ -229,18 +226,6 @@ void TSevenZipInArchive::ReadItems(archive* reader, const std::string& FileName,
   }
   if (status != ARCHIVE_EOF) Damaged(FileName);
   report(Total);
-}
-
-bool IsPlainItemPath(const std::string& Name) {
-  if (Name.empty() || Name[0] == '/' || Name[0] == '\\') return false;
-  if (Name.size() >= 2 && Name[1] == ':') return false;  // a drive
-  for (size_t from = 0; from <= Name.size();) {
-    size_t to = Name.find_first_of("/\\", from);
-    if (to == std::string::npos) to = Name.size();
-    if (Name.compare(from, to - from, "..") == 0) return false;
-    from = to + 1;
-  }
-  return true;
 }
 
 void TSevenZipOutArchive::AddItem(const std::string& Name, const std::string& Data) {

@@ -49,9 +49,6 @@ class EArchiveLimitError : public ESevenZipArchivatorError {
 };
 // The archive, then the rule it broke (one of _SRule...).
 inline constexpr char _SArchiveRefused[] = "Архив \"%s\" не принят: %s.";
-inline constexpr char _SRuleUnsafeName[] =
-    "элемент \"%s\" задан абсолютным путём или содержит переход \"..\"";
-inline constexpr char _SRuleLink[] = "элемент \"%s\" является ссылкой";
 inline constexpr char _SRuleTooManyItems[] = "в архиве больше %llu элементов";
 inline constexpr char _SRuleItemTooLarge[] = "элемент \"%s\" больше %llu байт";
 inline constexpr char _SRuleTotalTooLarge[] = "элементы архива в сумме больше %llu байт";
@@ -69,9 +66,6 @@ struct TArchiveLimits {
   uint64_t RatioFloor = uint64_t{1} << 20;
   // The bound of one item by its name; empty: the bound OpenFile is given.
   std::function<uint64_t(const std::string& Name)> MaxItemSize;
-  // Items named by an absolute path or with a ".." step, and links, refuse
-  // the archive.
-  bool PlainItemsOnly = false;
 };
 
 // The items of an archive, read from a file.
@@ -82,6 +76,8 @@ class TSevenZipInArchive : public TObject {
     std::string Name;  // as stored; never used as a path here
     std::string Data;
     bool Folder = false;
+    // A symbolic or hard link: its data is the link's target, never a file's.
+    bool Link = false;
     // With a spool folder: the file holding the item's data (Data stays
     // empty); "" for folders and items passed over.
     std::string DataFile;
@@ -137,10 +133,6 @@ class TSevenZipInArchive : public TObject {
   std::string spool_;
   bool headersOnly_ = false;
 };
-
-// An item path that names no absolute place and takes no ".." step, with
-// either separator ("a/b.xml" yes; "/a", "C:x", "a/../b" no).
-bool IsPlainItemPath(const std::string& Name);
 
 // Collects items and writes them as one archive.
 class TSevenZipOutArchive : public TObject {

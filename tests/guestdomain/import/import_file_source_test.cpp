@@ -133,7 +133,8 @@ TEST_F(ImportFileSourceTest, SortsEveryDeliveryIntoSaveAndError) {
   std::sort(messages.begin(), messages.end());
   std::vector<std::string> expectedMessages = {
       "Архив \"empty.zip\" не содержит принимаемых файлов.",
-      Format(_SArchiveRefused, "evil.zip", Format(_SRuleUnsafeName, "../../x.zip").c_str()),
+      "В архиве \"evil.zip\" обнаружен ошибочный элемент \"../../x.zip\".",
+      "В архиве \"evil.zip\" обнаружен ошибочный элемент \"../../x.zip.sig\".",
       "В архиве \"mixed.zip\" обнаружен ошибочный элемент \"dir/\".",
       "В архиве \"mixed.zip\" обнаружен ошибочный элемент \"dir/sub.xml\".",
       "В архиве \"mixed.zip\" обнаружен ошибочный элемент \"note.txt\".",
@@ -175,7 +176,32 @@ TEST_F(ImportFileSourceTest, DamagedArchivesGoToErrorWithTheirMessage) {
   EXPECT_TRUE(fs::is_empty(root_ + "/MAIL"));
 }
 
-// An archive from outside that breaks a rule is refused whole: one protocol
+// Items named outside the temporary folder (absolute, with a drive or a ".."
+// step) and links are erroneous items: named in the protocol, never written,
+// while the archive's plain files are imported.
+TEST_F(ImportFileSourceTest, ItemsNamedOutsideTheFolderAndLinksAreErroneousItems) {
+  Mail("absolute.zip", mailfixture::Zip({{"a.xml", kGood}, {"/tmp/x.xml", kGood}}));
+  Mail("up.7z",
+       mailfixture::SevenZip({{"b.xml", kGood}, {"C:x.xml", kGood}, {"d/../../x.xml", kGood}}));
+  Mail("link.zip", mailfixture::ZipWithLink({{"c.xml", kGood}}, "d.xml", "/etc/passwd"));
+  TestImporter importer(false);
+  importer.Execute();
+  std::vector<std::string> seen = importer.seen;
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.xml", "b.xml", "c.xml"}));
+  std::set<std::string> messages(importer.FileSource->Messages().begin(),
+                                 importer.FileSource->Messages().end());
+  EXPECT_EQ(messages, (std::set<std::string>{
+                          "В архиве \"absolute.zip\" обнаружен ошибочный элемент \"/tmp/x.xml\".",
+                          "В архиве \"up.7z\" обнаружен ошибочный элемент \"C:x.xml\".",
+                          "В архиве \"up.7z\" обнаружен ошибочный элемент \"d/../../x.xml\".",
+                          "В архиве \"link.zip\" обнаружен ошибочный элемент \"d.xml\"."}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"SAVE/absolute.zip", "ERROR/absolute.zip", "SAVE/up.7z",
+                                            "ERROR/up.7z", "SAVE/link.zip", "ERROR/link.zip"}));
+  EXPECT_TRUE(fs::is_empty(root_ + "/TEMP/IMP_TEMP"));
+}
+
+// An archive from outside that breaks a limit is refused whole: one protocol
 // line names it and the rule, it goes to the error folder as it came, and
 // none of its files is imported, also those ahead of the fault.
 TEST_F(ImportFileSourceTest, AnArchiveBeyondTheLimitsIsRefusedWholeNamingTheRule) {
@@ -184,14 +210,6 @@ TEST_F(ImportFileSourceTest, AnArchiveBeyondTheLimitsIsRefusedWholeNamingTheRule
   struct Case {
     std::string name, bytes, rule;
   } cases[] = {
-      {"absolute.zip", mailfixture::Zip({{"a.xml", kGood}, {"/tmp/x.xml", kGood}}),
-       Format(_SRuleUnsafeName, "/tmp/x.xml")},
-      {"up.zip", mailfixture::Zip({{"a.xml", kGood}, {"d/../../x.xml", kGood}}),
-       Format(_SRuleUnsafeName, "d/../../x.xml")},
-      {"drive.7z", mailfixture::SevenZip({{"C:x.xml", kGood}}),
-       Format(_SRuleUnsafeName, "C:x.xml")},
-      {"link.zip", mailfixture::ZipWithLink({{"a.xml", kGood}}, "b.xml", "/etc/passwd"),
-       Format(_SRuleLink, "b.xml")},
       {"many.zip",
        mailfixture::Zip({{"1.xml", kGood}, {"2.xml", kGood}, {"3.xml", kGood}, {"4.xml", kGood}}),
        Format(_SRuleTooManyItems, ull(3))},
@@ -224,9 +242,10 @@ TEST_F(ImportFileSourceTest, AnArchiveBeyondTheLimitsIsRefusedWholeNamingTheRule
 }
 
 // A 2 MB ZIP that unpacks to 2 GiB under the shipped limits: refused by its
-// ratio while
-// the process never holds more than a small part of it. Run in a child of
-// its own, whose peak resident memory tells only of this import.
+// ratio while the process never holds more than a small part of it. Run in
+// a child of its own, whose peak resident memory is set back to what it
+// holds at its start (a fork inherits the parent's peak), so that the peak
+// tells of this import.
 TEST_F(ImportFileSourceTest, AZipBombIsRefusedWithinLittleMemory) {
   const std::string bomb = mailfixture::ZipOfZeros(64, uint64_t{32} << 20);
   ASSERT_LT(bomb.size(), size_t{3} << 20);
@@ -238,6 +257,7 @@ TEST_F(ImportFileSourceTest, AZipBombIsRefusedWithinLittleMemory) {
     return 0L;
   };
   ChildProcess child([&] {
+    std::ofstream("/proc/self/clear_refs") << "5";
     TestImporter importer(false);
     importer.Execute();
     // Its items keep the bound of one item; together they pass 100 times
