@@ -244,20 +244,21 @@ TEST_F(ImportFileSourceTest, AnArchiveBeyondTheLimitsIsRefusedWholeNamingTheRule
 // A 2 MB ZIP that unpacks to 2 GiB under the shipped limits: refused by its
 // ratio while the process never holds more than a small part of it. Run in
 // a child of its own, whose peak resident memory is set back to what it
-// holds at its start (a fork inherits the parent's peak), so that the peak
-// tells of this import.
+// holds at its start (a fork inherits the parent's pages and peak), so that
+// the peak's rise over that start tells of this import.
 TEST_F(ImportFileSourceTest, AZipBombIsRefusedWithinLittleMemory) {
   const std::string bomb = mailfixture::ZipOfZeros(64, uint64_t{32} << 20);
   ASSERT_LT(bomb.size(), size_t{3} << 20);
   Mail("bomb.zip", bomb);
-  const auto peakKiB = [] {
+  const auto statusKiB = [](const char* Key) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+      if (line.rfind(Key, 0) == 0) return std::stol(line.substr(std::string(Key).size()));
     return 0L;
   };
   ChildProcess child([&] {
     std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = statusKiB("VmRSS:");
     TestImporter importer(false);
     importer.Execute();
     // Its items keep the bound of one item; together they pass 100 times
@@ -265,7 +266,7 @@ TEST_F(ImportFileSourceTest, AZipBombIsRefusedWithinLittleMemory) {
     const std::vector<std::string> refused = {
         Format(_SArchiveRefused, "bomb.zip", Format(_SRuleRatioTooHigh, 100ull).c_str())};
     if (importer.FileSource->Messages() != refused) return 2;
-    return peakKiB() < 200 * 1024 ? 0 : 3;
+    return statusKiB("VmHWM:") - start < 200 * 1024 ? 0 : 3;
   });
   EXPECT_EQ(child.Join(), 0) << "2: not refused, 3: peak memory of 200 MB passed";
   EXPECT_EQ(Files(), std::set<std::string>{"ERROR/bomb.zip"});
