@@ -1,5 +1,7 @@
 #include "app/demo_reports.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
 #include "core/sys/resources.h"
+#include "platform/os/codepage.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
@@ -45,6 +48,9 @@ const std::vector<std::string>& DemoReportFiles() {
 
 void WriteDemoReports(const std::string& Folder) {
   if (!PathExists(Folder) && !SCreateDir(Folder)) Fail(Folder, os::LastError());
+  // Reports are code: their folder is written by its owner alone, whatever
+  // the umask, or no station would run them.
+  if (chmod(os::Cp1251ToUtf8(Folder).c_str(), 0755) != 0) Fail(Folder, errno);
   os::FileSystem& fs = *os::CurrentFileSystem();
   for (const std::string& name : DemoReportFiles()) {
     const std::string path = Folder + "/" + name;

@@ -53,6 +53,10 @@ int32_t TPredRegFileSource::DoGetArchiveItemCount(TSevenZipInArchive& Archive) {
   return count;
 }
 
+uint64_t TPredRegFileSource::ItemLimit(const std::string& Name) const {
+  return BelowScansFolder(Name).empty() ? Limits.MaxXmlItem : Limits.MaxScanItem;
+}
+
 void TPredRegFileSource::DoExtractFileToImport(TSevenZipInArchive& Archive, size_t Index) {
   const TSevenZipInArchive::Item& item = Archive.Items()[Index];
   const std::string scan = BelowScansFolder(item.Name);
@@ -62,13 +66,13 @@ void TPredRegFileSource::DoExtractFileToImport(TSevenZipInArchive& Archive, size
   }
   if (scan == "/") return;  // the folder item itself
   const std::string archiveName = ExtractFileName(CurrentArchive().FileName);
-  if (item.Folder || !IsBareFileName(scan)) {
+  if (item.Folder || item.Link || !IsBareFileName(scan)) {
     AddArchiveError(Format("В архиве \"%s\" обнаружен ошибочный элемент \"%s\".",
                            archiveName.c_str(), item.Name.c_str()));
     return;
   }
   try {
-    WriteTempFile(scan, item.Data, std::string(kScansFolder) + "/");
+    PlaceTempItem(scan, item, std::string(kScansFolder) + "/");
   } catch (const std::exception& e) {
     AddArchiveError(Format(
         "Ошибка извлечения файла \"%s\" из подкаталога \"%s\" архива \"%s\". Возможно, архив "

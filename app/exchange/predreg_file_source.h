@@ -66,6 +66,8 @@ class TPredRegFileSource : public TImportFileSource {
 
  protected:
   int32_t DoGetArchiveItemCount(TSevenZipInArchive& Archive) override;
+  // Scans have a bound of their own.
+  uint64_t ItemLimit(const std::string& Name) const override;
   void SaveAllXMLs(const std::string& SubFolder) override;
   TImportedFilesSaveMode GetImportedFilesModeByCurrentState() const override;
   void DoExtractFileToImport(TSevenZipInArchive& Archive, size_t Index) override;

@@ -7,14 +7,14 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
-#include "descriptions/db_const.h"
-#include "descriptions/schema/schema_def.h"
-#include "descriptions/schema/sub_schema.h"
 #include "dblayer/records/batch_tech_fields.h"
 #include "dblayer/records/schema_record.h"
 #include "dblayer/startup/table_files.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/tab_select.h"
+#include "descriptions/db_const.h"
+#include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
 #include "engine/api/ks_modify.h"
 #include "engine/api/result_handles.h"
 #include "engine/base/ks_types.h"
@@ -46,8 +46,8 @@ std::string DatabaseKeyOf(const TSubSchema* table) {
 
 // A positive engine result counts rejected records.
 void RaiseRejected(const std::string& table, const char* process, int32_t count) {
-  RaiseLogged(Format("Таблица %s. В процессе %s %d записей было отвергнуто.", table.c_str(), process,
-                     count));
+  RaiseLogged(Format("Таблица %s. В процессе %s %d записей было отвергнуто.", table.c_str(),
+                     process, count));
 }
 
 void RaiseAddResult(int32_t result, const std::string& table, const char* process) {
@@ -157,6 +157,7 @@ void tBatchAdd::DoAppend(TComEvent& event) {
   auto* data = static_cast<tEvent_BatchOperation*>(event.Data);
   data->Result = 0;
   if (data->Count == 0) return;
+  Database()->CheckWrite(TableName(), twkInput);
   tKsTable handle = nullptr;
   if (selection_ != nullptr) {
     handle = selection_->TableHandle();
@@ -171,22 +172,26 @@ void tBatchAdd::DoAppend(TComEvent& event) {
 void tBatchAdd::DoLoad(TComEvent& event) {
   auto* data = static_cast<tEvent_BatchOperation*>(event.Data);
   data->Result = 0;
-  TSubSchema* table = Database()->Schema() != nullptr ? Database()->Schema()->FindSubSchemaAddr(TableName())
-                                                      : nullptr;
+  TSubSchema* table = Database()->Schema() != nullptr
+                          ? Database()->Schema()->FindSubSchemaAddr(TableName())
+                          : nullptr;
   if (table == nullptr) {
     RaiseLogged(Format("Загрузка записей в постоянную часть. Не удалось найти подсхему \"%s\".",
                        TableName().c_str()));
   }
+  Database()->CheckWrite(TableName(), twkInput);
   // The load needs the table's files to itself.
   Database()->SubSchemaClose(TableName());
   data->Result = RunEngine(data->UserData, [&] {
-    return ksLoadRecords(SubSchFullName(true, table), table->GetSubSchCryptoKey(), DatabaseKeyOf(table),
-                         Flags(), tAddFunc::Bind<&tBatchAdd::AddFunc>(this), data->Count);
+    return ksLoadRecords(SubSchFullName(true, table), table->GetSubSchCryptoKey(),
+                         DatabaseKeyOf(table), Flags(), tAddFunc::Bind<&tBatchAdd::AddFunc>(this),
+                         data->Count);
   });
 }
 
 int32_t tBatchAdd::TryAppendRecords(int32_t count, void* userData) {
-  return RunOperation(kEvBatchAppend, count, userData, TComEventHandler::Bind<&tBatchAdd::DoAppend>(this));
+  return RunOperation(kEvBatchAppend, count, userData,
+                      TComEventHandler::Bind<&tBatchAdd::DoAppend>(this));
 }
 
 void tBatchAdd::AppendRecords(int32_t count, void* userData) {
@@ -194,7 +199,8 @@ void tBatchAdd::AppendRecords(int32_t count, void* userData) {
 }
 
 int32_t tBatchAdd::TryLoadRecords(int32_t count, void* userData) {
-  return RunOperation(kEvBatchLoad, count, userData, TComEventHandler::Bind<&tBatchAdd::DoLoad>(this));
+  return RunOperation(kEvBatchLoad, count, userData,
+                      TComEventHandler::Bind<&tBatchAdd::DoLoad>(this));
 }
 
 void tBatchAdd::LoadRecords(int32_t count, void* userData) {
@@ -220,6 +226,7 @@ int32_t tBatchModify::ModifyFunc(char* row) {
 void tBatchModify::DoModify(TComEvent& event) {
   auto* data = static_cast<tEvent_BatchModify*>(event.Data);
   if (selection_ == nullptr) throw EDBException(1, TableName());
+  Database()->CheckWrite(TableName(), twkChange);
   selection_->AccessClose();
   const int32_t result = RunEngine(data->UserData, [&] {
     return ksModifyRecords(ResultOf(selection_->GetRelBCB()),
@@ -265,22 +272,24 @@ Batch* MakeBatch(const char* noDatabase, tASubd* database, Args... args) {
 }  // namespace
 
 tBatchAddPtr CreateBatchAdd(tTabSelect* selection) {
-  return Announce(MakeBatch<tBatchAdd>("Построение объекта пакетного добавления. Не удалось получить СУБД.",
-                                       DatabaseOfTable(selection), selection),
-                  kEvBatchAddCreated, &kEvAppBatchAddCreated);
+  return Announce(
+      MakeBatch<tBatchAdd>("Построение объекта пакетного добавления. Не удалось получить СУБД.",
+                           DatabaseOfTable(selection), selection),
+      kEvBatchAddCreated, &kEvAppBatchAddCreated);
 }
 
 tBatchAddPtr CreateBatchAdd(tASubd* database, TSubSchema* table) {
-  return Announce(MakeBatch<tBatchAdd>("Построение объекта пакетного добавления. Не удалось получить СУБД.",
-                                       database, database, table),
-                  kEvBatchAddCreated, &kEvAppBatchAddCreated);
+  return Announce(
+      MakeBatch<tBatchAdd>("Построение объекта пакетного добавления. Не удалось получить СУБД.",
+                           database, database, table),
+      kEvBatchAddCreated, &kEvAppBatchAddCreated);
 }
 
 tBatchModifyPtr CreateBatchModify(tTabSelect* selection) {
-  return Announce(
-      MakeBatch<tBatchModify>("Построение объекта пакетного редактирования. Не удалось получить СУБД.",
-                              DatabaseOfTable(selection), selection),
-      kEvBatchModifyCreated, &kEvAppBatchModifyCreated);
+  return Announce(MakeBatch<tBatchModify>(
+                      "Построение объекта пакетного редактирования. Не удалось получить СУБД.",
+                      DatabaseOfTable(selection), selection),
+                  kEvBatchModifyCreated, &kEvAppBatchModifyCreated);
 }
 
 // ---- Procedural forms ----
@@ -324,15 +333,18 @@ void AddByRecord(void* call, TComEvent& event) {
 void ModifyByData(void* call, TComEvent& event) {
   auto* c = static_cast<PlainCall<TBatchModifyData>*>(call);
   auto* data = static_cast<tEvent_BatchRecord*>(event.Data);
-  data->Status = c->func(data->Position, data->Record->GetDataPtr(), c->userData) ? BatchModify_Modify
-                                                                                   : BatchModify_Error;
+  data->Status = c->func(data->Position, data->Record->GetDataPtr(), c->userData)
+                     ? BatchModify_Modify
+                     : BatchModify_Error;
 }
 
 void ModifyByRecord(void* call, TComEvent& event) {
   auto* c = static_cast<PlainCall<TBatchRecordFunc>*>(call);
   auto* data = static_cast<tEvent_BatchRecord*>(event.Data);
   const int32_t answer = c->func(data->Record->GetDataPtr() - 3, data->Record, c->userData);
-  data->Status = answer > 0 ? BatchModify_Modify : answer == 0 ? BatchModify_Skip : BatchModify_Error;
+  data->Status = answer > 0    ? BatchModify_Modify
+                 : answer == 0 ? BatchModify_Skip
+                               : BatchModify_Error;
 }
 
 // The call-back of UpdateRecordsRecEx with the selection's own record.
@@ -367,10 +379,11 @@ tBatchModifyPtr ModifyWith(tBatchModifyPtr batch, const TComEventHandler& handle
 
 }  // namespace
 
-int32_t AppendRecordsPrimEx(tTabSelect* selection, int32_t count, TBatchAddData func, void* userData,
-                            bool writeRejected, int32_t fields) {
+int32_t AppendRecordsPrimEx(tTabSelect* selection, int32_t count, TBatchAddData func,
+                            void* userData, bool writeRejected, int32_t fields) {
   PlainCall<TBatchAddData> call{func, userData};
-  return AddWith(CreateBatchAdd(selection), writeRejected, ProcToEventHandler(&call, &AddByData), fields)
+  return AddWith(CreateBatchAdd(selection), writeRejected, ProcToEventHandler(&call, &AddByData),
+                 fields)
       ->TryAppendRecords(count, nullptr);
 }
 
@@ -401,15 +414,16 @@ void AppendRecordsRec(tTabSelect* selection, int32_t count, TBatchRecordFunc fun
 int32_t LoadRecordsPrimEx(tASubd* database, TSubSchema* table, int32_t count, TBatchAddData func,
                           void* userData, bool writeRejected, int32_t fields) {
   PlainCall<TBatchAddData> call{func, userData};
-  return AddWith(CreateBatchAdd(database, table), writeRejected, ProcToEventHandler(&call, &AddByData),
-                 fields)
+  return AddWith(CreateBatchAdd(database, table), writeRejected,
+                 ProcToEventHandler(&call, &AddByData), fields)
       ->TryLoadRecords(count, nullptr);
 }
 
 void LoadRecordsEx(tASubd* database, TSubSchema* table, int32_t count, TBatchAddData func,
                    void* userData, bool writeRejected, int32_t fields) {
   PlainCall<TBatchAddData> call{func, userData};
-  AddWith(CreateBatchAdd(database, table), writeRejected, ProcToEventHandler(&call, &AddByData), fields)
+  AddWith(CreateBatchAdd(database, table), writeRejected, ProcToEventHandler(&call, &AddByData),
+          fields)
       ->LoadRecords(count, nullptr);
 }
 
@@ -434,7 +448,8 @@ void UpdateRecords1(tTabSelect* selection, TBatchRecordFunc func, void* userData
       ->ModifyRecords(nullptr);
 }
 
-void UpdateRecordsRecEx(tTabSelect* selection, TBatchModifyRec func, void* userData, int32_t fields) {
+void UpdateRecordsRecEx(tTabSelect* selection, TBatchModifyRec func, void* userData,
+                        int32_t fields) {
   if (func == nullptr) {
     tBatchModifyPtr batch = CreateBatchModify(selection);
     thBatch_TechFields::GetSelf(batch.get())->SetFieldsToSet(fields);
@@ -471,7 +486,8 @@ bool NextRow(char* row, uint16_t length, void* data) {
   const int32_t itemLen = t->parm.ItemLength;
   for (;;) {
     if (t->offset + itemLen > t->filled) {
-      t->filled = ksReadResults(t->result, t->buffer.data(), static_cast<int32_t>(t->buffer.size()));
+      t->filled =
+          ksReadResults(t->result, t->buffer.data(), static_cast<int32_t>(t->buffer.size()));
       t->offset = 0;
       if (t->filled < itemLen) return false;
     }
@@ -483,7 +499,8 @@ bool NextRow(char* row, uint16_t length, void* data) {
     t->parm.Record = row;
     t->parm.RecordLength = length;
     const int32_t answer = t->func != nullptr ? t->func(t->parm, t->userData) : 1;
-    if (t->func == nullptr) std::memcpy(row, item, static_cast<size_t>(std::min<int32_t>(itemLen, length)));
+    if (t->func == nullptr)
+      std::memcpy(row, item, static_cast<size_t>(std::min<int32_t>(itemLen, length)));
     if (answer == 0) return false;
     if (answer > 0) return true;
   }
@@ -491,8 +508,9 @@ bool NextRow(char* row, uint16_t length, void* data) {
 
 }  // namespace
 
-int32_t ResultsToTablePrimEx(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
-                             const tColNum* cols, int32_t high, bool writeRejected, int32_t fields) {
+int32_t ResultsToTablePrimEx(tKsResult result, tTabSelect* destination, TResultsFunc func,
+                             void* userData, const tColNum* cols, int32_t high, bool writeRejected,
+                             int32_t fields) {
   if (destination == nullptr) return -5;
   const int16_t opened = high == -1 ? ksOldOpenResults(result) : ksOpenResults(result, cols, high);
   if (opened < 0) return opened;
@@ -511,16 +529,18 @@ int32_t ResultsToTablePrimEx(tKsResult result, tTabSelect* destination, TResults
   return AppendRecordsPrimEx(destination, rows, &NextRow, &state, writeRejected, fields);
 }
 
-int32_t ResultsToTablePrim(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
-                           const tColNum* cols, int32_t high, bool writeRejected) {
+int32_t ResultsToTablePrim(tKsResult result, tTabSelect* destination, TResultsFunc func,
+                           void* userData, const tColNum* cols, int32_t high, bool writeRejected) {
   return ResultsToTablePrimEx(result, destination, func, userData, cols, high, writeRejected,
                               kBatchDefaultFields);
 }
 
 void MabToTableEx(tKsResult result, tTabSelect* destination, TResultsFunc func, void* userData,
                   const tColNum* cols, int32_t high, bool writeRejected, int32_t fields) {
-  const int32_t got = ResultsToTablePrimEx(result, destination, func, userData, cols, high, writeRejected, fields);
-  const std::string name = destination != nullptr ? destination->OwnPIRec()->DataFName() : std::string();
+  const int32_t got =
+      ResultsToTablePrimEx(result, destination, func, userData, cols, high, writeRejected, fields);
+  const std::string name =
+      destination != nullptr ? destination->OwnPIRec()->DataFName() : std::string();
   if (got < 0) throw EKSException(-got, name);
   if (got > 0) RaiseRejected(name, "вывода записей в таблицу", got);
 }
@@ -530,8 +550,9 @@ void MabToTable(tKsResult result, tTabSelect* destination, TResultsFunc func, vo
   MabToTableEx(result, destination, func, userData, cols, high, writeRejected, kBatchDefaultFields);
 }
 
-void ResultsToTableEx(tTabSelect* source, tTabSelect* destination, TResultsFunc func, void* userData,
-                      const tColNum* cols, int32_t high, bool writeRejected, int32_t fields) {
+void ResultsToTableEx(tTabSelect* source, tTabSelect* destination, TResultsFunc func,
+                      void* userData, const tColNum* cols, int32_t high, bool writeRejected,
+                      int32_t fields) {
   if (source == nullptr) throw EDBException(1, std::string());
   source->AccessClose();
   MabToTableEx(source->GetRelBCB(), destination, func, userData, cols, high, writeRejected, fields);
@@ -539,12 +560,14 @@ void ResultsToTableEx(tTabSelect* source, tTabSelect* destination, TResultsFunc 
 
 void ResultsToTable(tTabSelect* source, tTabSelect* destination, TResultsFunc func, void* userData,
                     const tColNum* cols, int32_t high, bool writeRejected) {
-  ResultsToTableEx(source, destination, func, userData, cols, high, writeRejected, kBatchDefaultFields);
+  ResultsToTableEx(source, destination, func, userData, cols, high, writeRejected,
+                   kBatchDefaultFields);
 }
 
 void BuildIndexes(TSubSchema* table, const std::string& fileName, bool checkSpace, bool toProblem) {
   const int32_t flags = (checkSpace ? kKsmCheckSpace : 0) | (toProblem ? kKsmToProblem : 0);
-  const int32_t result = ksBuildIndexes(fileName, table->GetSubSchCryptoKey(), DatabaseKeyOf(table), flags);
+  const int32_t result =
+      ksBuildIndexes(fileName, table->GetSubSchCryptoKey(), DatabaseKeyOf(table), flags);
   if (result == kIndexNothingToDo || result == -kIndexNothingToDo) return;
   const std::string name = table->GetSubSchemaName();
   if (result < 0) throw EKSException(-result, name);

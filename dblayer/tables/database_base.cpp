@@ -4,6 +4,7 @@
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "dblayer/records/int_record.h"
 #include "dblayer/records/schema_record.h"
 #include "dblayer/startup/trans_man.h"
 #include "descriptions/schema/sub_schema.h"
@@ -77,6 +78,12 @@ tTable* tASubd::GetSubTable(const std::string& name) {
 }
 
 int tASubd::HandlerCount() { return static_cast<int>(SubjectsOf<tAHandler>(this).size()); }
+
+void CheckTableWrite(tTable* Table, TTableWriteKind Kind) {
+  auto* database = Table != nullptr ? dynamic_cast<tASubd*>(Table->GetMaskOwner(0x10)) : nullptr;
+  if (database != nullptr && Table->OwnPIRec() != nullptr)
+    database->CheckWrite(Table->OwnPIRec()->DataFName(), Kind);
+}
 
 tAHandler* tASubd::FirstUnusedHandler() {
   for (tAHandler* h : SubjectsOf<tAHandler>(this)) {

@@ -36,6 +36,11 @@ struct tEvent_CloseHandler {
   TSubSchema* SubSchema = nullptr;
 };
 
+// The kinds of record writes a database's write guard is asked about.
+enum TTableWriteKind : uint8_t { twkInput, twkChange, twkDeletion };
+// Raises to refuse the write of Table's records of that kind.
+using TTableWriteGuard = std::function<void(const std::string& Table, TTableWriteKind Kind)>;
+
 class tASubd : public objlib::tMaster {
   KALO_CLASS(tASubd, objlib::tMaster)
  public:
@@ -60,11 +65,26 @@ class tASubd : public objlib::tMaster {
   void CloseUnusedHandlers();
   int HandlerCount();
 
+  // The guard is asked before the data layer writes records of a table of
+  // this database, whatever road the write takes: a record added, changed
+  // or deleted through a table object (datasets, the changer, scripts and
+  // procedural modules all come here) and the batch operations' add, load
+  // and modification. Empty: every write passes.
+  void SetWriteGuard(TTableWriteGuard Guard) { writeGuard_ = std::move(Guard); }
+  void CheckWrite(const std::string& Table, TTableWriteKind Kind) const {
+    if (writeGuard_) writeGuard_(Table, Kind);
+  }
+
  private:
   tAHandler* FirstUnusedHandler();
 
   TSchemaDef* schema_;
+  TTableWriteGuard writeGuard_;
 };
+
+// CheckWrite of the database that owns Table, under the table's name;
+// nothing for a table of no database.
+void CheckTableWrite(tTable* Table, TTableWriteKind Kind);
 
 class tAHandler : public objlib::tMaster {
   KALO_CLASS(tAHandler, objlib::tMaster)

@@ -455,6 +455,7 @@ TKsTable::TKsTable(tIARecord* record, tKsTable handle) : TAKsTable(record, handl
 
 void TKsTable::EditDomain(int32_t position) {
   if (Joined) return;
+  CheckTableWrite(this, twkChange);
   AccessOp();
   int32_t recNo = position;
   if (!NotConvertEdit) {

@@ -186,6 +186,7 @@ void tTabSelect::AbsDeleteRec(int32_t recNo) {
 }
 
 void tTabSelect::DoAbsDeleteRec(int32_t recNo) {
+  CheckTableWrite(this, twkDeletion);
   CascadeLevel level(this);
   TSubSchema* sub = SubSchemaOf(this);
   if (recNo > 0) {

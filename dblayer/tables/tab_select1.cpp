@@ -594,6 +594,7 @@ void TTabSelect1::ChangeResetClearBCB(tKsResult result) {
 
 int32_t TTabSelect1::AddDomain() {
   if (Joined) return -1;
+  CheckTableWrite(this, twkInput);
   tTableInfo info;
   int32_t st = ksTableInfo(TableHandle(), info);
   if (st < 0) RaiseAccError(st);

@@ -56,7 +56,10 @@ TKestarAuthorization::TKestarAuthorization(TCustomConnection* Connection)
   RegisterTriggers(true);
 }
 
-TKestarAuthorization::~TKestarAuthorization() { RegisterTriggers(false); }
+TKestarAuthorization::~TKestarAuthorization() {
+  RegisterTriggers(false);
+  SetWriteGuard(false);
+}
 
 TMeridDB_Connection* TKestarAuthorization::GetConnection() const {
   auto* connection = As<TMeridDB_Connection>(Connection());
@@ -87,19 +90,7 @@ void TKestarAuthorization::LogIn(const std::string& Login, const std::string& Pa
   // cannot be replaced keeps the user out.
   LogFailureOf("Не удалось сбросить счётчик неверных паролей",
                [&] { ClearLoginFailures(connection, privateCode); });
-  if (!IsCurrentPasswordHash(stored)) {
-    LogFailureOf("Не удалось обновить хэш пароля", [&] {
-      TAuthorizationTablesWrite loginRoad;
-      user->Edit();
-      try {
-        user->FieldByName(kHashField)->SetAsString(GetPasswordHash(Password));
-        user->Post();
-      } catch (...) {
-        user->Cancel();
-        throw;
-      }
-    });
-  }
+  ReplaceEarlierPasswordHash(user.get(), stored, Password);
   try {
     SetLoginState(true, user.get());
     FillRights(user.get());
@@ -127,6 +118,7 @@ void TKestarAuthorization::SetLoginState(bool LoggedIn, TDataSet* User) {
   login_ = LoggedIn && User != nullptr ? TrimmedText(User->FieldByName(kLoginField)->AsString())
                                        : std::string();
   GetConnection()->SetUserName(CurrWorker);
+  SetWriteGuard(!login_.empty());
 }
 
 void TKestarAuthorization::FillRights(TDataSet* User) {

@@ -29,6 +29,7 @@
 #include "uiframework/shell/authorization.h"
 
 class TMeridDB_Connection;
+class tASubd;
 
 // The tables that hold who may do what and who worked when: written through
 // any road of the connection only by a user with the table's right (the
@@ -107,9 +108,15 @@ class TKestarAuthorization : public TAuthorization {
 
  private:
   void RegisterTriggers(bool Install);
-  // A post or delete of a guarded table outside the login road by a user
-  // without the table's right of that kind: EError _stNotEnoughRights.
+  // A write of Table's records of the right kind Kind (kRightKindInput,
+  // ...) outside the login road by a user without that right: EError
+  // _stNotEnoughRights, the cards' own text.
+  void CheckWriteRight(const std::string& Table, const char* Kind);
+  // CheckWriteRight for a post or delete of a guarded table.
   void trigger_GuardedTable(TComEvent& event);
+  // The write guard of the logged-in user's database: CheckWriteRight for
+  // every record write of the data layer (set while someone is logged in).
+  void SetWriteGuard(bool LoggedIn);
   void trigger_Subrole(TComEvent& event);
   void trigger_RoleContent(TComEvent& event);
   void trigger_ActionObject(TComEvent& event);
@@ -120,6 +127,8 @@ class TKestarAuthorization : public TAuthorization {
   bool MoveSubrole(int32_t Role, int32_t SubRole, bool Up, bool& Changed);
 
   std::string login_;
+  // The database whose write guard is this authorization's.
+  tASubd* guardedDatabase_ = nullptr;
   // The tables whose "РазрабРоли" trigger_RoleDeveloper fills.
   std::vector<std::string> developerTables_;
 };

@@ -11,6 +11,7 @@
 #include "platform/rtl/logging.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/shell/get_user_data.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ void NoteLoginFailure(TCustomConnection* Connection, int64_t PrivateCode,
     return;
   }
   LogFailureOf("Не удалось сохранить счётчик неверных паролей", [&] {
+    TAuthorizationTablesWrite loginRoad;
     WriteStringSettingToDB(Connection, LoginFailuresKey(PrivateCode),
                            std::to_string(count) + " " + std::to_string(NowSeconds()));
   });
@@ -85,8 +87,30 @@ void NoteLoginFailure(TCustomConnection* Connection, int64_t PrivateCode,
                       Login.c_str(), count));
 }
 
+namespace {
+
+// The second login road (GetUserData) counts wrong passwords the same way;
+// its refusals are the road's own error.
+[[maybe_unused]] const bool kGuardsTheSecondRoad = [] {
+  TLoginAttemptGuard& guard = LoginAttemptGuard();
+  guard.CheckAllowed = [](TCustomConnection* Connection, int64_t PrivateCode,
+                          const std::string& Login) {
+    try {
+      CheckLoginAttemptAllowed(Connection, PrivateCode, Login);
+    } catch (const EAuthUserNotFound& e) {
+      throw EAuthError(e.Message());
+    }
+  };
+  guard.NoteFailure = &NoteLoginFailure;
+  guard.Clear = &ClearLoginFailures;
+  return true;
+}();
+
+}  // namespace
+
 void ClearLoginFailures(TCustomConnection* Connection, int64_t PrivateCode) {
   if (!KeepsFailures(Connection)) return;
   const std::string key = LoginFailuresKey(PrivateCode);
+  TAuthorizationTablesWrite loginRoad;
   if (!ReadStringSettingFromDB(Connection, key).empty()) DeleteSettingFromDB(Connection, key);
 }

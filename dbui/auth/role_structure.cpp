@@ -18,6 +18,7 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/records/table_utils.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/tables/database_base.h"
 #include "dblayer/tables/tab_select.h"
 #include "dbui/auth/auth_kestar.h"
 #include "dbui/auth/role_priorities.h"
@@ -30,6 +31,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
+#include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
@@ -174,16 +176,41 @@ void TKestarAuthorization::RegisterTriggers(bool Install) {
   if (!Install) developerTables_.clear();
 }
 
-void TKestarAuthorization::trigger_GuardedTable(TComEvent& event) {
+void TKestarAuthorization::CheckWriteRight(const std::string& Table, const char* Kind) {
   // Nobody logged in: the login road itself, or the database's making.
   if (login_.empty() || TAuthorizationTablesWrite::Active()) return;
-  const auto& change = *static_cast<TEvent_MeridDB_DataChange*>(event.Data);
-  const char* kind = change.Operation == DC_INSERT   ? kRightKindInput
-                     : change.Operation == DC_DELETE ? kRightKindDelete
-                                                     : kRightKindChange;
+  // A temporary table ("$" and letters) is the program's own scratch.
+  if (!Table.empty() && Table[0] == '$') return;
+  const bool guarded =
+      std::any_of(std::begin(kGuardedAuthorizationTables), std::end(kGuardedAuthorizationTables),
+                  [&](const char* t) { return SameText(t, Table); });
+  if (!guarded && !TUserCodeRun::Active()) return;
   // The right the cards ask; all rights grant it.
-  if (TTableRight::GetRight(this, GetTableName(change.DataSet), kind)) return;
+  if (TTableRight::GetRight(this, Table, Kind)) return;
   throw EError(_stNotEnoughRights);
+}
+
+void TKestarAuthorization::trigger_GuardedTable(TComEvent& event) {
+  const auto& change = *static_cast<TEvent_MeridDB_DataChange*>(event.Data);
+  CheckWriteRight(GetTableName(change.DataSet), change.Operation == DC_INSERT   ? kRightKindInput
+                                                : change.Operation == DC_DELETE ? kRightKindDelete
+                                                                                : kRightKindChange);
+}
+
+void TKestarAuthorization::SetWriteGuard(bool LoggedIn) {
+  TMeridDB_Connection* connection = GetConnection();
+  tASubd* database = connection->DBMS();
+  // A database the connection no longer holds is gone: nothing to take back.
+  if (guardedDatabase_ != nullptr && guardedDatabase_ == database)
+    guardedDatabase_->SetWriteGuard({});
+  guardedDatabase_ = nullptr;
+  if (!LoggedIn || database == nullptr) return;
+  database->SetWriteGuard([this](const std::string& Table, TTableWriteKind Kind) {
+    CheckWriteRight(Table, Kind == twkInput    ? kRightKindInput
+                           : Kind == twkChange ? kRightKindChange
+                                               : kRightKindDelete);
+  });
+  guardedDatabase_ = database;
 }
 
 void TKestarAuthorization::trigger_Subrole(TComEvent& event) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/sys/files.h"
+#include "core/sys/trusted_code.h"
 #include "dbui/proclang/debug_info.h"
 #include "dbui/proclang/fun_lib.h"
 #include "lib/objects/dos_stream.h"
@@ -47,6 +48,9 @@ void TAppProc::LoadModule(const std::string& fileName) {
   moduleName_ = os::UpperCase1251(fileName).substr(0, 255);
   if (!SFileExistsE(fileName))
     SetError(kPeNotLoaded, Format("Файл не найден \"%s\"", moduleName_.c_str()));
+  // A module is code: it runs only from a place no other user can change.
+  if (const std::string why = UntrustedCodeReason(fileName); !why.empty())
+    SetError(kPeNotLoaded, Format(_SCodeFileRefused, fileName.c_str(), why.c_str()));
   objlib::tDosStream stream(fileName, kOpenReadShared);
   bool library = IsLibraryName(fileName);
   SetFlags(library ? (Flags() | kPlLibrary) : (Flags() & ~kPlLibrary));

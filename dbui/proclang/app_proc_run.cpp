@@ -7,11 +7,14 @@
 #include "dbui/proclang/app_proc.h"
 #include "dbui/proclang/pconst.h"
 #include "platform/rtl/format.h"
+#include "uiframework/shell/authorization.h"
 
 inline constexpr char _SModuleRunError[] = "Ошибка выполнения ведомости \"%s\"";
 inline constexpr char _SModuleErrorPlace[] = "Файл: \"%s\". Строка: %d.";
 
 void TAppProc::Execute(uint16_t key) {
+  // A module is the users' code: its writes ask the user's rights.
+  TUserCodeRun userCode;
   ownsTransaction_ = !IsTransaction();
   uint16_t entry = mainEntry_;
   auto found = std::find_if(entries_.begin(), entries_.end(),

@@ -113,12 +113,21 @@ std::string TArchiveForImport::FindFileFormat() const {
   return kNullFormatClass;
 }
 
-bool TArchiveForImport::IsCorrect(Owned<TSevenZipInArchive>* Opened) const {
+bool TArchiveForImport::IsCorrect(Owned<TSevenZipInArchive>* Opened, const TArchiveLimits* Limits,
+                                  std::string* BrokenRule) const {
   try {
     auto reader = CreateInArchiveWrapper(Format);
+    if (Limits != nullptr) {
+      reader->SetLimits(*Limits);
+      reader->SetHeadersOnly(true);
+    }
     reader->OpenFile(FileName);
     if (Opened != nullptr) *Opened = std::move(reader);
     return true;
+  } catch (const EArchiveLimitError& e) {
+    LogFailure("TArchiveForImport.IsCorrect(" + FileName + ")", e);
+    if (BrokenRule != nullptr) *BrokenRule = e.Rule;
+    return false;
   } catch (const std::exception& e) {
     LogFailure("TArchiveForImport.IsCorrect(" + FileName + ")", e);
     return false;
@@ -204,10 +213,14 @@ void TImportFileSource::CheckArchivesAndCountFiles() {
       archive.Format = archive.FindFileFormat();
       int32_t count = -1;
       Owned<TSevenZipInArchive> reader;
-      if (archive.Format != kNullFormatClass && archive.IsCorrect(&reader))
+      std::string broken;
+      const TArchiveLimits limits = ArchiveLimits();
+      if (archive.Format != kNullFormatClass && archive.IsCorrect(&reader, &limits, &broken))
         count = DoGetArchiveItemCount(*reader);
       const std::string name = ExtractFileName(archive.FileName);
-      if (count < 0 || !archive.DeleteSourceFile())
+      if (!broken.empty())
+        refusal = Format(_SArchiveRefused, name.c_str(), broken.c_str());
+      else if (count < 0 || !archive.DeleteSourceFile())
         refusal = Format("Архив \"%s\" имеет неверный формат или повреждён.", name.c_str());
       else if (count == 0)
         refusal = Format("Архив \"%s\" не содержит принимаемых файлов.", name.c_str());
@@ -230,6 +243,26 @@ void TImportFileSource::CheckArchivesAndCountFiles() {
 
 int32_t TImportFileSource::DoGetArchiveItemCount(TSevenZipInArchive& Archive) {
   return static_cast<int32_t>(Archive.Items().size());
+}
+
+uint64_t TImportFileSource::ItemLimit(const std::string&) const { return Limits.MaxXmlItem; }
+
+TArchiveLimits TImportFileSource::ArchiveLimits() const {
+  TArchiveLimits limits;
+  limits.MaxItems = Limits.MaxItems;
+  limits.MaxTotal = Limits.MaxTotal;
+  limits.MaxRatio = Limits.MaxRatio;
+  limits.MaxItemSize = [this](const std::string& Name) { return ItemLimit(Name); };
+  return limits;
+}
+
+Owned<TSevenZipInArchive> TImportFileSource::LimitedReader(const std::string& Format) {
+  auto reader = CreateInArchiveWrapper(Format);
+  reader->SetLimits(ArchiveLimits());
+  const std::string spool = TempDir + kSpoolFolder;
+  SCreateDirE(spool);
+  reader->SetSpoolFolder(spool);
+  return reader;
 }
 
 bool TImportFileSource::Next() {
@@ -264,17 +297,30 @@ void TImportFileSource::ExtractFilesToImport() {
   TArchiveForImport& archive = CurrentArchive();
   if (Progress != nullptr)
     Progress->SetText(Format("Обработка архива \"%s\".", archive.FileName.c_str()));
+  const std::string name = ExtractFileName(archive.FileName);
   try {
-    auto reader = CreateInArchiveWrapper(archive.Format);
-    reader->OpenFile(archive.FileName);
-    DoExtractAllFilesToImport(*reader);
-  } catch (const std::exception& e) {
-    // The archive passed its check; a failure now (a file changed under us)
-    // refuses it as damaged.
+    DoExtractAllFilesToImport(*LimitedReaderOver(archive.Format, archive.FileName));
+    return;
+  } catch (const EArchiveLimitError& e) {
+    // The check read only the headers; the data itself broke a limit.
     LogFailure("TImportFileSource.ExtractFilesToImport(" + archive.FileName + ")", e);
-    AddArchiveError(Format("Архив \"%s\" имеет неверный формат или повреждён.",
-                           ExtractFileName(archive.FileName).c_str()));
+    AddArchiveError(Format(_SArchiveRefused, name.c_str(), e.Rule.c_str()));
+  } catch (const std::exception& e) {
+    // A failure now (damage the headers did not show, a file changed under
+    // us) refuses the archive as damaged.
+    LogFailure("TImportFileSource.ExtractFilesToImport(" + archive.FileName + ")", e);
+    AddArchiveError(Format("Архив \"%s\" имеет неверный формат или повреждён.", name.c_str()));
   }
+  // Nothing of a refused archive is imported, not even what came before the
+  // fault.
+  CheckClearTemp();
+}
+
+Owned<TSevenZipInArchive> TImportFileSource::LimitedReaderOver(const std::string& Format,
+                                                               const std::string& FileName) {
+  Owned<TSevenZipInArchive> reader = LimitedReader(Format);
+  reader->OpenFile(FileName);
+  return reader;
 }
 
 void TImportFileSource::DoExtractAllFilesToImport(TSevenZipInArchive& Archive) {
@@ -284,8 +330,8 @@ void TImportFileSource::DoExtractAllFilesToImport(TSevenZipInArchive& Archive) {
   }
 }
 
-std::string TImportFileSource::WriteTempFile(const std::string& Name, const std::string& Data,
-                                             const std::string& SubFolder) {
+std::string TImportFileSource::TempTarget(const std::string& Name,
+                                          const std::string& SubFolder) const {
   if (!IsBareFileName(Name)) throw EError(Format("Недопустимое имя файла \"%s\".", Name.c_str()));
   Contract(SubFolder.empty() ||
            (SubFolder.back() == '/' && IsBareFileName(SubFolder.substr(0, SubFolder.size() - 1))));
@@ -293,8 +339,14 @@ std::string TImportFileSource::WriteTempFile(const std::string& Name, const std:
   if (!SubFolder.empty()) SCreateDirE(folder);
   const std::string target = folder + Name;
   // The names are bare, so the target's folder is the one asked for;
-  // checked again here because the write below must never land elsewhere.
+  // checked again here because the write must never land elsewhere.
   Contract(ExtractFilePath(target) == folder);
+  return target;
+}
+
+std::string TImportFileSource::WriteTempFile(const std::string& Name, const std::string& Data,
+                                             const std::string& SubFolder) {
+  const std::string target = TempTarget(Name, SubFolder);
   // The temporary folder is emptied before and after each batch, so its
   // files need no sync: a crash loses nothing that the archive does not hold.
   std::unique_ptr<os::File> file;
@@ -311,16 +363,25 @@ std::string TImportFileSource::WriteTempFile(const std::string& Name, const std:
   return target;
 }
 
+std::string TImportFileSource::PlaceTempItem(const std::string& Name,
+                                             const TSevenZipInArchive::Item& Item,
+                                             const std::string& SubFolder) {
+  if (Item.DataFile.empty()) return WriteTempFile(Name, Item.Data, SubFolder);
+  const std::string target = TempTarget(Name, SubFolder);
+  if (const int err = Fs().Rename(Item.DataFile, target, true); err != 0) RaiseLastOSError(err);
+  return target;
+}
+
 void TImportFileSource::DoExtractFileToImport(TSevenZipInArchive& Archive, size_t Index) {
   const TSevenZipInArchive::Item& item = Archive.Items()[Index];
   const std::string archiveName = ExtractFileName(CurrentArchive().FileName);
-  if (item.Folder || !IsBareFileName(item.Name) || !EndsWithText(item.Name, ".xml")) {
+  if (item.Folder || item.Link || !IsBareFileName(item.Name) || !EndsWithText(item.Name, ".xml")) {
     AddArchiveError(Format("В архиве \"%s\" обнаружен ошибочный элемент \"%s\".",
                            archiveName.c_str(), item.Name.c_str()));
     return;
   }
   try {
-    WriteTempFile(item.Name, item.Data);
+    PlaceTempItem(item.Name, item);
   } catch (const std::exception& e) {
     AddArchiveError(
         Format("Ошибка извлечения файла \"%s\" из архива \"%s\". Возможно, архив повреждён: %s.",
@@ -533,23 +594,30 @@ void TImportFileSourceWithSignatures::DoExtractAllFilesToImport(TSevenZipInArchi
   // The data item is a name from outside: it obeys the rule of ordinary
   // items, so a container cannot write beside or above the temporary folder.
   if (dataIndex < 0 || items[static_cast<size_t>(dataIndex)].Folder ||
+      items[static_cast<size_t>(dataIndex)].Link ||
       !IsBareFileName(items[static_cast<size_t>(dataIndex)].Name)) {
     TImportFileSource::DoExtractAllFilesToImport(Archive);
     return;
   }
   const auto& data = items[static_cast<size_t>(dataIndex)];
+  // The data item is looked at where it was unpacked; it stays there for the
+  // ordinary road unless it is the container's archive.
   std::string inner;
   try {
-    inner = WriteTempFile(data.Name, data.Data);
-    TArchiveForImport container(inner);
+    const std::string unpacked =
+        data.DataFile.empty() ? (inner = WriteTempFile(data.Name, data.Data)) : data.DataFile;
+    TArchiveForImport container(unpacked);
     container.Format = container.FindFileFormat();
     if (container.Format != kNullFormatClass) {
-      auto reader = CreateInArchiveWrapper(container.Format);
-      reader->OpenFile(inner);
-      SDeleteFile(inner);
+      Owned<TSevenZipInArchive> reader = LimitedReaderOver(container.Format, unpacked);
+      SDeleteFile(unpacked);
       TImportFileSource::DoExtractAllFilesToImport(*reader);
       return;
     }
+  } catch (const EArchiveLimitError&) {
+    // The container's archive breaks a limit: the whole delivery is refused.
+    if (!inner.empty()) SDeleteFile(inner);
+    throw;
   } catch (const std::exception& e) {
     LogFailure("TImportFileSourceWithSignatures.DoExtractAllFilesToImport(" + data.Name + ")", e);
   }

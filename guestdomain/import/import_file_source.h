@@ -28,9 +28,9 @@
 #include "core/bus/sbase_class.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/object.h"
+#include "uiframework/shell/seven_zip.h"
 
 class tProgress;
-class TSevenZipInArchive;
 
 enum TImportFileState : uint8_t { ifsUnknown, ifsSuccess, ifsError, ifsPartial };
 enum TImportedFilesSaveMode : uint8_t {
@@ -39,6 +39,22 @@ enum TImportedFilesSaveMode : uint8_t {
   ifsmAllError,
   ifsmSuccessAndError
 };
+
+// Bounds of an incoming archive, which a partner made: over any of them the
+// archive is refused whole, with a protocol line naming it and the rule,
+// and nothing of it is imported. Items are unpacked straight to disk, so no
+// bound holds an item in memory.
+struct TImportArchiveLimits {
+  uint64_t MaxXmlItem = uint64_t{32} << 20;
+  uint64_t MaxScanItem = uint64_t{20} << 20;
+  uint64_t MaxTotal = uint64_t{512} << 20;
+  uint64_t MaxItems = 10000;
+  uint64_t MaxRatio = 100;
+};
+
+// The sub-folder of the temporary folder that archive items are unpacked
+// into before they are moved into place.
+inline constexpr char kSpoolFolder[] = "SPOOL/";
 
 // The identifier of an unrecognised archive format.
 inline constexpr char kNullFormatClass[] = "{00000000-0000-0000-0000-000000000000}";
@@ -63,8 +79,11 @@ class TArchiveForImport : public TFileForImport {
   std::string FindFileFormat() const;
   // The archive opens and every item reads to its end. A failure is written
   // to the program log. Opened, when given, receives the read archive, so
-  // that counting its items needs no second read.
-  bool IsCorrect(Owned<TSevenZipInArchive>* Opened = nullptr) const;
+  // that counting its items needs no second read. With Limits only the
+  // items' headers are read and checked against them; a broken limit gives
+  // false with the rule in BrokenRule.
+  bool IsCorrect(Owned<TSevenZipInArchive>* Opened = nullptr,
+                 const TArchiveLimits* Limits = nullptr, std::string* BrokenRule = nullptr) const;
   // A ".b64" file is decoded into its name without ".b64" (SourceFile keeps
   // the old name); false, after logging, when it does not decode. Other
   // files: true.
@@ -111,10 +130,21 @@ class TImportFileSource : public TSBaseClass {
   void AddMessage(const std::string& Text) { messages_.push_back(Text); }
 
   std::vector<std::string> FileMasks{"*.xml"};
+  TImportArchiveLimits Limits;
   std::string InDir, SaveDir, ErrorDir, TempDir;  // with a trailing delimiter
 
  protected:
   virtual int32_t DoGetArchiveItemCount(TSevenZipInArchive& Archive);
+  // The bound of one archive item by its name.
+  virtual uint64_t ItemLimit(const std::string& Name) const;
+  // The reader's form of Limits.
+  TArchiveLimits ArchiveLimits() const;
+  // A reader of the format that unpacks every item to a file of the
+  // temporary folder's spool within the limits.
+  Owned<TSevenZipInArchive> LimitedReader(const std::string& Format);
+  // LimitedReader of the format that has read FileName.
+  Owned<TSevenZipInArchive> LimitedReaderOver(const std::string& Format,
+                                              const std::string& FileName);
   // The file into / copied into the folder under its own name, replacing a
   // file there; false with a message on failure.
   virtual bool MoveFileToDirectory(const std::string& FileName, const std::string& Folder);
@@ -140,6 +170,9 @@ class TImportFileSource : public TSBaseClass {
   // created when missing.
   std::string WriteTempFile(const std::string& Name, const std::string& Data,
                             const std::string& SubFolder = std::string());
+  // The same for an archive item: its spooled file is moved into place.
+  std::string PlaceTempItem(const std::string& Name, const TSevenZipInArchive::Item& Item,
+                            const std::string& SubFolder = std::string());
   TArchiveForImport& CurrentArchive();
 
   tProgress* Progress = nullptr;
@@ -152,6 +185,8 @@ class TImportFileSource : public TSBaseClass {
   TDateTime StartTime = 0;
 
  private:
+  // The checked path of Name in SubFolder of the temporary folder.
+  std::string TempTarget(const std::string& Name, const std::string& SubFolder) const;
   void CheckArchivesAndCountFiles();
   bool NextArchive();
   void ExtractFilesToImport();

@@ -8,11 +8,15 @@
 
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "dbui/auth/login_failures.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/db_const.h"
 #include "descriptions/password_hash.h"
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
+#include "platform/os/wall_clock.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/number_text.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/demo_root.h"
 #include "tests/support/engine_connection.h"
@@ -81,6 +85,44 @@ TEST_F(DemoUsers, TheUserRecordOfALoginNeedsItsPasswordAndAUniqueLogin) {
     EXPECT_EQ(ErrorText<EAuthError>([&] { GetUserData(Connection(), r.login, r.password); }),
               r.error);
   }
+}
+
+// The second login road keeps the first one's count of wrong passwords in
+// the database (the 6th attempt within the delay waits, even with the right
+// password) and replaces an earlier form of the hash at a right one, after
+// which letter case counts.
+TEST_F(DemoUsers, TheUserRecordsRoadCountsWrongPasswordsAndRenewsAnEarlierHash) {
+  AddUser(1, "PETROV", "SECRET1", 3);
+  {
+    Owned<TMeridDB_Table> users(Connection()->OpenDataSet("USERS", true));
+    users->First();
+    users->Edit();
+    users->FieldByName("ХешПароль")->SetAsString(PasswordHashWithSalt("ABCDEFGHIJ", "Secret1"));
+    users->Post();
+  }
+  os::ManualWallClock clock(int64_t{1'800'000'000} * 1'000'000'000);
+  os::ScopedWallClock scoped(&clock);
+  const auto attempt = [&](const char* password) {
+    return ErrorText<EAuthError>(
+        [&] { Owned<TDataSet>(GetUserData(Connection(), "PETROV", password)); });
+  };
+  const auto stored = [&] {
+    Owned<TDataSet> user(SelectUsersByLogin(Connection(), "PETROV"));
+    user->First();
+    return TrimmedText(user->FieldByName("ХешПароль")->AsString());
+  };
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(attempt("WRONG"), _stLoginDenied) << i;
+  EXPECT_EQ(LoginFailureCount(Connection(), 1), 5);
+  EXPECT_EQ(attempt("Secret1"), Format(_SLoginDelayed, 5));
+  clock.permitted = true;
+  clock.Set(clock.NowNs() + int64_t{5'000'000'000});
+  // The earlier form ignored letter case; the right login renews it as typed.
+  EXPECT_FALSE(IsCurrentPasswordHash(stored()));
+  EXPECT_EQ(attempt("SECRET1"), "<no error>");
+  EXPECT_EQ(LoginFailureCount(Connection(), 1), 0);
+  EXPECT_TRUE(IsCurrentPasswordHash(stored())) << stored();
+  EXPECT_EQ(attempt("Secret1"), _stLoginDenied);
+  EXPECT_EQ(attempt("SECRET1"), "<no error>");
 }
 
 TEST_F(DemoUsers, ASecondUserWithTheSameLoginIsRefused) {

@@ -6,6 +6,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "core/sys/trusted_code.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/date_time.h"
@@ -89,6 +90,11 @@ std::string DoCreateReportByTemplate(const std::string& PrintStream, const std::
 bool ExecuteRWFReportByTemplate(TCustomConnection* Connection, TObject* Object, TObject* Dataset,
                                 const std::string& Report, const std::string& TemplateName) {
   CheckFileExists(Report);
+  CheckTrustedCodeFile(Report);
+  // A template can carry code of its own (macros) for the office helper.
+  if (const std::string tpl = AddBackSlash(ExtractFilePath(Report)) + TemplateName;
+      SFileExistsE(tpl))
+    CheckTrustedCodeFile(tpl);
   TFileStream stream(Report, fmOpenRead | fmShareDenyWrite);
   return ExecuteRWFReportByTemplate(Connection, Object, Dataset, Report, ExtractFilePath(Report),
                                     TemplateName, &stream);

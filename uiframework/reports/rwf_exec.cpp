@@ -9,6 +9,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "core/sys/trusted_code.h"
 #include "dblayer/bindata/bindata_def.h"
 #include "dblayer/records/int_record.h"
 #include "dblayer/requests/arifm_op.h"
@@ -863,6 +864,7 @@ void tRWFExec::RunSubReport(tFFElDS* State) {
       if (Depth + 1 > MaxSubReportDepth()) {
         throw EError(Format(_SSubReportTooDeep, MaxSubReportDepth()));
       }
+      CheckTrustedCodeFile(name);
       Owned<tFSCol> opened(OpenRWF(Connection, name, nullptr));
       opened->Flags |= efRecord;
       CopyParams(opened.get(), name);

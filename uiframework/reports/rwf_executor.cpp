@@ -7,6 +7,7 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "core/sys/trusted_code.h"
 #include "dblayer/requests/mdbapi.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/os/process.h"
@@ -17,6 +18,7 @@
 #include "uiframework/reports/report_open.h"
 #include "uiframework/reports/rwf_events.h"
 #include "uiframework/reports/rwf_exec.h"
+#include "uiframework/shell/authorization.h"
 #include "uiframework/shell/enter_user_param.h"
 #include "uiframework/shell/shell_utils.h"
 
@@ -95,6 +97,8 @@ bool TRWFExecutor::EnterUserParams(tIARecord* Params) {
 
 void TRWFExecutor::Execute() {
   Validate();
+  // The report's formulas and common code are the users' code.
+  TUserCodeRun userCode;
   GraphicPreview = false;
   ResultFile.clear();
   UserParams = nullptr;
@@ -104,6 +108,8 @@ void TRWFExecutor::Execute() {
                                                       [](tRWFExec* e) { FreeObject(e); });
   if (exec == nullptr) exec.reset(new tRWFExec());
   exec->Connection = Connection;
+  // A report read from its file runs its code: only from a trusted place.
+  if (ReportStream == nullptr) CheckTrustedCodeFile(ReportName);
   exec->SetReport(OpenRWF(Connection, ReportName, ReportStream), true);
   TEvent_RwfDataset check{Dataset, this, true};
   SendEvent(GetAppEventList(), kEvCheckOpenedRwf, &check);

@@ -20,15 +20,17 @@
 const char* const _stNotEnoughRights = "У вас недостаточно прав для выполнения данной операции.";
 
 namespace {
-int& AuthorizationTablesWriteDepth() {
-  thread_local int depth = 0;
-  return depth;
-}
+thread_local int authorizationTablesWrites = 0;
+thread_local int userCodeRuns = 0;
 }  // namespace
 
-TAuthorizationTablesWrite::TAuthorizationTablesWrite() { ++AuthorizationTablesWriteDepth(); }
-TAuthorizationTablesWrite::~TAuthorizationTablesWrite() { --AuthorizationTablesWriteDepth(); }
-bool TAuthorizationTablesWrite::Active() { return AuthorizationTablesWriteDepth() > 0; }
+TAuthorizationTablesWrite::TAuthorizationTablesWrite() { ++authorizationTablesWrites; }
+TAuthorizationTablesWrite::~TAuthorizationTablesWrite() { --authorizationTablesWrites; }
+bool TAuthorizationTablesWrite::Active() { return authorizationTablesWrites > 0; }
+
+TUserCodeRun::TUserCodeRun() { ++userCodeRuns; }
+TUserCodeRun::~TUserCodeRun() { --userCodeRuns; }
+bool TUserCodeRun::Active() { return userCodeRuns > 0; }
 const char* const _stLoginDenied = "Неверно имя пользователя/пароль, вход в систему запрещается";
 const char* const _stEnterPassword = "Ввод пароля";
 const char* const _stCantFindNetAddr = "Не найдена таблица, содержащая сетевые адреса.";

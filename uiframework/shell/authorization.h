@@ -177,6 +177,22 @@ class TAuthorizationTablesWrite {
   static bool Active();
 };
 
+// While one lives on this thread, code that users write runs (a report's
+// formulas and common code in the embedded Python, a designer report's
+// scripts, a module of the procedural language): every record it writes,
+// in any table, asks the logged-in user's table right, as the cards ask
+// before they write. Outside it the program's own roads write the ordinary
+// tables they keep (protocols, counters, marks) for the user, and only the
+// authorization tables are asked on every road.
+class TUserCodeRun {
+ public:
+  TUserCodeRun();
+  ~TUserCodeRun();
+  TUserCodeRun(const TUserCodeRun&) = delete;
+  TUserCodeRun& operator=(const TUserCodeRun&) = delete;
+  static bool Active();
+};
+
 class TAuthorization : public TSBaseClass {
   KALO_CLASS(TAuthorization, TSBaseClass)
  public:

@@ -2,9 +2,14 @@
 
 #include "descriptions/password_hash.h"
 #include "platform/classes/dataset.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/number_text.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/shell/authorization.h"
+
+namespace {
+constexpr char kHashFieldName[] = "ХешПароль";
+}  // namespace
 
 TDataSet* SelectUsersByLogin(TCustomConnection* Connection, const std::string& Login) {
   return SelectByFieldValue(Connection, "USERS", "Логин", tReqValue::Str(Login));
@@ -18,7 +23,38 @@ TDataSet* GetUserData(TCustomConnection* Connection, const std::string& Login,
   users->Next();
   if (!users->Eof()) throw ELog(EAuthError(_stManyUsersOfLogin), 1);
   users->First();
-  if (!ComparePassword(Password, TrimmedText(users->FieldByName("ХешПароль")->AsString())))
+  const int64_t privateCode = users->FieldByName("ЛичныйКод")->AsLargeInt();
+  const TLoginAttemptGuard& guard = LoginAttemptGuard();
+  if (guard.CheckAllowed) guard.CheckAllowed(Connection, privateCode, Login);
+  const std::string stored = TrimmedText(users->FieldByName(kHashFieldName)->AsString());
+  if (!ComparePassword(Password, stored)) {
+    if (guard.NoteFailure) guard.NoteFailure(Connection, privateCode, Login);
     throw EAuthError(_stLoginDenied);
+  }
+  if (guard.Clear)
+    LogFailureOf("Не удалось сбросить счётчик неверных паролей",
+                 [&] { guard.Clear(Connection, privateCode); });
+  ReplaceEarlierPasswordHash(users.get(), stored, Password);
   return users.release();
+}
+
+TLoginAttemptGuard& LoginAttemptGuard() {
+  static TLoginAttemptGuard guard;
+  return guard;
+}
+
+void ReplaceEarlierPasswordHash(TDataSet* User, const std::string& Stored,
+                                const std::string& Password) {
+  if (IsCurrentPasswordHash(Stored)) return;
+  LogFailureOf("Не удалось обновить хэш пароля", [&] {
+    TAuthorizationTablesWrite loginRoad;
+    User->Edit();
+    try {
+      User->FieldByName(kHashFieldName)->SetAsString(GetPasswordHash(Password));
+      User->Post();
+    } catch (...) {
+      User->Cancel();
+      throw;
+    }
+  });
 }

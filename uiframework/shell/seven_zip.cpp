@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <memory>
 
@@ -41,6 +42,11 @@ void SupportFormat(archive* reader, const std::string& FormatClass) {
 
 [[noreturn]] void Damaged(const std::string& FileName) {
   throw ESevenZipArchivatorError(Format(_SArchiveDamaged, FileName.c_str()));
+}
+
+[[noreturn]] void SpoolFailed(const std::string& FileName, int Error) {
+  throw ESevenZipArchivatorError(Format("Не удалось записать файл \"%s\": %s", FileName.c_str(),
+                                        os::ErrorText(Error).c_str()));
 }
 
 la_ssize_t AppendToString(archive*, void* target, const void* buffer, size_t length) {
@@ -141,31 +147,81 @@ void TSevenZipInArchive::ReadItems(archive* reader, const std::string& FileName,
     if (progress_) progress_(std::min(Done, Total), Total);
   };
   const auto reportRead = [&] { report(static_cast<uint64_t>(archive_filter_bytes(reader, -1))); };
+  const auto refuse = [&](const std::string& Rule) {
+    EArchiveLimitError error(Format(_SArchiveRefused, FileName.c_str(), Rule.c_str()));
+    error.Rule = Rule;
+    throw error;
+  };
+  using ull = unsigned long long;
+  const unsigned __int128 ratioBound =
+      static_cast<unsigned __int128>(std::max(Total, limits_.RatioFloor)) * limits_.MaxRatio;
+  uint64_t total = 0, count = 0;
+  // Counts More bytes of the item Name (Size so far) against every bound.
+  const auto count_bytes = [&](const std::string& Name, uint64_t& Size, uint64_t More) {
+    Size += More;
+    total += More;
+    if (limits_.MaxItemSize) {
+      const uint64_t bound = std::min(MaxItemSize, limits_.MaxItemSize(Name));
+      if (Size > bound) refuse(Format(_SRuleItemTooLarge, Name.c_str(), ull(bound)));
+    } else if (Size > MaxItemSize) {
+      Damaged(FileName);
+    }
+    if (total > limits_.MaxTotal) refuse(Format(_SRuleTotalTooLarge, ull(limits_.MaxTotal)));
+    if (limits_.MaxRatio != 0 && total > ratioBound)
+      refuse(Format(_SRuleRatioTooHigh, ull(limits_.MaxRatio)));
+  };
   archive_entry* entry = nullptr;
   int status;
   while ((status = archive_read_next_header(reader, &entry)) == ARCHIVE_OK) {
     reportRead();
+    if (++count > limits_.MaxItems) refuse(Format(_SRuleTooManyItems, ull(limits_.MaxItems)));
     Item item;
     // Names are stored in UTF-8; one that 1251 cannot hold is refused.
     const char* name = archive_entry_pathname_utf8(entry);
     if (name == nullptr || !os::TryUtf8ToCp1251(name, &item.Name)) Damaged(FileName);
     item.Folder = archive_entry_filetype(entry) == AE_IFDIR;
+    item.Link =
+        archive_entry_filetype(entry) == AE_IFLNK || archive_entry_hardlink(entry) != nullptr;
     // An item passed over is still read through: the 7z reader decodes
     // solid blocks in order, and its damage is found all the same.
     const bool keep = !wanted_ || wanted_(item.Name, item.Folder);
+    uint64_t size = 0;
+    if (headersOnly_) {
+      if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+        count_bytes(item.Name, size, static_cast<uint64_t>(archive_entry_size(entry)));
+      if (archive_read_data_skip(reader) != ARCHIVE_OK) Damaged(FileName);
+      if (keep) items_.push_back(std::move(item));
+      continue;
+    }
+    std::unique_ptr<os::File> spooled;
+    if (keep && !item.Folder && !spool_.empty()) {
+      // Numbered across readers: a container's inner archive spools beside
+      // the outer one.
+      static std::atomic<uint64_t> spooled_items{0};
+      item.DataFile = spool_ + std::to_string(++spooled_items) + ".item";
+      if (const int err = os::CurrentFileSystem()->Open(
+              item.DataFile, os::kOpenWrite | os::kOpenCreate | os::kOpenTruncate, 0600, &spooled);
+          err != 0)
+        SpoolFailed(item.DataFile, err);
+    }
     char buffer[65536];
     la_ssize_t got;
-    uint64_t size = 0;
     while ((got = archive_read_data(reader, buffer, sizeof buffer)) > 0) {
-      size += static_cast<uint64_t>(got);
-      if (size > MaxItemSize) Damaged(FileName);
-      if (keep && sink_)
+      const uint64_t at = size;
+      count_bytes(item.Name, size, static_cast<uint64_t>(got));
+      if (spooled != nullptr) {
+        if (const int err = os::WriteAll(*spooled, at, buffer, static_cast<size_t>(got)); err != 0)
+          SpoolFailed(item.DataFile, err);
+      } else if (keep && sink_) {
         sink_(buffer, static_cast<size_t>(got));
-      else if (keep)
+      } else if (keep) {
         item.Data.append(buffer, static_cast<size_t>(got));
+      }
       reportRead();
     }
     if (got < 0) Damaged(FileName);
+    if (spooled != nullptr)
+      if (const int err = spooled->Close(); err != 0) SpoolFailed(item.DataFile, err);
     if (keep) items_.push_back(std::move(item));
   }
   if (status != ARCHIVE_EOF) Damaged(FileName);

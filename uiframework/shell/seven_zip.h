@@ -39,7 +39,36 @@ inline constexpr char kSevenZipFormatClass[] = "{23170F69-40C1-278A-1000-0001100
 inline constexpr char kZipFormatClass[] = "{23170F69-40C1-278A-1000-000110010000}";
 inline constexpr char kRarFormatClass[] = "{23170F69-40C1-278A-1000-000110030000}";
 
-// The items of an archive, read whole from a file.
+// An archive from outside that passes one of the reader's limits (its
+// message names the archive and the rule; see TArchiveLimits).
+class EArchiveLimitError : public ESevenZipArchivatorError {
+  KALO_EXCEPTION(EArchiveLimitError, ESevenZipArchivatorError)
+ public:
+  using ESevenZipArchivatorError::ESevenZipArchivatorError;
+  std::string Rule;  // the broken rule alone
+};
+// The archive, then the rule it broke (one of _SRule...).
+inline constexpr char _SArchiveRefused[] = "Архив \"%s\" не принят: %s.";
+inline constexpr char _SRuleTooManyItems[] = "в архиве больше %llu элементов";
+inline constexpr char _SRuleItemTooLarge[] = "элемент \"%s\" больше %llu байт";
+inline constexpr char _SRuleTotalTooLarge[] = "элементы архива в сумме больше %llu байт";
+inline constexpr char _SRuleRatioTooHigh[] = "элементы архива больше его самого в %llu раз";
+
+// Bounds on an archive from outside, checked while it is read, on the bytes
+// the items really unpack to (never only on the sizes their headers claim).
+struct TArchiveLimits {
+  uint64_t MaxItems = UINT64_MAX;  // items, folders included
+  uint64_t MaxTotal = UINT64_MAX;  // bytes of all items together
+  // The items' bytes together at most MaxRatio times the archive's own (at
+  // least RatioFloor bytes are counted as its size, so that a small archive
+  // of well-packed text passes); 0: no bound.
+  uint64_t MaxRatio = 0;
+  uint64_t RatioFloor = uint64_t{1} << 20;
+  // The bound of one item by its name; empty: the bound OpenFile is given.
+  std::function<uint64_t(const std::string& Name)> MaxItemSize;
+};
+
+// The items of an archive, read from a file.
 class TSevenZipInArchive : public TObject {
   KALO_CLASS(TSevenZipInArchive, TObject)
  public:
@@ -47,6 +76,11 @@ class TSevenZipInArchive : public TObject {
     std::string Name;  // as stored; never used as a path here
     std::string Data;
     bool Folder = false;
+    // A symbolic or hard link: its data is the link's target, never a file's.
+    bool Link = false;
+    // With a spool folder: the file holding the item's data (Data stays
+    // empty); "" for folders and items passed over.
+    std::string DataFile;
   };
   // The format the reader accepts (one of the class GUIDs above).
   explicit TSevenZipInArchive(std::string FormatClass = kSevenZipFormatClass)
@@ -66,6 +100,17 @@ class TSevenZipInArchive : public TObject {
   // raise to stop the reading, as the progress may.
   using TDataSink = std::function<void(const char* Data, size_t Size)>;
   void SetDataSink(TDataSink Sink) { sink_ = std::move(Sink); }
+  // Limits an archive from outside must keep; a break raises
+  // EArchiveLimitError and stops the reading.
+  void SetLimits(TArchiveLimits Limits) { limits_ = std::move(Limits); }
+  // With a spool folder (existing, with a trailing "/"), the data of each
+  // item kept goes into a file of its own there (Item::DataFile), so an
+  // archive is never held in memory.
+  void SetSpoolFolder(std::string Folder) { spool_ = std::move(Folder); }
+  // Only the items' headers are read: their data is skipped where the format
+  // allows (a ZIP's items are not unpacked) and none is kept; the limits are
+  // then checked on the sizes the headers give.
+  void SetHeadersOnly(bool HeadersOnly) { headersOnly_ = HeadersOnly; }
   // Reads every item of the archive; an item whose data would pass
   // MaxItemSize bytes, a damaged or truncated archive, or a file that cannot
   // be read raise ESevenZipArchivatorError naming the file.
@@ -84,6 +129,9 @@ class TSevenZipInArchive : public TObject {
   TItemFilter wanted_;
   TReadProgress progress_;
   TDataSink sink_;
+  TArchiveLimits limits_;
+  std::string spool_;
+  bool headersOnly_ = false;
 };
 
 // Collects items and writes them as one archive.

@@ -7,6 +7,7 @@
 #include "core/sys/identity.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
+#include "core/sys/trusted_code.h"
 #include "dbui/archive/archive_format.h"
 #include "dbui/backup/archive_log.h"
 #include "dbui/backup/archive_options.h"
@@ -31,8 +32,10 @@ namespace {
 
 constexpr char kCancelled[] = "Резервное копирование прервано пользователем";
 constexpr char kRecentNote[] =
-    "Резервное копирование недавно выполнялось\r\nи в данный момент не является необходимым.\r\n\r\nТем не "
-    "менее при нестабильном электропитании и других проблемах,\r\nспособных привести к потере соединения с "
+    "Резервное копирование недавно выполнялось\r\nи в данный момент не является "
+    "необходимым.\r\n\r\nТем не "
+    "менее при нестабильном электропитании и других проблемах,\r\nспособных привести к потере "
+    "соединения с "
     "базой данных или\r\nвыключению компьютера, резервное копирование необходимо выполнить.";
 
 // A progress display for the run: the console status or a window.
@@ -62,9 +65,10 @@ std::string WithoutExtension(const std::string& FileName) {
 }
 
 // The backup itself, from the progress to the result file.
-std::string RunBackup(TMeridDB_Connection* Connection, const std::string& Base, int64_t VolumeSize, uint8_t Method,
-                      const std::string& Password, const std::string& FileListName,
-                      const std::vector<std::string>& FileMasks, bool Console, TArchiveErrorList& Errors) {
+std::string RunBackup(TMeridDB_Connection* Connection, const std::string& Base, int64_t VolumeSize,
+                      uint8_t Method, const std::string& Password, const std::string& FileListName,
+                      const std::vector<std::string>& FileMasks, bool Console,
+                      TArchiveErrorList& Errors) {
   RunProgress run(Console, "Создание резервной копии БД", true);
   DeleteVolumeFiles(Base, kArchiveExtension);
   DeleteVolumeFiles(Base, ".tmp");
@@ -79,6 +83,7 @@ std::string RunBackup(TMeridDB_Connection* Connection, const std::string& Base, 
 }
 
 void StartOutsideArchiver(TMeridDB_Connection* Connection, const std::string& Argument) {
+  CheckTrustedCodeFile(OutsideArchiverFileName());
   NotifyArchivationStarted(Connection, true);
   StartProgram({OutsideArchiverFileName(), Argument}, StartDirectory);
 }
@@ -112,9 +117,10 @@ void NotifyArchivationStarted(TMeridDB_Connection* Connection, bool Background) 
   SendEvent(AppEventList(), kEvArchivationStarted, &rec);
 }
 
-std::string ArchivateDB(TMeridDB_Connection* Connection, const std::string& FileName, int64_t VolumeSize,
-                        uint8_t Method, const std::string& Password, const std::string& FileListName,
-                        const std::vector<std::string>& FileMasks, std::string& Errors, bool Console) {
+std::string ArchivateDB(TMeridDB_Connection* Connection, const std::string& FileName,
+                        int64_t VolumeSize, uint8_t Method, const std::string& Password,
+                        const std::string& FileListName, const std::vector<std::string>& FileMasks,
+                        std::string& Errors, bool Console) {
   std::string result;
   Errors.clear();
   const std::string name = PathWithDrive(FileName);
@@ -124,13 +130,15 @@ std::string ArchivateDB(TMeridDB_Connection* Connection, const std::string& File
     OpenArchiveLog(Connection);
   } catch (Exception& e) {
     LogException(e);
-    WriteCannotStartArchivation(Connection, started, Format("%s - %s", e.ClassName().c_str(), e.Message().c_str()));
+    WriteCannotStartArchivation(Connection, started,
+                                Format("%s - %s", e.ClassName().c_str(), e.Message().c_str()));
     throw;
   }
   struct LogScope {
     TMeridDB_Connection* connection;
     ~LogScope() {
-      LogFailureOf("Закрытие протокола резервного копирования", [&] { CloseArchiveLog(connection); });
+      LogFailureOf("Закрытие протокола резервного копирования",
+                   [&] { CloseArchiveLog(connection); });
     }
   } log{Connection};
   NotifyArchivationStarted(Connection, false);
@@ -142,9 +150,11 @@ std::string ArchivateDB(TMeridDB_Connection* Connection, const std::string& File
   std::string resultFile;
   bool success = false;
   try {
-    resultFile = RunBackup(Connection, base, VolumeSize, Method, Password, FileListName, FileMasks, Console, errors);
+    resultFile = RunBackup(Connection, base, VolumeSize, Method, Password, FileListName, FileMasks,
+                           Console, errors);
     Errors = errors.AsText();
-    result = BackupResultMessage(errors.HasErrors(), LastBackupCompressedBytes(), LastBackupProcessedBytes());
+    result = BackupResultMessage(errors.HasErrors(), LastBackupCompressedBytes(),
+                                 LastBackupProcessedBytes());
     success = true;
   } catch (EAbort&) {
     result = kCancelled;
@@ -161,13 +171,17 @@ std::string ArchivateDB(TMeridDB_Connection* Connection, const std::string& File
   return result;
 }
 
-void ExtractDB(const std::string& FileName, const std::string& TargetFolder, const std::string& Password,
-               const std::string& ItemListFileName, const std::vector<std::string>& Items, bool Console) {
-  if (!SFileExistsE(FileName)) throw EError(Format("Не найден файл резервной копии \"%s\".", FileName.c_str()));
-  if (!PathExists(TargetFolder)) throw EError(Format("Каталог \"%s\" не существует.", TargetFolder.c_str()));
+void ExtractDB(const std::string& FileName, const std::string& TargetFolder,
+               const std::string& Password, const std::string& ItemListFileName,
+               const std::vector<std::string>& Items, bool Console) {
+  if (!SFileExistsE(FileName))
+    throw EError(Format("Не найден файл резервной копии \"%s\".", FileName.c_str()));
+  if (!PathExists(TargetFolder))
+    throw EError(Format("Каталог \"%s\" не существует.", TargetFolder.c_str()));
   CheckTargetDirectoryAccess(TargetFolder);
   RunProgress run(Console,
-                  Format("Восстановление резервной копии БД \"%s\" в \"%s\"", FileName.c_str(), TargetFolder.c_str()),
+                  Format("Восстановление резервной копии БД \"%s\" в \"%s\"", FileName.c_str(),
+                         TargetFolder.c_str()),
                   false);
   const TArchiveFileKind kind = DetectArchiveFile(FileName);
   tDBExtractor extractor(kind.BaseName, Password);
@@ -181,8 +195,10 @@ void ExtractDB(const std::string& FileName, const std::string& TargetFolder, con
   }
 }
 
-Owned<TStringList> ListArchive(const std::string& FileName, const std::string& Password, bool Verbose) {
-  if (!SFileExistsE(FileName)) throw EError(Format("Не найден файл резервной копии \"%s\".", FileName.c_str()));
+Owned<TStringList> ListArchive(const std::string& FileName, const std::string& Password,
+                               bool Verbose) {
+  if (!SFileExistsE(FileName))
+    throw EError(Format("Не найден файл резервной копии \"%s\".", FileName.c_str()));
   const TArchiveFileKind kind = DetectArchiveFile(FileName);
   tExtractor extractor(kind.BaseName, Password);
   extractor.SetMultiVolumed(kind.MultiVolumed);
@@ -200,11 +216,14 @@ void ArchivateDBWithOptsDlg(TMeridDB_Connection* Connection) {
   if (form.ShowModal() != mrOk) return;
   LogMessage(Format("Запущено резервное копирование в %s.", form.GetArchiveName().c_str()));
   std::string errors;
-  std::string result = ArchivateDB(Connection, form.GetArchiveName(), form.VolumeSize(),
-                                   uint8_t(form.GetCompressionMethod()), form.Password(), "", {}, errors, false);
+  std::string result =
+      ArchivateDB(Connection, form.GetArchiveName(), form.VolumeSize(),
+                  uint8_t(form.GetCompressionMethod()), form.Password(), "", {}, errors, false);
   if (result.empty()) {
-    result = Format("Резервное копирование завершилось с ошибкой.\r\nПодробности записаны в протокол программы и в %s.",
-                    ArchiveLogFileName(Connection).c_str());
+    result = Format(
+        "Резервное копирование завершилось с ошибкой.\r\nПодробности записаны в протокол программы "
+        "и в %s.",
+        ArchiveLogFileName(Connection).c_str());
   }
   MessageBox(os::AnsiToOem(result), kMbKindInformation | kMbOk);
   if (!errors.empty()) ShowMemoForm("Ошибки резервного копирования", errors, false);
@@ -217,7 +236,8 @@ void ExtractDBWithOptsDlg(TMeridDB_Connection* Connection) {
     form.SetDefaultFileName(GetPreviousArchiveName(Connection));
   if (form.ShowModal() != mrOk) return;
   ExtractDB(form.GetArchiveFileName(), form.GetExtractDir(), form.GetPassword(), "", {}, false);
-  MessageBox(os::AnsiToOem("БД успешно восстановлена из резервной копии."), kMbKindInformation | kMbOk);
+  MessageBox(os::AnsiToOem("БД успешно восстановлена из резервной копии."),
+             kMbKindInformation | kMbOk);
 }
 
 bool EditDefaultArchivationOptions(TMeridDB_Connection* Connection) {
@@ -226,13 +246,15 @@ bool EditDefaultArchivationOptions(TMeridDB_Connection* Connection) {
   rec.DefaultPath = GetDefaultArchivePath(Connection);
   rec.Method = GetDefaultCompressionMethod(Connection);
   rec.VolumeSize = GetDefaultVolumeSize(Connection);
-  SendEventEx(AppEventList(), kEvArchivationEditDefaults, &rec, ProcToEventHandler(&EditDefaultsDefault));
+  SendEventEx(AppEventList(), kEvArchivationEditDefaults, &rec,
+              ProcToEventHandler(&EditDefaultsDefault));
   return rec.Accepted;
 }
 
 bool ArchivateIfNeededAndContinue(TMeridDB_Connection* Connection, const std::string& Question) {
   const bool recent = WasArchiveRecentlyCreated(Connection);
-  const std::string text = recent ? Format("%s\r\n\r\n%s", Question.c_str(), kRecentNote) : Question;
+  const std::string text =
+      recent ? Format("%s\r\n\r\n%s", Question.c_str(), kRecentNote) : Question;
   Owned<TForm> box(CreateMessageDialog(text, mtConfirmation, MsgDlgButtons({mbYes, mbNo, mbCancel}),
                                        recent ? mbNo : mbYes));
   const TModalResult answer = box->ShowModal();

@@ -6,6 +6,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
+#include "core/sys/trusted_code.h"
 #include "core/text/strings.h"
 #include "dblayer/records/table_utils.h"
 #include "dblayer/requests/requests.h"
@@ -100,6 +101,8 @@ void RunDesignerReport(tEvent_ParseDeskMenuChoice* data, const std::string& file
   TDataSet* dataSet = BrowserDataSet(data->Browser);
   if (!data->Item->BySelection && dataSet != nullptr && dataSet->IsEmpty()) return;
   auto* browsed = As<TMeridDB_Table>(dataSet);
+  // The designer's report carries scripts of its own.
+  CheckTrustedCodeFile(file);
   Owned<TfrxReport> report(tFileReportLoader(data->Connection).LoadReportFromFile(file));
   bool given = false;
   for (int i = 0; i < report->ComponentCount(); ++i) {
@@ -117,6 +120,8 @@ void RunDesignerReport(tEvent_ParseDeskMenuChoice* data, const std::string& file
     table->SetTable(records.release());
   }
   report->PreviewOptions()->SetModal(true);
+  // The report's scripts are the users' code.
+  TUserCodeRun userCode;
   report->ShowReport();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
 #include "tests/app/exchange/predreg_import_fixture.h"
 #include "tests/guestdomain/import/mail_fixture.h"
 #include "uiframework/datasets/mdb_values.h"
@@ -234,6 +235,23 @@ TEST_F(PredRegImportTest, ZipWithScansKeepsUnusedScanInError) {
   EXPECT_TRUE(Contains(log, "Успешно принято 0 регистраций.")) << log;
   EXPECT_TRUE(Contains(log, "обнаружен ошибочный элемент \"images/../../evil.png\"")) << log;
   EXPECT_TRUE(Contains(log, "обнаружен ошибочный элемент \"/abs.png\"")) << log;
+}
+
+// A scan has a bound of its own (20 MiB), below the XML files' (32 MiB):
+// over it the archive is refused whole, its registration not imported.
+TEST_F(PredRegImportTest, AScanOverItsBoundRefusesTheArchiveWhole) {
+  const std::string big(size_t{21} << 20, '\0');
+  Incoming("in.zip", mailfixture::Zip({{kName, PredRegXml()}, {"images/big.png", big}}));
+  Run();
+  EXPECT_EQ(Column("PREDREG", "КодПредРег"), Strings{});
+  EXPECT_TRUE(Exists("ERROR/in.zip"));
+  EXPECT_FALSE(Exists("SAVE/in.zip"));
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(log, Format(_SArchiveRefused, "in.zip",
+                                   Format(_SRuleItemTooLarge, "images/big.png",
+                                          static_cast<unsigned long long>(20) << 20)
+                                       .c_str())))
+      << log;
 }
 
 TEST_F(PredRegImportTest, LooseScansAndTheSecondUseOfAScan) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/bus/bus.h"
+#include "dblayer/records/changer.h"
 #include "dblayer/startup/subd.h"
 #include "dbui/auth/auth_kestar_handlers.h"
 #include "dbui/auth/key_with_id.h"
@@ -65,6 +66,20 @@ class KestarLogin : public ::testing::Test {
   // Fixture rows, past the triggers.
   void Insert(const char* table, const std::vector<TRow>& rows) {
     InsertRows(Connection()->DBMS(), table, rows);
+  }
+  // The error text of a post of the table's dataset after Change ("<no
+  // error>" when it passes).
+  std::string Post(const char* table, const std::function<void(TDataSet*)>& change) {
+    Owned<TMeridDB_Table> dataset(Connection()->OpenDataSet(table, true));
+    return ErrorText([&] {
+      try {
+        change(dataset.get());
+        dataset->Post();
+      } catch (...) {
+        dataset->Cancel();
+        throw;
+      }
+    });
   }
   int Count(const char* table) {
     Owned<TMeridDB_Table> dataset(Connection()->OpenDataSet(table, true));
@@ -394,16 +409,7 @@ TEST_F(KestarLogin, OnlyTheLoginRoadAndAnAdministratorWriteTheAuthorizationTable
   User(1, "CLERK", 10);
   User(2, "ADMIN", 0);
   auto post = [&](const char* table, const std::function<void(TDataSet*)>& change) {
-    Owned<TMeridDB_Table> dataset(Connection()->OpenDataSet(table, true));
-    return ErrorText([&] {
-      try {
-        change(dataset.get());
-        dataset->Post();
-      } catch (...) {
-        dataset->Cancel();
-        throw;
-      }
-    });
+    return Post(table, change);
   };
   auto ownLevel = [](TDataSet* users) {
     users->First();
@@ -448,6 +454,80 @@ TEST_F(KestarLogin, OnlyTheLoginRoadAndAnAdministratorWriteTheAuthorizationTable
   EXPECT_EQ(post("USERS", ownLevel), "<no error>");
   EXPECT_EQ(post("SEANS", forgedSession), _stNotEnoughRights);
   Auth()->LogOut();
+}
+
+// The lowest-role clerk, whose role may enter SETTINGS rows but neither
+// change nor delete them and holds no right on REG_INTR: while code users
+// write runs, every road of the data layer (a dataset, the changer, a table
+// object as scripts and modules use it, a batch addition) asks the same
+// right the cards ask and refuses with the cards' text. The program's own
+// roads keep their ordinary tables for him; logged out, nothing is asked.
+TEST_F(KestarLogin, EveryWriteRoadOfUsersCodeAsksTheClerksRightOnOrdinaryTables) {
+  Insert("RTSUBJ", {{{"СубъекДств", 1}, {"ВнутрИдент", kRightKindInput}}});
+  Insert("S_TABLES", {{{"КодТаблицы", 9}, {"Таблица", "SETTINGS"}}});
+  Insert("RTOBJ", {{{"ОбъектДств", 201}, {"ВидОбДств", 2}}});
+  Insert("RTRTOBJ", {{{"КодОбъПрав", 201}, {"ОбъектДств", 201}, {"СубъекДств", 1}}});
+  Insert("RTOBJTAB", {{{"ОбъектДств", 201}, {"КодТаблицы", 9}}});
+  Role(20);
+  Right(1, 20, 201, 1);
+  User(1, "CLERK", 10, 20);
+  Insert("SETTINGS", {{{"КлючНастр", "first"}, {"ЗначТекст", "1"}}});
+  const auto entered = [](TDataSet* settings) {
+    settings->Append();
+    settings->FieldByName("КлючНастр")->SetAsString("second");
+  };
+  const auto changed = [](TDataSet* settings) {
+    settings->First();
+    settings->Edit();
+    settings->FieldByName("ЗначТекст")->SetAsString("2");
+  };
+  const auto changerDeletes = [&] {
+    Owned<tTable> table(Connection()->DBMS()->GetSubTable("SETTINGS"));
+    Owned<tChangerBase> changer(CreateChanger(table.get()));
+    changer->SetPhNumber(1);
+    changer->Start_Change_Rec(kOpDelete);
+    changer->Finish_Change_Rec(kOpDelete);
+  };
+  const auto tableDeletes = [&] {
+    Owned<tTable> table(Connection()->DBMS()->GetSubTable("SETTINGS"));
+    table->DeleteDomain(1);
+  };
+  const auto batchAdds = [&] { Insert("REG_INTR", {{{"КодРегИнт", 7}}}); };
+
+  Auth()->LogIn("CLERK", "SECRET1");
+  {
+    TUserCodeRun usersCode;
+    EXPECT_EQ(Post("SETTINGS", entered), "<no error>");
+    EXPECT_EQ(Post("SETTINGS", changed), _stNotEnoughRights);
+    {
+      Owned<TMeridDB_Table> settings(Connection()->OpenDataSet("SETTINGS", true));
+      settings->First();
+      EXPECT_EQ(ErrorText([&] { settings->Delete(); }), _stNotEnoughRights);
+    }
+    EXPECT_EQ(ErrorText(changerDeletes), _stNotEnoughRights);
+    EXPECT_EQ(ErrorText(tableDeletes), _stNotEnoughRights);
+    EXPECT_EQ(ErrorText(batchAdds), _stNotEnoughRights);
+    // The authorization tables through the same roads.
+    EXPECT_EQ(ErrorText([&] {
+                Insert("SEANS", {{{"КодСтанции", CurrStationCode}}});
+              }),
+              _stNotEnoughRights);
+  }
+  EXPECT_EQ(Count("SETTINGS"), 2);
+  EXPECT_EQ(Count("REG_INTR"), 0);
+  // Past the datasets, the authorization tables are still asked on every
+  // road; the program's own road keeps an ordinary table.
+  EXPECT_EQ(ErrorText([&] {
+              Insert("SEANS", {{{"КодСтанции", CurrStationCode}}});
+            }),
+            _stNotEnoughRights);
+  EXPECT_EQ(ErrorText(batchAdds), "<no error>");
+  Auth()->LogOut();
+  EXPECT_EQ(Count("SEANS"), 1) << "the login's own session";
+
+  EXPECT_EQ(ErrorText(tableDeletes), "<no error>");
+  EXPECT_EQ(Count("REG_INTR"), 1);
+  EXPECT_EQ(Count("SETTINGS"), 1);
 }
 
 TEST_F(KestarLogin, TheAccessCategoryIsTheHighestOfTheLevelsAtLeastAsStrict) {

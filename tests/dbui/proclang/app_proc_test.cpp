@@ -4,10 +4,13 @@
 #include "dbui/proclang/app_proc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "core/sys/trusted_code.h"
 #include "dbui/proclang/debug_info.h"
 #include "lib/objects/stream.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
 #include "tests/dbui/proclang/module_asm.h"
 #include "tests/support/damaged_copies.h"
 #include "tests/support/file_bytes.h"
@@ -139,6 +142,29 @@ TEST(AppProcLoadTest, MissingFileAndEarlyEnd) {
   } catch (const objlib::EStreamException& e) {
     EXPECT_EQ(e.Status, objlib::kStReadError);
   }
+}
+
+// A module is code: from a folder its group may write it is not loaded.
+TEST(AppProcLoadTest, AModuleInAFolderOthersMayWriteIsRefused) {
+  TempDir dir;
+  Image module;
+  module.Code = SmallProgram().Bytes();
+  const std::string path = dir.path() + "/m.MLM";
+  testsupport::WriteFile(path, module.Bytes());
+  ASSERT_EQ(chmod(dir.path().c_str(), 0770), 0);
+  TAppProc proc(16, 1024);
+  try {
+    proc.LoadModule(path);
+    ADD_FAILURE() << "loaded";
+  } catch (const EProcException& e) {
+    EXPECT_EQ(e.Code(), 10);
+    EXPECT_NE(e.Message().find(Format(_SCodeFileRefused, path.c_str(),
+                                      Format(_SCodeWritableByOthers, dir.path().c_str()).c_str())),
+              std::string::npos)
+        << e.Message();
+  }
+  ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_NO_THROW(proc.LoadModule(path));
 }
 
 TEST(AppProcLoadTest, VersionOneCarriesDebugInformation) {

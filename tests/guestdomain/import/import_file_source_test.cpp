@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "guestdomain/import/base_xml_importer.h"
 #include "guestdomain/import/import_errors.h"
 #include "platform/os/handle.h"
+#include "platform/rtl/format.h"
 #include "tests/guestdomain/import/mail_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
@@ -172,6 +174,102 @@ TEST_F(ImportFileSourceTest, DamagedArchivesGoToErrorWithTheirMessage) {
               messages.end());
   }
   EXPECT_TRUE(fs::is_empty(root_ + "/MAIL"));
+}
+
+// Items named outside the temporary folder (absolute, with a drive or a ".."
+// step) and links are erroneous items: named in the protocol, never written,
+// while the archive's plain files are imported.
+TEST_F(ImportFileSourceTest, ItemsNamedOutsideTheFolderAndLinksAreErroneousItems) {
+  Mail("absolute.zip", mailfixture::Zip({{"a.xml", kGood}, {"/tmp/x.xml", kGood}}));
+  Mail("up.7z",
+       mailfixture::SevenZip({{"b.xml", kGood}, {"C:x.xml", kGood}, {"d/../../x.xml", kGood}}));
+  Mail("link.zip", mailfixture::ZipWithLink({{"c.xml", kGood}}, "d.xml", "/etc/passwd"));
+  TestImporter importer(false);
+  importer.Execute();
+  std::vector<std::string> seen = importer.seen;
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.xml", "b.xml", "c.xml"}));
+  std::set<std::string> messages(importer.FileSource->Messages().begin(),
+                                 importer.FileSource->Messages().end());
+  EXPECT_EQ(messages, (std::set<std::string>{
+                          "В архиве \"absolute.zip\" обнаружен ошибочный элемент \"/tmp/x.xml\".",
+                          "В архиве \"up.7z\" обнаружен ошибочный элемент \"C:x.xml\".",
+                          "В архиве \"up.7z\" обнаружен ошибочный элемент \"d/../../x.xml\".",
+                          "В архиве \"link.zip\" обнаружен ошибочный элемент \"d.xml\"."}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"SAVE/absolute.zip", "ERROR/absolute.zip", "SAVE/up.7z",
+                                            "ERROR/up.7z", "SAVE/link.zip", "ERROR/link.zip"}));
+  EXPECT_TRUE(fs::is_empty(root_ + "/TEMP/IMP_TEMP"));
+}
+
+// An archive from outside that breaks a limit is refused whole: one protocol
+// line names it and the rule, it goes to the error folder as it came, and
+// none of its files is imported, also those ahead of the fault.
+TEST_F(ImportFileSourceTest, AnArchiveBeyondTheLimitsIsRefusedWholeNamingTheRule) {
+  using ull = unsigned long long;
+  const std::string many(900, 'x');
+  struct Case {
+    std::string name, bytes, rule;
+  } cases[] = {
+      {"many.zip",
+       mailfixture::Zip({{"1.xml", kGood}, {"2.xml", kGood}, {"3.xml", kGood}, {"4.xml", kGood}}),
+       Format(_SRuleTooManyItems, ull(3))},
+      {"big.rar", mailfixture::Rar({{"a.xml", kGood}, {"big.xml", std::string(1001, 'x')}}),
+       Format(_SRuleItemTooLarge, "big.xml", ull(1000))},
+      {"total.zip", mailfixture::Zip({{"1.xml", many}, {"2.xml", many}, {"3.xml", many}}),
+       Format(_SRuleTotalTooLarge, ull(2000))},
+      // The headers claim 10 bytes; the data itself passes the bound while it
+      // is unpacked, after a good file was.
+      {"lying.rar",
+       mailfixture::Rar({{"a.xml", kGood}, {"lie.xml", std::string(5000, 'y')}}, "lie.xml", 10),
+       Format(_SRuleItemTooLarge, "lie.xml", ull(1000))},
+  };
+  for (const Case& c : cases) Mail(c.name, c.bytes);
+  TestImporter importer(false);
+  importer.FileSource->Limits = {1000, 1000, 2000, 3, 100};
+  importer.Execute();
+  EXPECT_EQ(importer.seen, std::vector<std::string>{});
+  std::set<std::string> expectedFiles, messages, expectedMessages;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadFile(root_ + "/ERROR/" + c.name), c.bytes);
+    expectedFiles.insert("ERROR/" + c.name);
+    expectedMessages.insert(Format(_SArchiveRefused, c.name.c_str(), c.rule.c_str()));
+  }
+  EXPECT_EQ(Files(), expectedFiles);
+  for (const std::string& line : importer.FileSource->Messages()) messages.insert(line);
+  EXPECT_EQ(messages, expectedMessages);
+  EXPECT_TRUE(fs::is_empty(root_ + "/TEMP/IMP_TEMP"));
+}
+
+// A 2 MB ZIP that unpacks to 2 GiB under the shipped limits: refused by its
+// ratio while the process never holds more than a small part of it. Run in
+// a child of its own, whose peak resident memory is set back to what it
+// holds at its start (a fork inherits the parent's pages and peak), so that
+// the peak's rise over that start tells of this import.
+TEST_F(ImportFileSourceTest, AZipBombIsRefusedWithinLittleMemory) {
+  const std::string bomb = mailfixture::ZipOfZeros(64, uint64_t{32} << 20);
+  ASSERT_LT(bomb.size(), size_t{3} << 20);
+  Mail("bomb.zip", bomb);
+  const auto statusKiB = [](const char* Key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind(Key, 0) == 0) return std::stol(line.substr(std::string(Key).size()));
+    return 0L;
+  };
+  ChildProcess child([&] {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = statusKiB("VmRSS:");
+    TestImporter importer(false);
+    importer.Execute();
+    // Its items keep the bound of one item; together they pass 100 times
+    // the archive's size long before the bound of their sum.
+    const std::vector<std::string> refused = {
+        Format(_SArchiveRefused, "bomb.zip", Format(_SRuleRatioTooHigh, 100ull).c_str())};
+    if (importer.FileSource->Messages() != refused) return 2;
+    return statusKiB("VmHWM:") - start < 200 * 1024 ? 0 : 3;
+  });
+  EXPECT_EQ(child.Join(), 0) << "2: not refused, 3: peak memory of 200 MB passed";
+  EXPECT_EQ(Files(), std::set<std::string>{"ERROR/bomb.zip"});
 }
 
 // A file that another process holds open is neither imported nor moved; the

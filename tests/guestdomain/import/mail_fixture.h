@@ -19,6 +19,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -58,6 +59,59 @@ inline std::string Zip(const Members& members) {
   return bytes;
 }
 
+// A ZIP of the members followed by a symbolic link Link to Target.
+inline std::string ZipWithLink(const Members& members, const std::string& Link,
+                               const std::string& Target) {
+  std::string bytes;
+  archive* writer = archive_write_new();
+  archive_write_set_format_zip(writer);
+  archive_write_set_bytes_in_last_block(writer, 1);
+  archive_write_open(writer, &bytes, nullptr, &Append, nullptr);
+  const auto add = [&](const std::string& name, const std::string& data, bool link) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_filetype(entry, link ? AE_IFLNK : AE_IFREG);
+    if (link) archive_entry_set_symlink(entry, data.c_str());
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, link ? 0 : static_cast<la_int64_t>(data.size()));
+    archive_write_header(writer, entry);
+    if (!link) archive_write_data(writer, data.data(), data.size());
+    archive_entry_free(entry);
+  };
+  for (const auto& [name, data] : members) add(name, data, false);
+  add(Link, Target, true);
+  archive_write_close(writer);
+  archive_write_free(writer);
+  return bytes;
+}
+
+// A ZIP bomb: Items members named "<i>.xml" of Size zero bytes each (deflated
+// about a thousandfold), written block by block so that making it holds
+// little memory.
+inline std::string ZipOfZeros(int Items, uint64_t Size) {
+  std::string bytes;
+  archive* writer = archive_write_new();
+  archive_write_set_format_zip(writer);
+  archive_write_set_bytes_in_last_block(writer, 1);
+  archive_write_open(writer, &bytes, nullptr, &Append, nullptr);
+  const std::string zeros(size_t{1} << 20, '\0');
+  for (int i = 0; i < Items; ++i) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, (std::to_string(i) + ".xml").c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(Size));
+    archive_write_header(writer, entry);
+    for (uint64_t done = 0; done < Size; done += zeros.size())
+      archive_write_data(writer, zeros.data(),
+                         static_cast<size_t>(std::min<uint64_t>(zeros.size(), Size - done)));
+    archive_entry_free(entry);
+  }
+  archive_write_close(writer);
+  archive_write_free(writer);
+  return bytes;
+}
+
 inline std::string SevenZip(const Members& members) {
   TSevenZipOutArchive out;
   for (const auto& [name, data] : members) out.AddItem(name, data);
@@ -89,7 +143,11 @@ inline std::string RarBlock(const std::string& body) {
   return block + body;
 }
 
-inline std::string Rar(const Members& members) {
+// Claimed, when given, is the unpacked size the header of the member
+// ClaimedName states instead of its real one, as a sender who lies about it
+// would store it.
+inline std::string Rar(const Members& members, const std::string& ClaimedName = std::string(),
+                       uint32_t Claimed = 0) {
   std::string bytes("Rar!\x1A\x07\x00", 7);
   std::string archiveBlock;
   archiveBlock += '\x73';
@@ -104,7 +162,8 @@ inline std::string Rar(const Members& members) {
     Put16(file, 0x8000);
     Put16(file, static_cast<uint32_t>(32 + name.size()));
     Put32(file, static_cast<uint32_t>(data.size()));
-    Put32(file, static_cast<uint32_t>(data.size()));
+    Put32(file, !ClaimedName.empty() && name == ClaimedName ? Claimed
+                                                            : static_cast<uint32_t>(data.size()));
     file += '\x00';  // MS-DOS
     Put32(file, Crc32(data));
     Put32(file, 0x5A210000);  // 1 January 2025, 00:00:00

@@ -4,16 +4,19 @@
 #include "uiframework/reports/rwf_executor.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "core/sys/trusted_code.h"
 #include "dblayer/records/mem_record.h"
 #include "lib/progress/progress.h"
 #include "lib/progress/progress_events.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/ticks.h"
+#include "platform/rtl/format.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
@@ -70,6 +73,26 @@ TEST_F(RwfExecutorTest, ARunWritesReplacesOrAppendsTheResult) {
   EXPECT_EQ(testsupport::ReadFile(Out("GUESTS.RPT")), std::string(kNames) + kNames);
   EXPECT_EQ(executed, std::vector<std::string>(3, Out("GUESTS.RPT")));
   EXPECT_EQ(answers.Providers(), 0u);
+}
+
+// A report file is code (its formulas run in the embedded Python): from a
+// folder another user may write it runs nothing, and runs once only its
+// owner writes the folder again.
+TEST_F(RwfExecutorTest, AReportInAFolderOthersMayWriteIsRefused) {
+  const std::string name = dir.path() + "/GUESTS.rwf";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0770), 0);
+  try {
+    ExecuteRWFReport(&hotel.connection, nullptr, nullptr, name, nullptr);
+    ADD_FAILURE() << "ran";
+  } catch (const EError& e) {
+    EXPECT_EQ(e.Message(), Format(_SCodeFileRefused, name.c_str(),
+                                  Format(_SCodeWritableByOthers, dir.path().c_str()).c_str()));
+  }
+  EXPECT_TRUE(executed.empty());
+  EXPECT_FALSE(SFileExistsE(Out("GUESTS.RPT")));
+  ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_TRUE(ExecuteRWFReport(&hotel.connection, nullptr, nullptr, name, nullptr));
+  EXPECT_EQ(executed.size(), 1u);
 }
 
 TEST_F(RwfExecutorTest, RefusedParametersWriteNothing) {
