@@ -3,8 +3,12 @@
 // makes the demo in a fresh data folder and `kalo <file>` opens it, as
 // `make run` does; the login dialog comes up by itself, the clerk types the
 // login and password, the boxes that follow are read and answered, the
-// main window shows the hotel in its caption, and closing it asks once and
-// ends the program. Pictures of each step are
+// main window shows the hotel in its caption; the clerk opens the list of
+// registrations from the tool bar, registers a foreign guest of the demo
+// (an existing person and passport, chosen in the card) and sees the new
+// row in the list and the tool bar's count go up; closing the window asks
+// once and ends the program. What the screen shows is read back from its
+// pictures by the OCR engine the program uses. Pictures of each step are
 // kept in the test's folder (and in KALO_KEEP_PNG when set).
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "app/demo_database.h"
+#include "ocr/tesseract_ocr.h"
 #include "platform/os/process_info.h"
 #include "tests/app/walk/x_session.h"
 #include "tests/support/temp_dir.h"
@@ -32,6 +37,41 @@ constexpr char kLoginCaption[] = "Ввод пароля";
 // Generous for a sanitized build on a loaded machine; a hang still ends.
 constexpr int kStartMs = 90000;
 constexpr int kStepMs = 45000;
+
+// Places in the program's windows, from the window's own origin: the tool
+// bar lies under the main window's menu bar where its layout puts its
+// controls, the card's fields where the card's layout puts them.
+struct Spot {
+  int x, y;
+};
+constexpr int kMenuBarHeight = 24;
+constexpr Spot kAddRegistryButton{87, kMenuBarHeight + 32};
+constexpr Spot kRegistryAllLabel{185, kMenuBarHeight + 32};
+// The tool bar's first group, where the registrations' counts are.
+constexpr int kToolBarInputWidth = 340, kToolBarHeight = 118;
+constexpr char kNewRegistryCard[] = "Регистрации ИГ: добавление";
+constexpr Spot kCardRoom{333, 83};
+constexpr Spot kCardPersonSearch{141, 123};
+constexpr Spot kCardDocumentSearch{190, 184};
+constexpr Spot kCardMigrationSeries{73, 240};
+constexpr Spot kCardMigrationNumber{177, 240};
+constexpr Spot kCardSave{598, 751};
+constexpr char kDocumentChooser[] = "Документы";
+
+// The text the OCR engine reads in Area of Picture, drawn three times as
+// large (the engine reads screen type better so), saved as Png; one line of
+// words a line.
+std::string Read(const QImage& Picture, const QRect& Area, const std::string& Png) {
+  const QImage part = Picture.copy(Area).scaled(Area.width() * 3, Area.height() * 3,
+                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  part.save(QString::fromStdString(Png));
+  try {
+    TRecognizer recognizer(Png, "rus+eng");
+    return recognizer.GetAllWords();
+  } catch (const std::exception& e) {
+    return std::string("(no recognition: ") + e.what() + ")";
+  }
+}
 
 class KaloWalk : public ::testing::Test {
  protected:
@@ -72,6 +112,29 @@ class KaloWalk : public ::testing::Test {
   std::vector<std::string> environment_;
   int starts_ = 0;
 };
+
+// The text of Area of the window's own picture; the parts read are saved as
+// Png in the test's folder.
+std::string ReadWindow(const walk::XSession& X, const Window& W, const QRect& Area,
+                       const std::string& Png) {
+  const QImage picture = X.Read({"-id", W.id});
+  if (picture.isNull()) return "(no picture of the window)";
+  return Read(picture, Area, X.Folder() + "/" + Png);
+}
+
+// Reads Area of the window until its text holds Text, at most kStepMs; the
+// last text read.
+std::string WaitForText(const walk::XSession& X, const Window& W, const QRect& Area,
+                        const std::string& Text, const std::string& Png) {
+  const auto deadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
+  std::string text;
+  do {
+    text = ReadWindow(X, W, Area, Png);
+    if (text.find(Text) != std::string::npos) return text;
+    walk::Sleep(300);
+  } while (walk::Clock::now() < deadline);
+  return text;
+}
 
 TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   walk::XSession x(out_.path());
@@ -142,6 +205,83 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   }
   // The greeting and the demo's unsent registrations, nothing more.
   EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+
+  // The tool bar counts the demo's three registrations of foreign guests.
+  const QRect toolBar(0, kMenuBarHeight, kToolBarInputWidth, kToolBarHeight);
+  const QRect desk(0, kMenuBarHeight + kToolBarHeight, main.width,
+                   main.height - kMenuBarHeight - kToolBarHeight);
+  const std::string countsBefore = ReadWindow(x, main, toolBar, "toolbar_before.png");
+  EXPECT_NE(countsBefore.find("Все (3)"), std::string::npos) << countsBefore;
+
+  // The count opens the list of registrations on a desktop of its own.
+  x.Click(main, kRegistryAllLabel.x, kRegistryAllLabel.y);
+  const std::string list = WaitForText(x, main, desk, "REGISTRY", "registry_list.png");
+  ASSERT_NE(list.find("REGISTRY"), std::string::npos) << list << "\nthe windows:\n" << x.Seen();
+  EXPECT_NE(list.find("из 3"), std::string::npos) << list;
+
+  // The tool bar's button opens the new registration's card.
+  x.Click(main, kAddRegistryButton.x, kAddRegistryButton.y);
+  const Window card = x.WaitFor([](const Window& w) { return w.name == kNewRegistryCard; }, kStepMs,
+                                "no_registry_card");
+  ASSERT_FALSE(card.id.empty()) << "no card; the windows:\n" << x.Seen();
+  x.Shot("registry_card_new.png");
+  // The guest: the demo's German guest, found by his name and taken from
+  // the list under the field.
+  x.Click(card, kCardPersonSearch.x, kCardPersonSearch.y);
+  x.Type("Шмидт");
+  walk::Sleep(800);
+  x.Keys(card, {"Down", "Return"});
+  walk::Sleep(500);
+  // His passport, chosen from his documents.
+  x.Click(card, kCardDocumentSearch.x, kCardDocumentSearch.y);
+  x.Keys(card, {"Down"});
+  const Window documents = x.WaitFor([](const Window& w) { return w.name == kDocumentChooser; },
+                                     kStepMs, "no_document_chooser");
+  ASSERT_FALSE(documents.id.empty()) << "no documents to choose; the windows:\n" << x.Seen();
+  x.Shot("registry_card_documents.png");
+  x.Keys(documents, {"Return"});
+  walk::Sleep(500);
+  // The room and the migration card.
+  x.Click(card, kCardRoom.x, kCardRoom.y);
+  x.Type("310");
+  x.Click(card, kCardMigrationSeries.x, kCardMigrationSeries.y);
+  x.Type("4617");
+  x.Click(card, kCardMigrationNumber.x, kCardMigrationNumber.y);
+  x.Type("7654322");
+  walk::Sleep(300);
+  x.Shot("registry_card_filled.png");
+  x.Click(card, kCardSave.x, kCardSave.y);
+  // The card closes; every box on the way is pictured and answered.
+  std::vector<std::string> saving;
+  const auto saveDeadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
+  bool closed = false;
+  while (walk::Clock::now() < saveDeadline && !closed) {
+    closed = true;
+    for (const Window& w : x.Windows()) {
+      if (w.id == main.id) continue;
+      closed = false;
+      if (w.id == card.id) continue;
+      walk::Sleep(1500);  // drawn
+      const std::string png = "saving_" + std::to_string(saving.size() + 1) + ".png";
+      x.Shot(png);
+      saving.push_back(w.name + ": " +
+                       ReadWindow(x, w, QRect(0, 0, w.width, w.height), "text_" + png));
+      x.Keys(w, {"Return"});
+      walk::Sleep(500);
+      break;
+    }
+    walk::Sleep(250);
+  }
+  ASSERT_TRUE(closed) << "the card stays open; the windows:\n"
+                      << x.Seen() << "the boxes: " << ::testing::PrintToString(saving);
+
+  // The list opens again on the new row, the fourth of four, and the tool
+  // bar counts four.
+  const std::string listAfter =
+      WaitForText(x, main, desk, "Запись 4 из 4", "registry_list_after.png");
+  EXPECT_NE(listAfter.find("Запись 4 из 4"), std::string::npos) << listAfter;
+  const std::string countsAfter = WaitForText(x, main, toolBar, "Все (4)", "toolbar_after.png");
+  EXPECT_NE(countsAfter.find("Все (4)"), std::string::npos) << countsAfter;
 
   // The end of the day: the window's close asks once, Enter answers Yes,
   // and the program ends by itself.
