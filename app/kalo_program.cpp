@@ -25,6 +25,7 @@
 #include "dbui/forms/shell/ks_std_main_form.h"
 #include "dbui/forms/tarqks_cnstr.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/common/file_utils.h"
 #include "guestdomain/export/export_types.h"
 #include "guestdomain/forms/guestcore_startup.h"
 #include "lib/log/log_print.h"
@@ -54,6 +55,14 @@ std::string DemoFolder() { return gDataRoot + "/demo"; }
 // is written.
 bool IsDemoDatabase(const std::vector<std::string>& Args) {
   return Args.size() > 1 && SameFile(Args[1], DemoFolder() + "/" + kDemoKstName);
+}
+
+// The folder of the database that the first argument names (the demo's
+// option names none): the folder that the stations share. The data root
+// without one.
+std::string DatabaseFolder(const std::vector<std::string>& Args) {
+  if (Args.size() < 2 || Args[1].empty() || Args[1].rfind("--", 0) == 0) return gDataRoot;
+  return ParentOf(PathWithDrive(Args[1]));
 }
 
 // The station's network configuration file and local folders, under the
@@ -131,14 +140,21 @@ int Run(std::vector<std::string> args) {
     throw EError(
         Format("Не удалось создать каталог данных пользователя: %s", os::ErrorText(err).c_str()));
   SetProgramParamsFile(gDataRoot + "/kalo.ini");
-  // The program's data folders ("APPDATA", "IMPORT", "MAIL", ...) lie
-  // under the start directory: the user's data root, never the program's
-  // folder.
+  // The station's own files (its log, settings, temporary and local
+  // folders) lie under the start directory: the user's data root, never the
+  // program's folder. What every station and the signer share ("IMPORT",
+  // "MAIL", "SAVE", "ERROR", "EXPORT", "EXP_OUT", ... and their logs) lies
+  // beside the database that the program opens.
   struct StartDirectoryBack {
     std::string saved = StartDirectory;
-    ~StartDirectoryBack() { StartDirectory = saved; }
+    std::string exchange = ExchangeDirectory;
+    ~StartDirectoryBack() {
+      StartDirectory = saved;
+      ExchangeDirectory = exchange;
+    }
   } startDirectoryBack;
   StartDirectory = gDataRoot;
+  ExchangeDirectory = DatabaseFolder(args);
   // The program log lies in the data root too.
   CreateLogFile();
   // The export package's folder lies under the start directory, so it is

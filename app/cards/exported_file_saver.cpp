@@ -10,6 +10,7 @@
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/common/file_utils.h"
 #include "guestdomain/common/program_settings.h"
 #include "guestdomain/export/export_territory.h"
 #include "lib/checksum/base64.h"
@@ -41,7 +42,7 @@ std::string RowKeyField(const std::string& Table) {
   return "КодЗаписи";
 }
 
-std::string SaveFolder() { return AddBackSlash(AddBackSlash(StartDirectory) + kSaveFolder); }
+std::string SaveFolder() { return AddBackSlash(ExchangeRoot() + kSaveFolder); }
 
 bool Exists(const std::string& Path) {
   bool exists = false;

@@ -7,6 +7,7 @@
 #include "core/sys/paths.h"
 #include "dblayer/startup/net_cnf.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/common/file_utils.h"
 #include "guestdomain/import/import_file_source.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
@@ -65,7 +66,7 @@ TImportPredRegCSVDialog::TImportPredRegCSVDialog(TComponent* Owner, TDateTime St
     data_->FieldByName(kSourceField)->SetAsString(source);
   }
   data_->FieldByName(kDestinationField)
-      ->SetAsString(AddBackSlash(AddBackSlash(AddBackSlash(StartDirectory) + "SAVE") +
+      ->SetAsString(AddBackSlash(AddBackSlash(ExchangeRoot() + "SAVE") +
                                  FormatDateTime("yyyymmdd_hhnnss", StartTime)));
   const size_t available = source.empty() ? 0 : ListImportFiles(source, {"*.csv"}, true).size();
   data_->FieldByName(kAvailableField)->SetAsInteger(static_cast<int32_t>(available));

@@ -152,7 +152,7 @@ void RunPredRegCSVImport(TCustomConnection* Connection, const TPredRegCSVImportP
     Progress->SetMax(3);
     Progress->SetCurrent(1);
   }
-  TPredRegCSVLogger logger(AddBackSlash(StartDirectory) + kPredRegLogName);
+  TPredRegCSVLogger logger(ExchangeRoot() + kPredRegLogName);
   Variant address;
   if (!Params.AddrReg.IsNull() && !Params.AddrReg.IsEmpty()) {
     Owned<TDataSet> reg(

@@ -3,6 +3,8 @@
 #include "app/integrity/integrity_checker.h"
 #include "app/workspace/app_module.h"
 #include "platform/classes/custom_connection.h"
+#include "platform/rtl/logging.h"
+#include "uiframework/forms/shell/desktops.h"
 #include "uiframework/input/idle_action.h"
 #include "uiframework/shell/login_road.h"
 
@@ -21,7 +23,22 @@ class TIntegrityCheckJob : public TSBaseClass {
   void Run() {
     auto* connection = connection_->InstanceAs<TCustomConnection>();
     if (connection == nullptr || !connection->Connected()) return;
+    // The desktops' windows hold the data open: they are closed for the
+    // check and opened again after it, however it ended.
+    TDesktopsSnapshot desktops;
+    desktops.Take();
     SendClearAllDesktops();
+    struct Reopen {
+      TDesktopsSnapshot& desktops;
+      TCustomConnection* connection;
+      ~Reopen() {
+        try {
+          if (connection->Connected()) desktops.Reopen(connection);
+        } catch (Exception& e) {
+          LogException(e);
+        }
+      }
+    } reopen{desktops, connection};
     TIntegrityChecker checker(connection, title_, classes_);
     checker.Run();
   }

@@ -1,7 +1,8 @@
 // `TIntegrityCheckMenu`: the administration menu's command "Проверка
 // целостности БД...". It runs at idle time (without processing messages),
-// closes every desktop and runs a TIntegrityChecker over the menu's
-// connection with the checks and the protocol title the main form gave it.
+// closes every desktop, runs a TIntegrityChecker over the menu's
+// connection with the checks and the protocol title the main form gave it,
+// and opens the desktops again as they were.
 #pragma once
 
 #include <string>

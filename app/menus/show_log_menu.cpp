@@ -6,6 +6,7 @@
 #include "core/sys/identity.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
+#include "guestdomain/common/file_utils.h"
 #include "guestdomain/export/export_run.h"
 #include "guestdomain/import/answer_importer.h"
 #include "platform/os/codepage.h"
@@ -34,7 +35,7 @@ TShowLogMenu::TShowLogMenu(TComponent* AOwner)
 bool TShowLogMenu::DoActionExecute(const std::string& Name) {
   const bool import = Name == "ShowImportFromTerritoryLog";
   if (!import && Name != "ShowExportToTerritoryLog") return false;
-  const std::string file = AddBackSlash(StartDirectory) + (import ? "IMP_TER.TXT" : "EXP_TER.TXT");
+  const std::string file = ExchangeRoot() + (import ? "IMP_TER.TXT" : "EXP_TER.TXT");
   std::string text;
   if (os::ReadWholeFile(*os::CurrentFileSystem(), file, &text) != 0) {
     MessageBox(os::AnsiToOem(import ? _SImportLogNotFound : _SExportLogNotFound),

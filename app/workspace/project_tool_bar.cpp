@@ -8,6 +8,7 @@
 #include "core/sys/identity.h"
 #include "core/sys/paths.h"
 #include "descriptions/components/component_utils.h"
+#include "guestdomain/common/file_utils.h"
 #include "guestdomain/forms/idle_desktop_loader.h"
 #include "platform/classes/custom_connection.h"
 #include "platform/classes/dataset.h"
@@ -124,7 +125,6 @@ void TProjectToolBar::OpenDesktop(const std::string& Desktop, const std::string&
 }
 
 void TProjectToolBar::OpenFolder(const std::string& Name) {
-  const std::string folder =
-      !Name.empty() && Name[0] == '/' ? Name : AddBackSlash(StartDirectory) + Name;
+  const std::string folder = !Name.empty() && Name[0] == '/' ? Name : ExchangeRoot() + Name;
   if (PathExists(folder)) OpenFolderProc(folder);
 }

@@ -3,6 +3,7 @@
 #include "app/common/send_state_limits.h"
 #include "core/sys/identity.h"
 #include "core/sys/paths.h"
+#include "guestdomain/common/file_utils.h"
 #include "platform/classes/dataset.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
@@ -81,8 +82,7 @@ std::string CountFiles(const std::string& Folder, const std::string& SkippedExt)
 
 std::string CountText(TCustomConnection* Connection, const TToolBarCount& Count) {
   if (Count.Table.empty()) {
-    return Format(Count.Format.c_str(),
-                  CountFiles(AddBackSlash(StartDirectory) + Count.Folder, ".txt").c_str());
+    return Format(Count.Format.c_str(), CountFiles(ExchangeRoot() + Count.Folder, ".txt").c_str());
   }
   return Format(Count.Format.c_str(), CountRecords(Connection, Count.Table, Count.Limits));
 }

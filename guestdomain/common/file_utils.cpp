@@ -26,10 +26,27 @@ bool OnSameFileSystem(const std::string& FileName, const std::string& Folder) {
 
 }  // namespace
 
+std::string ExchangeDirectory;
+
+std::string ExchangeRoot() {
+  return AddBackSlash(ExchangeDirectory.empty() ? StartDirectory : ExchangeDirectory);
+}
+
+namespace {
+
+std::string CreatedFolder(const std::string& Folder) {
+  Contract(SCreateDir(Folder), "Не удалось создать каталог " + Folder);
+  return Folder;
+}
+
+}  // namespace
+
+std::string InitializeExchangeSubDirectory(const std::string& Name) {
+  return CreatedFolder(AddBackSlash(ExchangeRoot() + Name));
+}
+
 std::string InitializeStartSubDirectory(const std::string& Name) {
-  const std::string folder = AddBackSlash(AddBackSlash(StartDirectory) + Name);
-  Contract(SCreateDir(folder), "Не удалось создать каталог " + folder);
-  return folder;
+  return CreatedFolder(AddBackSlash(AddBackSlash(StartDirectory) + Name));
 }
 
 bool IsDirectoryEmpty(const std::string& Folder) {

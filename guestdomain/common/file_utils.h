@@ -1,5 +1,6 @@
-// The guest domain's file helpers: its folders under the start directory
-// (the data root), careful copies and moves into folders that other programs
+// The guest domain's file helpers: its folders under the exchange folder
+// (shared by every station and the outside signer) and under the start
+// directory (the station's own), careful copies and moves into folders that other programs
 // watch, the export time stamp of file and folder names, and the test whether
 // a file is free for writing.
 //
@@ -14,6 +15,21 @@
 #include <vector>
 
 #include "platform/rtl/date_time.h"
+
+// The folder that every station and the outside signer share: the import,
+// mail, save, error and export folders, the exchange logs and the signer's
+// files lie there. The main program sets it to the folder of the database it
+// opens; empty (a program the signer starts in that folder) stands for the
+// start directory. Temporary folders and the program log stay under the
+// start directory, the station's own.
+extern std::string ExchangeDirectory;
+
+// AddBackSlash(ExchangeDirectory, or StartDirectory when it is empty).
+std::string ExchangeRoot();
+
+// AddBackSlash(ExchangeRoot() + Name), created with its parents (failure is
+// a contract violation).
+std::string InitializeExchangeSubDirectory(const std::string& Name);
 
 // AddBackSlash(AddBackSlash(StartDirectory) + Name), created with its
 // parents (failure is a contract violation).

@@ -13,7 +13,7 @@
 
 TBaseDirectoriesChecker::TBaseDirectoriesChecker(const std::string& LogFileName,
                                                  TDateTime StartTime)
-    : rootDir_(AddBackSlash(StartDirectory)),
+    : rootDir_(ExchangeRoot()),
       errorDir_(rootDir_ + "EXP_ERROR/" + FormatExportDateTimeString(StartTime) + "/"),
       log_(LogFileName.empty() ? nullptr : new TLogWriter(LogFileName)),
       startTime_(StartTime) {}
@@ -30,9 +30,11 @@ void TBaseDirectoriesChecker::CheckDirectories() {
 }
 
 std::string TBaseDirectoriesChecker::PrepareDestFileName(const std::string& FileName) const {
-  if (FileName.size() >= rootDir_.size() &&
-      AnsiSameText(std::string_view(FileName).substr(0, rootDir_.size()), rootDir_)) {
-    return errorDir_ + FileName.substr(rootDir_.size());
+  for (const std::string& root : {rootDir_, AddBackSlash(StartDirectory)}) {
+    if (FileName.size() >= root.size() &&
+        AnsiSameText(std::string_view(FileName).substr(0, root.size()), root)) {
+      return errorDir_ + FileName.substr(root.size());
+    }
   }
   return FileName;
 }
@@ -122,7 +124,8 @@ void TTempDirectoriesChecker::DoCheckDirectories() {
   DoCheckDirectory(RootDir() + "EXPORT/", "*.tmp");
   DoCheckDirectory(RootDir() + "EXP_SAVE/", "*.tmp");
   DoCheckDirectory(RootDir() + "EXP_OUT/", "*.tmp");
-  DoCheckDirectory(RootDir() + "TEMP/EXP_TEMP/", "*");
+  // The run folders of this station's exports.
+  DoCheckDirectory(AddBackSlash(StartDirectory) + "TEMP/EXP_TEMP/", "*");
 }
 
 void TExportDirectoriesChecker::DoCheckDirectories() {

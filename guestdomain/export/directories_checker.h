@@ -1,7 +1,8 @@
 // Checkers of the export folders: files that an interrupted export or
 // packaging left behind (".tmp" files, unsigned notifications) are moved into
-// an error folder EXP_ERROR/<start time "yyyymmddhhnnss">/ of the start
-// directory, keeping their path below the start directory, so that the next
+// an error folder EXP_ERROR/<start time "yyyymmddhhnnss">/ of the exchange
+// folder, keeping their path below the exchange folder (the station's own
+// temporary folder: below the start directory), so that the next
 // run starts clean and nothing is lost. Every move is written to the program
 // log; the checker's own protocol (when a log file is given) gets one item
 // that says what was found. An error folder that stays empty is removed when
@@ -26,7 +27,8 @@ class TBaseDirectoriesChecker : public TSBaseClass {
 
   // Moves what the checker looks for and writes the result to the protocol.
   void CheckDirectories();
-  // FileName with RootDir replaced by ErrorDir (letters folded).
+  // FileName with RootDir, or else the start directory, replaced by ErrorDir
+  // (letters folded).
   std::string PrepareDestFileName(const std::string& FileName) const;
   // Moves the file below ErrorDir; a failure is logged and clears
   // MoveSucceeded.

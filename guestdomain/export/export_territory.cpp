@@ -32,7 +32,7 @@ std::string ExportRunDirectory(TDateTime Start) {
   return GetPythonTempDirectory() + FormatExportDateTimeString(Start) + "/";
 }
 
-std::string ExportLogFileName() { return AddBackSlash(StartDirectory) + "EXP_TER.TXT"; }
+std::string ExportLogFileName() { return ExchangeRoot() + "EXP_TER.TXT"; }
 
 void CheckPythonSupported() {
   const std::string folder = PythonPackageDirectory();
@@ -87,9 +87,9 @@ void CheckExportPackageVersion(const std::string& PackageVersion, const std::str
 
 TExportedFileCopier::TExportedFileCopier(const std::string& SourceDir)
     : SourceDir(AddBackSlash(SourceDir)),
-      ExportDir(InitializeStartSubDirectory("EXPORT")),
-      SaveDir(InitializeStartSubDirectory("EXP_SAVE")),
-      OutDir(InitializeStartSubDirectory("EXP_OUT")) {}
+      ExportDir(InitializeExchangeSubDirectory("EXPORT")),
+      SaveDir(InitializeExchangeSubDirectory("EXP_SAVE")),
+      OutDir(InitializeExchangeSubDirectory("EXP_OUT")) {}
 
 void TExportedFileCopier::ProcessFile(const std::string& Name) {
   CheckMoveFileTo(SourceDir + Name, ExportDir, true);

@@ -8,6 +8,7 @@
 #include "core/sys/paths.h"
 #include "core/text/strings.h"
 #include "dbui/settings/workstation_info.h"
+#include "guestdomain/common/file_utils.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -48,7 +49,7 @@ void Check(int error) {
 }  // namespace
 
 std::string SignerIniFileName() {
-  if (!Kept().iniFile) Kept().iniFile = AddBackSlash(StartDirectory) + "signer.ini";
+  if (!Kept().iniFile) Kept().iniFile = ExchangeRoot() + "signer.ini";
   return *Kept().iniFile;
 }
 

@@ -4,6 +4,7 @@
 #include "core/sys/identity.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
+#include "guestdomain/common/file_utils.h"
 #include "guestdomain/export/lock_utils_common.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
@@ -32,11 +33,9 @@ bool TakeAndRead(const std::string& FileName, os::FileHandle& Handle, std::strin
 
 }  // namespace
 
-bool IsSignerRunning() { return IsLockFileHeld(AddBackSlash(StartDirectory) + "signer.lck"); }
+bool IsSignerRunning() { return IsLockFileHeld(ExchangeRoot() + "signer.lck"); }
 
-bool IsWebSenderRunning() {
-  return IsLockFileHeld(AddBackSlash(StartDirectory) + "EXP_OUT/TEMP/websender.lck");
-}
+bool IsWebSenderRunning() { return IsLockFileHeld(ExchangeRoot() + "EXP_OUT/TEMP/websender.lck"); }
 
 bool GetExporterLock(os::FileHandle& Handle) {
   Contract(IsExportLockEnabled(), "GetExporterLock: блокировка экспорта не настроена");

@@ -14,7 +14,7 @@
 
 TAnswerReminder::TAnswerReminder(TCustomConnection* ConnectionObject)
     : TAbstractReminder(ConnectionObject, kAnswerReminderPeriodMs),
-      MailDir(InitializeStartSubDirectory("MAIL")),
+      MailDir(InitializeExchangeSubDirectory("MAIL")),
       MessageId(Variant::MakeNull()) {
   InstallAppEventHandler(kEvImportAnswers,
                          TComEventHandler::Bind<&TAnswerReminder::hnd_ImportAnswers>(this));

@@ -12,3 +12,5 @@ class TDesktop;
 // the file cannot be opened and the loader's errors for a damaged file.
 TDesktop* LoadNewDesktopFromFile(TCustomConnection* Connection, const std::string& FileName,
                                  const std::string& Title);
+// The full name of FileName in that folder, as the loaded desktop keeps it.
+std::string DesktopFilePath(TCustomConnection* Connection, const std::string& FileName);

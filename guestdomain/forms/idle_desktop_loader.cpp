@@ -41,8 +41,29 @@ void TIdleDesktopLoader::hnd_ConnectionFree(TComEvent&) { FreeObject(action_); }
 
 void TIdleDesktopLoader::IdleLoadDesktop() { LoadDesktop(); }
 
+namespace {
+
+// Clears and frees every desktop of Container but Kept marked with the
+// file's attribute.
+void CloseDesktopsOfFile(TDesktopsContainer* Container, const std::string& Attr, TDesktop* Kept) {
+  for (int i = Container->GetDesktopCount() - 1; i >= 0; --i) {
+    TDesktop* desktop = Container->GetDesktops(i);
+    if (desktop == Kept || desktop->get_Attr(Attr).IsNull()) continue;
+    desktop->Clear();
+    FreeObject(desktop);
+  }
+}
+
+}  // namespace
+
 TDesktop* TIdleDesktopLoader::LoadDesktop() {
   if (!Message.empty()) MessageBox(os::AnsiToOem(Message), kMbKindWarning | kMbOk);
+  // The windows of a desktop file keep the names stored in it, so the
+  // file's desktop open before goes first: two cannot live side by side.
+  if (ClosePrevious) {
+    CloseDesktopsOfFile(GetDesktopsContainer(),
+                        kDesktopFileAttr + DesktopFilePath(Connection, FileName), nullptr);
+  }
   TDesktop* desktop = LoadNewDesktopFromFile(Connection, FileName, Title);
   if (ClosePrevious) DoClosePrevious(GetDesktopsContainer(), desktop);
   return desktop;
@@ -50,12 +71,7 @@ TDesktop* TIdleDesktopLoader::LoadDesktop() {
 
 void TIdleDesktopLoader::DoClosePrevious(TDesktopsContainer* Container, TDesktop* NewDesktop) {
   const std::string attr = kDesktopFileAttr + NewDesktop->FileName();
-  for (int i = Container->GetDesktopCount() - 1; i >= 0; --i) {
-    TDesktop* desktop = Container->GetDesktops(i);
-    if (desktop == NewDesktop || desktop->get_Attr(attr).IsNull()) continue;
-    desktop->Clear();
-    FreeObject(desktop);
-  }
+  CloseDesktopsOfFile(Container, attr, NewDesktop);
   NewDesktop->AddAttr(attr);
 }
 

@@ -27,8 +27,9 @@ class TIdleDesktopLoader : public TSBaseClass {
   // Clears and frees every other desktop of Container marked with the new
   // desktop's file, then marks the new one.
   void DoClosePrevious(TDesktopsContainer* Container, TDesktop* NewDesktop);
-  // Shows Message (when set), loads FileName into a new desktop titled
-  // Title, closes the previous one when asked; the new desktop.
+  // Shows Message (when set), closes the file's desktop opened before when
+  // asked (its windows' names are the new ones'), loads FileName into a new
+  // desktop titled Title and marks it; the new desktop.
   virtual TDesktop* LoadDesktop();
 
   TCustomConnection* Connection;

@@ -6,6 +6,7 @@
 #include "core/sys/identity.h"
 #include "core/sys/paths.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "guestdomain/common/file_utils.h"
 #include "guestdomain/common/program_settings.h"
 #include "guestdomain/import/import_errors.h"
 #include "lib/log/exception_report.h"
@@ -145,7 +146,7 @@ void RunImportDefault(void*, TComEvent& Event) {
 }  // namespace
 
 void RunShowingImportLog(const std::string& LogName, const std::function<void()>& Import) {
-  const std::string logName = AddBackSlash(StartDirectory) + LogName;
+  const std::string logName = ExchangeRoot() + LogName;
   const int64_t position = CalcEndFile(logName);
   struct ShowLog {
     const std::string& name;

@@ -2,12 +2,12 @@
 
 #include "core/sys/identity.h"
 #include "core/sys/paths.h"
+#include "guestdomain/common/file_utils.h"
 #include "lib/progress/progress.h"
 #include "platform/rtl/date_time.h"
 
 TBaseXMLImporter::TBaseXMLImporter(TObject* ConnectionObject, const std::string& LogFileName)
-    : Connection(ConnectionObject),
-      Log(MakeOwned<TLogWriter>(AddBackSlash(StartDirectory) + LogFileName)) {}
+    : Connection(ConnectionObject), Log(MakeOwned<TLogWriter>(ExchangeRoot() + LogFileName)) {}
 
 void TBaseXMLImporter::CreateFileSource(const std::string& InDirName,
                                         const std::string& SaveDirName,

@@ -163,9 +163,9 @@ bool TArchiveForImport::DeleteSourceFile() {
 
 TImportFileSource::TImportFileSource(const std::string& InDirName, const std::string& SaveDirName,
                                      const std::string& ErrorDirName)
-    : InDir(InitializeStartSubDirectory(InDirName)),
-      SaveDir(InitializeStartSubDirectory(SaveDirName)),
-      ErrorDir(InitializeStartSubDirectory(ErrorDirName)),
+    : InDir(InitializeExchangeSubDirectory(InDirName)),
+      SaveDir(InitializeExchangeSubDirectory(SaveDirName)),
+      ErrorDir(InitializeExchangeSubDirectory(ErrorDirName)),
       TempDir(InitializeStartSubDirectory("TEMP/IMP_TEMP")) {}
 
 TImportFileSource::~TImportFileSource() = default;

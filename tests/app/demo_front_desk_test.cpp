@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -23,6 +25,7 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/common/guest_lookups.h"
+#include "guestdomain/export/export_territory.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
@@ -301,6 +304,44 @@ TEST_F(DemoFrontDesk, TheClerkFindsTheConfigurationCompleteAndMayScanAndRunRepor
   EXPECT_EQ(refused, std::vector<std::string>{});
   EXPECT_EQ(reports,
             (std::vector<std::string>{"Action_Reports_RWF_Create", "Action_Reports_RWF_Open"}));
+}
+
+// Two stations, each with a data folder of its own, open one database: the
+// files waiting in its import folder are counted on both tool bars, the
+// export folder of both is the one beside the database, and each station's
+// log stays in its own data folder, where no exchange folder appears.
+TEST_F(DemoFrontDesk, TwoStationsOnOneDatabaseShareTheFoldersBesideIt) {
+  const std::string kst = MakeDemo();
+  const std::filesystem::path shared = std::filesystem::path(kst).parent_path();
+  std::filesystem::create_directories(shared / "IMPORT");
+  std::ofstream(shared / "IMPORT" / "guest1.xml") << "<a/>";
+  std::ofstream(shared / "IMPORT" / "guest2.xml") << "<a/>";
+  TempDir second;
+  for (const std::string& home : {home_.path(), second.path()}) {
+    SCOPED_TRACE(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ProgramRun run;
+    std::string waiting, exportDir;
+    run.steps = {
+        LogInAsTheClerk,
+        [&] {
+          if (!AtTheDesk(run)) return false;
+          MainForm()->ToolBar()->Refresh();
+          waiting = MainForm()->ToolBar()->LabelOf("Label_ImportPredReg_ShowFiles")->Caption();
+          exportDir = global_PythonExportTerritoryDir;
+          MainForm()->Close();
+          return true;
+        },
+    };
+    EXPECT_EQ(run.Start({kst}), 0);
+    EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes);
+    EXPECT_EQ(waiting, "Доступно (2)");
+    EXPECT_EQ(exportDir, (shared / "EXPORT").string() + "/");
+    const std::filesystem::path own = std::filesystem::path(home) / "kalo";
+    EXPECT_TRUE(std::filesystem::exists(own / "kalo.cnf"));
+    for (const char* folder : {"IMPORT", "MAIL", "SAVE", "ERROR", "EXPORT", "EXP_OUT"})
+      EXPECT_FALSE(std::filesystem::exists(own / folder)) << folder;
+  }
 }
 
 }  // namespace

@@ -126,14 +126,15 @@ class EndToEnd : public ::testing::Test {
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("XDG_DATA_HOME");
   }
-  std::string DataRoot() const { return home_.path() + "/kalo"; }
+  // Where the program and the signer meet: beside the demo database.
+  std::string ExchangeFolder() const { return home_.path() + "/kalo/demo"; }
 
   // The stand-in signer's part of a run. Before the run: the packager beside
   // the program, and the signer's settings naming the export lock, which the
   // export takes and the signer hands over to the packager.
   void PrepareTheSigner() {
     fs::copy_file(KALO_PACKAGER_PROGRAM, home_ / "prog/kalo-packager");
-    packagertest::WriteText(DataRoot() + "/signer.ini",
+    packagertest::WriteText(ExchangeFolder() + "/signer.ini",
                             "[general]\r\nlock_file=" + LockFile() + "\r\n");
   }
   // Once the export has ended: the tool bar's counts noted, the
@@ -141,11 +142,12 @@ class EndToEnd : public ::testing::Test {
   // on a thread of its own.
   void SignAndPack(TCustomConnection* C, const std::string& Kst) {
     countsAfterExport_ = Captions(kExportCounts);
-    const std::string signedDir = DataRoot() + "/SIGNED";
-    exportroad::SignNotifications(DataRoot() + "/EXPORT", signedDir, exportroad::SendsPlan(C));
+    const std::string signedDir = ExchangeFolder() + "/SIGNED";
+    exportroad::SignNotifications(ExchangeFolder() + "/EXPORT", signedDir,
+                                  exportroad::SendsPlan(C));
     signer_ = std::thread([this, Kst, signedDir] {
       packagerCode_ =
-          packagertest::RunSignerIn({DataRoot(), LockFile(), home_ / "prog/kalo-packager"},
+          packagertest::RunSignerIn({ExchangeFolder(), LockFile(), home_ / "prog/kalo-packager"},
                                     {Kst, signedDir, "<wnd>", "DEBUG"}, true);
       packed_ = true;
     });
@@ -173,7 +175,7 @@ class EndToEnd : public ::testing::Test {
   std::vector<std::string> countsAfterExport_, countsAfterPacking_;
 
  private:
-  std::string LockFile() const { return DataRoot() + "/export.lck"; }
+  std::string LockFile() const { return ExchangeFolder() + "/export.lck"; }
 
   std::thread signer_;
   std::atomic<bool> packed_ = false;
@@ -368,7 +370,7 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
           prepared.push_back(rows->FieldByName("КодРегистр")->AsString() + " " +
                              rows->FieldByName("ИмяФайла")->AsString());
         rfSends = Owned<TDataSet>(SelectByReqStr(c, "PRJ_RGRF", ""))->RecordCount();
-        exported = exportroad::Names(DataRoot() + "/EXPORT");
+        exported = exportroad::Names(ExchangeFolder() + "/EXPORT");
         SignAndPack(c, kst);
         return true;
       },
@@ -396,7 +398,7 @@ TEST_F(EndToEnd, TheClerksExportIsSignedAndPackedAndTheToolBarCountsFollow) {
   EXPECT_EQ(rfSends, 2);
   // One package a send: the guests' registrations and the citizens'.
   EXPECT_EQ(packagerCode, 0);
-  EXPECT_EQ(exportroad::CheckPackages(DataRoot()).size(), 2u);
+  EXPECT_EQ(exportroad::CheckPackages(ExchangeFolder()).size(), 2u);
   // Prepared sends are not yet sent: the counts stay until the packages
   // are made, and then move from "to export" to "awaiting an answer".
   EXPECT_EQ(countsAfterExport_,
@@ -625,8 +627,8 @@ TEST_F(EndToEnd, AGuestRegisteredThroughTheCardIsSentAndItsCardThenRefusesEditin
   const std::string before = fileOfTheGuest.substr(0, mark),
                     after = fileOfTheGuest.substr(mark + 1);
   int packedTheGuest = 0;
-  for (const std::string& archive : exportroad::CheckPackages(DataRoot())) {
-    for (const std::string& name : exportroad::Names(DataRoot() + "/unpacked/" + archive)) {
+  for (const std::string& archive : exportroad::CheckPackages(ExchangeFolder())) {
+    for (const std::string& name : exportroad::Names(ExchangeFolder() + "/unpacked/" + archive)) {
       packedTheGuest += name.size() >= fileOfTheGuest.size() && name.rfind(before, 0) == 0 &&
                         name.compare(name.size() - after.size(), after.size(), after) == 0;
     }

@@ -3,8 +3,15 @@
 // makes the demo in a fresh data folder and `kalo <file>` opens it, as
 // `make run` does; the login dialog comes up by itself, the clerk types the
 // login and password, the boxes that follow are read and answered, the
-// main window shows the hotel in its caption, and closing it asks once and
-// ends the program. Pictures of each step are
+// main window shows the hotel in its caption; the clerk opens the list of
+// registrations from the tool bar, registers a foreign guest of the demo
+// (an existing person and passport, chosen in the card) and sees the new
+// row in the list and the tool bar's count go up; closing the window asks
+// once and ends the program; then a second station, a program with a data
+// folder of its own, opens the same database and shows the new
+// registration in its tool bar and list. What the screen shows is read
+// back from its pictures by the OCR engine the program uses. Pictures of
+// each step are
 // kept in the test's folder (and in KALO_KEEP_PNG when set).
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +23,7 @@
 #include <vector>
 
 #include "app/demo_database.h"
+#include "ocr/tesseract_ocr.h"
 #include "platform/os/process_info.h"
 #include "tests/app/walk/x_session.h"
 #include "tests/support/temp_dir.h"
@@ -32,6 +40,41 @@ constexpr char kLoginCaption[] = "Ввод пароля";
 // Generous for a sanitized build on a loaded machine; a hang still ends.
 constexpr int kStartMs = 90000;
 constexpr int kStepMs = 45000;
+
+// Places in the program's windows, from the window's own origin: the tool
+// bar lies under the main window's menu bar where its layout puts its
+// controls, the card's fields where the card's layout puts them.
+struct Spot {
+  int x, y;
+};
+constexpr int kMenuBarHeight = 24;
+constexpr Spot kAddRegistryButton{87, kMenuBarHeight + 32};
+constexpr Spot kRegistryAllLabel{185, kMenuBarHeight + 32};
+// The tool bar's first group, where the registrations' counts are.
+constexpr int kToolBarInputWidth = 340, kToolBarHeight = 118;
+constexpr char kNewRegistryCard[] = "Регистрации ИГ: добавление";
+constexpr Spot kCardRoom{333, 83};
+constexpr Spot kCardPersonSearch{141, 123};
+constexpr Spot kCardDocumentSearch{190, 184};
+constexpr Spot kCardMigrationSeries{73, 240};
+constexpr Spot kCardMigrationNumber{177, 240};
+constexpr Spot kCardSave{598, 751};
+constexpr char kDocumentChooser[] = "Документы";
+
+// The text the OCR engine reads in Area of Picture, drawn three times as
+// large (the engine reads screen type better so), saved as Png; one line of
+// words a line.
+std::string Read(const QImage& Picture, const QRect& Area, const std::string& Png) {
+  const QImage part = Picture.copy(Area).scaled(Area.width() * 3, Area.height() * 3,
+                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  part.save(QString::fromStdString(Png));
+  try {
+    TRecognizer recognizer(Png, "rus+eng");
+    return recognizer.GetAllWords();
+  } catch (const std::exception& e) {
+    return std::string("(no recognition: ") + e.what() + ")";
+  }
+}
 
 class KaloWalk : public ::testing::Test {
  protected:
@@ -57,14 +100,83 @@ class KaloWalk : public ::testing::Test {
 
   // The program with the display and the fresh data folder, its output
   // into "kalo-<n>.log" of the test's folder.
-  walk::Background Start(walk::XSession& X, const std::vector<std::string>& Args) {
+  walk::Background Start(walk::XSession& X, const std::vector<std::string>& Args,
+                         const std::vector<std::string>& Environment) {
     const std::string log = out_ / ("kalo-" + std::to_string(++starts_) + ".log");
     const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     std::vector<std::string> argv{KaloPath()};
     argv.insert(argv.end(), Args.begin(), Args.end());
-    walk::Background program(X.Env(argv, environment_), fd);
+    walk::Background program(X.Env(argv, Environment), fd);
     close(fd);
     return program;
+  }
+
+  // Waits for the login dialog over the main window, logs in as the demo's
+  // clerk, and reads, pictures (Prefix + "after_login_<n>.png") and answers
+  // with Enter every window that comes up, until the main window names the
+  // hotel and stays alone for a moment; the main window and the boxes' names.
+  void LogInAsTheClerk(walk::XSession& x, walk::Background& program, const std::string& Prefix,
+                       Window* Main, std::vector<std::string>* Boxes) {
+    const Window login = x.WaitFor([](const Window& w) { return w.name == kLoginCaption; },
+                                   kStartMs, Prefix + "no_login_dialog");
+    ASSERT_FALSE(login.id.empty()) << "no login dialog; the windows:\n" << x.Seen();
+    Window& main = *Main;
+    for (const Window& w : x.Windows())
+      if (w.id != login.id && w.name.rfind(KALO_PROJECT_NAME, 0) == 0) main = w;
+    ASSERT_FALSE(main.id.empty()) << "no main window behind the login; the windows:\n" << x.Seen();
+    x.Shot(Prefix + "login_dialog.png");
+
+    // The login box is the upper edit, right of its label.
+    x.Keys(login, {});
+    x.Click(login, login.width * 2 / 3, login.height / 5);
+    x.Type(kDefaultDemoClerkLogin);
+    x.Keys(login, {"Tab"});
+    x.Type(kDefaultDemoClerkPassword);
+    x.Keys(login, {"Return"});
+
+    std::vector<std::string>& boxes = *Boxes;
+    const auto deadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
+    int quiet = 0;
+    std::string caption;
+    while (walk::Clock::now() < deadline && quiet < 8) {
+      ASSERT_TRUE(program.Running()) << "the program ended; the boxes:\n"
+                                     << ::testing::PrintToString(boxes);
+      bool other = false;
+      for (const Window& w : x.Windows()) {
+        if (w.id == main.id) {
+          caption = w.name;
+          continue;
+        }
+        other = true;
+        boxes.push_back(w.name);
+        x.Shot(Prefix + "after_login_" + std::to_string(boxes.size()) + ".png");
+        x.Keys(w, {"Return"});
+        walk::Sleep(300);
+        break;
+      }
+      quiet = !other && caption.find(kDemoCompanyName) != std::string::npos ? quiet + 1 : 0;
+      walk::Sleep(250);
+    }
+    ASSERT_EQ(quiet, 8) << "the main window did not settle; its caption \"" << caption
+                        << "\", the windows:\n"
+                        << x.Seen() << "the boxes: " << ::testing::PrintToString(boxes);
+    // No login refusal among what came up.
+    for (const std::string& box : boxes)
+      EXPECT_EQ(box.find(kLoginCaption), std::string::npos) << "the login came again";
+  }
+
+  // Alt+F4 on the main window: the close question comes once, Enter
+  // answers Yes and the program ends by itself with 0.
+  void Close(walk::XSession& x, const Window& main, walk::Background& program,
+             const std::string& Prefix) {
+    x.Keys(main, {"alt+F4"});
+    const Window question =
+        x.WaitFor([&](const Window& w) { return w.id != main.id && w.name == KALO_PROJECT_NAME; },
+                  kStepMs, Prefix + "no_close_question");
+    ASSERT_FALSE(question.id.empty()) << "no close question; the windows:\n" << x.Seen();
+    x.Shot(Prefix + "close_question.png");
+    x.Keys(question, {"Return"});
+    EXPECT_EQ(program.WaitEnd(kStepMs), 0) << "the windows:\n" << x.Seen();
   }
 
   TempDir home_;
@@ -72,6 +184,30 @@ class KaloWalk : public ::testing::Test {
   std::vector<std::string> environment_;
   int starts_ = 0;
 };
+
+// The text of Area of the window's own picture; the parts read are saved as
+// Png in the test's folder.
+std::string ReadWindow(const walk::XSession& X, const Window& W, const QRect& Area,
+                       const std::string& Png) {
+  const QImage picture = X.Read({"-id", W.id});
+  if (picture.isNull()) return "(no picture of the window)";
+  return Read(picture, Area, X.Folder() + "/" + Png);
+}
+
+// Reads Area of the window until its text holds Text and Also, at most
+// kStepMs; the last text read.
+std::string WaitForText(const walk::XSession& X, const Window& W, const QRect& Area,
+                        const std::string& Text, const std::string& Png,
+                        const std::string& Also = "") {
+  const auto deadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
+  std::string text;
+  do {
+    text = ReadWindow(X, W, Area, Png);
+    if (text.find(Text) != std::string::npos && text.find(Also) != std::string::npos) return text;
+    walk::Sleep(300);
+  } while (walk::Clock::now() < deadline);
+  return text;
+}
 
 TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   walk::XSession x(out_.path());
@@ -85,74 +221,121 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   ASSERT_EQ(kst, home_ / "data/kalo/demo/" + kDemoKstName) << demo.text;
 
   // The login dialog comes up by itself over the main window.
-  walk::Background program = Start(x, {kst});
-  const Window login = x.WaitFor([](const Window& w) { return w.name == kLoginCaption; }, kStartMs,
-                                 "no_login_dialog");
-  ASSERT_FALSE(login.id.empty()) << "no login dialog; the windows:\n" << x.Seen();
+  walk::Background program = Start(x, {kst}, environment_);
   Window main;
-  for (const Window& w : x.Windows())
-    if (w.id != login.id && w.name.rfind(KALO_PROJECT_NAME, 0) == 0) main = w;
-  ASSERT_FALSE(main.id.empty()) << "no main window behind the login; the windows:\n" << x.Seen();
-  x.Shot("login_dialog.png");
-
-  // The login box is the upper edit, right of its label.
-  x.Keys(login, {});
-  x.Click(login, login.width * 2 / 3, login.height / 5);
-  x.Type(kDefaultDemoClerkLogin);
-  x.Keys(login, {"Tab"});
-  x.Type(kDefaultDemoClerkPassword);
-  x.Keys(login, {"Return"});
-
-  // Every window that comes up after the login is read, pictured and
-  // answered with Enter, until the main window names the hotel and stays
-  // alone for a moment.
   std::vector<std::string> boxes;
-  const auto deadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
-  int quiet = 0;
-  std::string caption;
-  while (walk::Clock::now() < deadline && quiet < 8) {
-    ASSERT_TRUE(program.Running()) << "the program ended; the boxes:\n"
-                                   << ::testing::PrintToString(boxes);
-    bool other = false;
-    for (const Window& w : x.Windows()) {
-      if (w.id == main.id) {
-        caption = w.name;
-        continue;
-      }
-      other = true;
-      boxes.push_back(w.name);
-      x.Shot("after_login_" + std::to_string(boxes.size()) + ".png");
-      x.Keys(w, {"Return"});
-      walk::Sleep(300);
-      break;
-    }
-    quiet = !other && caption.find(kDemoCompanyName) != std::string::npos ? quiet + 1 : 0;
-    walk::Sleep(250);
-  }
-  ASSERT_EQ(quiet, 8) << "the main window did not settle; its caption \"" << caption
-                      << "\", the windows:\n"
-                      << x.Seen() << "the boxes: " << ::testing::PrintToString(boxes);
+  LogInAsTheClerk(x, program, "", &main, &boxes);
+  if (HasFatalFailure()) return;
   const QImage window = x.Shot("main_window.png");
   ASSERT_FALSE(window.isNull());
   EXPECT_GT(main.width, 500);
   EXPECT_GT(main.height, 300);
-  // No login refusal and no start failure among what came up.
-  for (const std::string& box : boxes) {
-    EXPECT_EQ(box.find(kLoginCaption), std::string::npos) << "the login came again";
-  }
   // The greeting and the demo's unsent registrations, nothing more.
   EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
 
+  // The tool bar counts the demo's three registrations of foreign guests.
+  const QRect toolBar(0, kMenuBarHeight, kToolBarInputWidth, kToolBarHeight);
+  const QRect desk(0, kMenuBarHeight + kToolBarHeight, main.width,
+                   main.height - kMenuBarHeight - kToolBarHeight);
+  const std::string countsBefore = ReadWindow(x, main, toolBar, "toolbar_before.png");
+  EXPECT_NE(countsBefore.find("Все (3)"), std::string::npos) << countsBefore;
+
+  // The count opens the list of registrations on a desktop of its own.
+  x.Click(main, kRegistryAllLabel.x, kRegistryAllLabel.y);
+  const std::string list = WaitForText(x, main, desk, "REGISTRY", "registry_list.png", "из 3");
+  ASSERT_NE(list.find("REGISTRY"), std::string::npos) << list << "\nthe windows:\n" << x.Seen();
+  EXPECT_NE(list.find("из 3"), std::string::npos) << list;
+
+  // The tool bar's button opens the new registration's card.
+  x.Click(main, kAddRegistryButton.x, kAddRegistryButton.y);
+  const Window card = x.WaitFor([](const Window& w) { return w.name == kNewRegistryCard; }, kStepMs,
+                                "no_registry_card");
+  ASSERT_FALSE(card.id.empty()) << "no card; the windows:\n" << x.Seen();
+  x.Shot("registry_card_new.png");
+  // The guest: the demo's German guest, found by his name and taken from
+  // the list under the field.
+  x.Click(card, kCardPersonSearch.x, kCardPersonSearch.y);
+  x.Type("Шмидт");
+  walk::Sleep(800);
+  x.Keys(card, {"Down", "Return"});
+  walk::Sleep(500);
+  // His passport, chosen from his documents.
+  x.Click(card, kCardDocumentSearch.x, kCardDocumentSearch.y);
+  x.Keys(card, {"Down"});
+  const Window documents = x.WaitFor([](const Window& w) { return w.name == kDocumentChooser; },
+                                     kStepMs, "no_document_chooser");
+  ASSERT_FALSE(documents.id.empty()) << "no documents to choose; the windows:\n" << x.Seen();
+  x.Shot("registry_card_documents.png");
+  x.Keys(documents, {"Return"});
+  walk::Sleep(500);
+  // The room and the migration card.
+  x.Click(card, kCardRoom.x, kCardRoom.y);
+  x.Type("310");
+  x.Click(card, kCardMigrationSeries.x, kCardMigrationSeries.y);
+  x.Type("4617");
+  x.Click(card, kCardMigrationNumber.x, kCardMigrationNumber.y);
+  x.Type("7654322");
+  walk::Sleep(300);
+  x.Shot("registry_card_filled.png");
+  x.Click(card, kCardSave.x, kCardSave.y);
+  // The card closes; every box on the way is pictured and answered.
+  std::vector<std::string> saving;
+  const auto saveDeadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
+  bool closed = false;
+  while (walk::Clock::now() < saveDeadline && !closed) {
+    closed = true;
+    for (const Window& w : x.Windows()) {
+      if (w.id == main.id) continue;
+      closed = false;
+      if (w.id == card.id) continue;
+      walk::Sleep(1500);  // drawn
+      const std::string png = "saving_" + std::to_string(saving.size() + 1) + ".png";
+      x.Shot(png);
+      saving.push_back(w.name + ": " +
+                       ReadWindow(x, w, QRect(0, 0, w.width, w.height), "text_" + png));
+      x.Keys(w, {"Return"});
+      walk::Sleep(500);
+      break;
+    }
+    walk::Sleep(250);
+  }
+  ASSERT_TRUE(closed) << "the card stays open; the windows:\n"
+                      << x.Seen() << "the boxes: " << ::testing::PrintToString(saving);
+
+  // The list opens again on the new row, the fourth of four, and the tool
+  // bar counts four.
+  const std::string listAfter =
+      WaitForText(x, main, desk, "Запись 4 из 4", "registry_list_after.png");
+  EXPECT_NE(listAfter.find("Запись 4 из 4"), std::string::npos) << listAfter;
+  const std::string countsAfter = WaitForText(x, main, toolBar, "Все (4)", "toolbar_after.png");
+  EXPECT_NE(countsAfter.find("Все (4)"), std::string::npos) << countsAfter;
+
   // The end of the day: the window's close asks once, Enter answers Yes,
   // and the program ends by itself.
-  x.Keys(main, {"alt+F4"});
-  const Window question =
-      x.WaitFor([&](const Window& w) { return w.id != main.id && w.name == KALO_PROJECT_NAME; },
-                kStepMs, "no_close_question");
-  ASSERT_FALSE(question.id.empty()) << "no close question; the windows:\n" << x.Seen();
-  x.Shot("close_question.png");
-  x.Keys(question, {"Return"});
-  EXPECT_EQ(program.WaitEnd(kStepMs), 0) << "the windows:\n" << x.Seen();
+  Close(x, main, program, "");
+  if (HasFatalFailure()) return;
+
+  // Another station: a second program with a data folder of its own opens
+  // the same database, and its tool bar and list show the new registration.
+  std::vector<std::string> second = environment_;
+  for (std::string& variable : second)
+    if (variable.rfind("XDG_DATA_HOME=", 0) == 0) variable = "XDG_DATA_HOME=" + home_ / "data2";
+  walk::Background other = Start(x, {kst}, second);
+  Window otherMain;
+  std::vector<std::string> otherBoxes;
+  LogInAsTheClerk(x, other, "station2_", &otherMain, &otherBoxes);
+  if (HasFatalFailure()) return;
+  x.Shot("station2_main_window.png");
+  const std::string otherCounts =
+      WaitForText(x, otherMain, toolBar, "Все (4)", "station2_toolbar.png");
+  EXPECT_NE(otherCounts.find("Все (4)"), std::string::npos) << otherCounts;
+  x.Click(otherMain, kRegistryAllLabel.x, kRegistryAllLabel.y);
+  const std::string otherList =
+      WaitForText(x, otherMain, desk, "REGISTRY", "station2_registry_list.png", "из 4");
+  EXPECT_NE(otherList.find("REGISTRY"), std::string::npos) << otherList;
+  EXPECT_NE(otherList.find("из 4"), std::string::npos) << otherList;
+  EXPECT_TRUE(std::filesystem::exists(home_ / "data2/kalo/kalo.cnf")) << "its own settings";
+  Close(x, otherMain, other, "station2_");
 }
 
 }  // namespace

@@ -231,6 +231,8 @@ class XSession {
   bool Started() const { return failure_.empty() && !display_.empty(); }
   const std::string& Failure() const { return failure_; }
   const std::string& Display() const { return display_; }
+  // Where the pictures go.
+  const std::string& Folder() const { return folder_; }
 
   // Argv run through env with this display.
   std::vector<std::string> Env(std::vector<std::string> Argv,
@@ -241,11 +243,12 @@ class XSession {
     return full;
   }
 
-  // One xdotool command (arguments in 1251; xdotool reads and prints UTF-8).
+  // One xdotool command (arguments in 1251, which the process start passes
+  // on in UTF-8; xdotool prints UTF-8).
   Output Xdo(std::vector<std::string> Args, int TimeoutMs = 10000) const {
-    for (std::string& a : Args) a = os::Cp1251ToUtf8(a);
     Args.insert(Args.begin(), "xdotool");
-    Output out = RunFor(Env(Args), TimeoutMs);
+    // xdotool reads its text in the locale's code: a UTF-8 one.
+    Output out = RunFor(Env(Args, {"LC_ALL=C.UTF-8"}), TimeoutMs);
     std::string text;
     if (os::TryUtf8ToCp1251(out.text, &text)) out.text = text;
     return out;

@@ -111,4 +111,26 @@ TEST_F(DesktopFileTest, TheSameDesktopFileLoadedAtIdleTwiceLeavesOneDesktop) {
   EXPECT_EQ(container_->GetDesktopCount(), 2) << "each loader loads once";
 }
 
+// The windows of a desktop file keep their stored names: the desktop the
+// file opened before goes before the file opens again, so the names never
+// meet.
+TEST_F(DesktopFileTest, TheSameDesktopFileOfNamedWindowsOpensAgainInPlaceOfTheFirst) {
+  PlaceOnNewDesktop(NewPlainForm(main_.get(), "Guests", "Гости"), "Приём");
+  {
+    TFileStream file(dir_ / "приём.wds", fmCreate);
+    container_->GetActiveDesktop()->SaveToFileStream(&file);
+  }
+  container_->GetActiveDesktop()->Free();
+  ShownMessages boxes;
+  for (const char* title : {"Заезд", "Снова"}) {
+    new TIdleDesktopLoader(nullptr, "приём.wds", title);
+    GetIdleManager(nullptr)->Perform();
+    ASSERT_EQ(container_->GetDesktopCount(), 1) << title;
+    EXPECT_EQ(container_->GetDesktops(0)->Title(), title);
+    ASSERT_EQ(container_->GetDesktops(0)->GetWindowCount(), 1) << title;
+    EXPECT_EQ(container_->GetDesktops(0)->GetWindows()[0]->Name(), "Guests");
+  }
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+}
+
 }  // namespace

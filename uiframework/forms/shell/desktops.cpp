@@ -7,6 +7,7 @@
 #include "core/streams/stream_routines.h"
 #include "core/sys/paths.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/rtl/logging.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/idle_blocker.h"
@@ -241,6 +242,43 @@ void IdleLoadDesktopFromFileStream(TCustomConnection* Connection, TStream* Strea
   auto* step = new TIdleAvoidProcessMessages(
       TIdleAvoidProcessMessages::TCallback::Bind<&TSafeIdleLoadDestop::Load>(loader), loader);
   HoldBackOnAsyncRequests(step);
+}
+
+void TDesktopsSnapshot::Take() {
+  saved_.clear();
+  active_ = -1;
+  TDesktopsContainer* container;
+  if (!TryGetDesktopsContainer(container)) return;
+  TDesktop* active = container->GetActiveDesktop();
+  for (int i = 0; i < container->GetDesktopCount(); ++i) {
+    TDesktop* desktop = container->GetDesktops(i);
+    TMemoryStream windows;
+    desktop->SaveToStream(&windows);
+    if (desktop == active) active_ = static_cast<int>(saved_.size());
+    saved_.push_back({desktop->Title(), desktop->FileName(), ReadToEnd(&windows)});
+  }
+}
+
+void TDesktopsSnapshot::Reopen(TCustomConnection* Connection) {
+  TDesktopsContainer* container;
+  if (!TryGetDesktopsContainer(container)) return;
+  TDesktop* active = nullptr;
+  for (size_t i = 0; i < saved_.size(); ++i) {
+    const TSaved& saved = saved_[i];
+    TDesktop* desktop = container->NewDesktop();
+    try {
+      Owned<TMemoryStream> windows = BytesStream(saved.windows);
+      desktop->LoadFromStream(Connection, windows.get());
+    } catch (Exception& e) {
+      LogException(e);
+    }
+    desktop->SetFileName(saved.fileName);
+    desktop->SetTitle(saved.title);
+    if (static_cast<int>(i) == active_) active = desktop;
+  }
+  if (active != nullptr) container->SetActiveDesktop(active);
+  saved_.clear();
+  active_ = -1;
 }
 
 std::string DesktopDialogOptions() {

@@ -160,6 +160,29 @@ void IdleLoadDesktopFromFileStream(TCustomConnection* Connection, TStream* Strea
                                    const std::string& Title, const std::string& FileName,
                                    TDesktopLoadedProc Callback = nullptr);
 
+// The container's desktops as their windows' streams, titles and files, and
+// which one was active: taken before a run that must have no window open
+// over the data, and opened again after it.
+class TDesktopsSnapshot {
+ public:
+  // Saves every desktop of the container (nothing without a container).
+  void Take();
+  // Opens each saved desktop again in a new desktop, in the saved order,
+  // and activates the one that was active. A desktop that cannot be opened
+  // again is logged and left out; the others still open.
+  void Reopen(TCustomConnection* Connection);
+  int Count() const { return static_cast<int>(saved_.size()); }
+
+ private:
+  struct TSaved {
+    std::string title;
+    std::string fileName;
+    std::string windows;
+  };
+  std::vector<TSaved> saved_;
+  int active_ = -1;
+};
+
 // The option text of the desktop file dialogs, with the storage folder of
 // desktop files of the application's connection.
 std::string DesktopDialogOptions();
