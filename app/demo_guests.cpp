@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/cards/predreg_scan_card.h"
 #include "app/cards/registry_residence_document.h"
 #include "app/demo_database.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -71,25 +72,29 @@ constexpr int kHostDocument = 6;
 
 void FillDemoGuests(TMeridDB_Connection* Connection) {
   AddRows(Connection, "S_STATE",
-          {{{"КодГос-ва", kRussia}, {"Гос-во", "Россия"}, {"КодВъезда", 0}},
-           {{"КодГос-ва", 156}, {"Гос-во", "Китай"}, {"КодВъезда", 2}},
-           {{"КодГос-ва", 276}, {"Гос-во", "Германия"}, {"КодВъезда", 2}},
-           {{"КодГос-ва", 860}, {"Гос-во", "Узбекистан"}, {"КодВъезда", 1}}});
+          {{{"КодГос-ва", kRussia}, {"Гос-во", "Россия"}, {"Альфа3", "RUS"}, {"КодВъезда", 0}},
+           {{"КодГос-ва", 156}, {"Гос-во", "Китай"}, {"Альфа3", "CHN"}, {"КодВъезда", 2}},
+           {{"КодГос-ва", 276}, {"Гос-во", "Германия"}, {"Альфа3", "DEU"}, {"КодВъезда", 2}},
+           {{"КодГос-ва", 860}, {"Гос-во", "Узбекистан"}, {"Альфа3", "UZB"}, {"КодВъезда", 1}}});
   // The identity documents of citizens (group 1; a Russian passport has no
   // expiry date, group 57) and of foreigners (group 2), and the documents
   // of a foreigner's right of stay (group 3) that the registration card
   // offers: the visa, which a guest of a visa-regime state needs, is the
-  // type the program knows as the visa.
-  AddRows(Connection, "S_DOCUM",
-          {{{"КодВидДок", kVisaDocumentType}, {"ВидДокум", "Виза"}},
-           {{"КодВидДок", 5}, {"ВидДокум", "Вид на жительство"}},
-           {{"КодВидДок", 6}, {"ВидДокум", "Разрешение на временное проживание"}},
-           {{"КодВидДок", 21}, {"ВидДокум", "Паспорт гражданина Российской Федерации"}},
-           {{"КодВидДок", 103}, {"ВидДокум", "Паспорт иностранного гражданина"}}});
+  // type the program knows as the visa. A foreign passport is the
+  // document of the machine-readable zone's type "P" whose number a scan's
+  // zone gives (group 29).
+  AddRows(
+      Connection, "S_DOCUM",
+      {{{"КодВидДок", kVisaDocumentType}, {"ВидДокум", "Виза"}},
+       {{"КодВидДок", 5}, {"ВидДокум", "Вид на жительство"}},
+       {{"КодВидДок", 6}, {"ВидДокум", "Разрешение на временное проживание"}},
+       {{"КодВидДок", 21}, {"ВидДокум", "Паспорт гражданина Российской Федерации"}},
+       {{"КодВидДок", 103}, {"ВидДокум", "Паспорт иностранного гражданина"}, {"КодВМЧЗ", "P"}}});
   AddRows(Connection, "GR_DOC",
           {{{"КодВидДок", 21}, {"КодГруппы", 1}},
            {{"КодВидДок", 21}, {"КодГруппы", kNoExpiryDocumentGroup}},
            {{"КодВидДок", 103}, {"КодГруппы", 2}},
+           {{"КодВидДок", 103}, {"КодГруппы", kMRZIdentityGroup}},
            {{"КодВидДок", kVisaDocumentType}, {"КодГруппы", kForeignResidenceGroup}},
            {{"КодВидДок", 5}, {"КодГруппы", kForeignResidenceGroup}},
            {{"КодВидДок", 6}, {"КодГруппы", kForeignResidenceGroup}}});
