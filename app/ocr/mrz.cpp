@@ -247,12 +247,17 @@ void ParseMRZ(const std::string& Text, TMRZ& MRZ) {
     CorrectFirstLine(lines[0], lines[1]);
     CorrectComposite(lines[1]);
   }
-  // The two lines of a zone are of one length; a passport's second line
+  // The two lines of a zone are of one length, a card's 36 or a passport's
+  // 44; a passport's second line
   // proves itself whole with its composite check digit, so that a line the
   // engine read with a character lost or doubled is not taken when its
   // field digits match by chance.
+  // The sex is "M", "F", "X" or a filler: the only field the check digits
+  // do not cover is not taken otherwise.
   const bool whole = found == 2 && lines[0].size() == lines[1].size() &&
-                     (lines[1].size() != kPassportLineLength || CompositeMatches(lines[1]));
+                     (lines[1].size() == kMRZMinLineLength ||
+                      (lines[1].size() == kPassportLineLength && CompositeMatches(lines[1]))) &&
+                     std::string_view("MFX<").find(lines[1][20]) != std::string_view::npos;
   if (!whole || !CheckDigitsMatch(lines[1])) {
     MRZ.ErrorText = _SMRZNotRecognized;
     return;

@@ -106,6 +106,9 @@ TEST_F(MRZTest, ADamagedZoneIsRefused) {
       // refuses the date.
       {"A for 0 in the birth date", Lines(kLine1, "L898902C36UTO74A8122F1204159ZE184226B<<<<<10")},
       {"letters among fillers", Lines(kLine1, "L898902C36UTO50<A<R2F1204159ZE184226B<<<<<10")},
+      {"a sex that is none", Lines(kLine1, "L898902C36UTO7408122N1204159ZE184226B<<<<<10")},
+      {"a character too many in both lines",
+       Lines(std::string(kLine1) + "<", "L898902C36UTO7408122F1204159ZE184226B<<<<<<10")},
       {"a number no single reading of which its digit takes",
        Lines(kLine1, "L8989O2C35UTO7408122F1204159ZE184226B<<<<<10")},
   };
