@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/cards/predreg_scan_card.h"
 #include "app/cards/registry_residence_document.h"
 #include "app/demo_database.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -27,6 +28,23 @@ void AddRows(TMeridDB_Connection* Connection, const char* Table,
     t->Append();
     for (const auto& [name, value] : row) t->FieldByName(name)->SetAsVariant(value);
     t->Post();
+  }
+}
+
+// The codes of the passport's machine-readable zone (a state's three
+// letters, a document's type letter) in Table's CodeField, by Key, where
+// the dictionary has that field.
+void SetZoneCodes(TMeridDB_Connection* Connection, const char* Table, const char* Key,
+                  const char* CodeField, std::initializer_list<std::pair<int, const char*>> Codes) {
+  Owned<TMeridDB_Table> t(Connection->OpenDataSet(Table, true));
+  if (t->FindField(CodeField) == nullptr) return;
+  for (t->First(); !t->Eof(); t->Next()) {
+    for (const auto& [key, code] : Codes) {
+      if (t->FieldByName(Key)->AsInteger() != key) continue;
+      t->Edit();
+      t->FieldByName(CodeField)->SetAsString(code);
+      t->Post();
+    }
   }
 }
 
@@ -75,21 +93,27 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
            {{"КодГос-ва", 156}, {"Гос-во", "Китай"}, {"КодВъезда", 2}},
            {{"КодГос-ва", 276}, {"Гос-во", "Германия"}, {"КодВъезда", 2}},
            {{"КодГос-ва", 860}, {"Гос-во", "Узбекистан"}, {"КодВъезда", 1}}});
+  SetZoneCodes(Connection, "S_STATE", "КодГос-ва", "Альфа3",
+               {{kRussia, "RUS"}, {156, "CHN"}, {276, "DEU"}, {860, "UZB"}});
   // The identity documents of citizens (group 1; a Russian passport has no
   // expiry date, group 57) and of foreigners (group 2), and the documents
   // of a foreigner's right of stay (group 3) that the registration card
   // offers: the visa, which a guest of a visa-regime state needs, is the
-  // type the program knows as the visa.
+  // type the program knows as the visa. A foreign passport is the
+  // document of the machine-readable zone's type "P" whose number a scan's
+  // zone gives (group 29).
   AddRows(Connection, "S_DOCUM",
           {{{"КодВидДок", kVisaDocumentType}, {"ВидДокум", "Виза"}},
            {{"КодВидДок", 5}, {"ВидДокум", "Вид на жительство"}},
            {{"КодВидДок", 6}, {"ВидДокум", "Разрешение на временное проживание"}},
            {{"КодВидДок", 21}, {"ВидДокум", "Паспорт гражданина Российской Федерации"}},
            {{"КодВидДок", 103}, {"ВидДокум", "Паспорт иностранного гражданина"}}});
+  SetZoneCodes(Connection, "S_DOCUM", "КодВидДок", "КодВМЧЗ", {{103, "P"}});
   AddRows(Connection, "GR_DOC",
           {{{"КодВидДок", 21}, {"КодГруппы", 1}},
            {{"КодВидДок", 21}, {"КодГруппы", kNoExpiryDocumentGroup}},
            {{"КодВидДок", 103}, {"КодГруппы", 2}},
+           {{"КодВидДок", 103}, {"КодГруппы", kMRZIdentityGroup}},
            {{"КодВидДок", kVisaDocumentType}, {"КодГруппы", kForeignResidenceGroup}},
            {{"КодВидДок", 5}, {"КодГруппы", kForeignResidenceGroup}},
            {{"КодВидДок", 6}, {"КодГруппы", kForeignResidenceGroup}}});

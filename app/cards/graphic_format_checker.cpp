@@ -6,6 +6,7 @@
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "core/sys/paths.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
@@ -80,6 +81,13 @@ void TFHGraphicFormatChecker::hnd_FileLoaded(TComEvent& Event) {
       As<TDBInputCustomBLOB>(static_cast<TEvent_DBInputBLOB_LoadFromFile*>(Event.Data)->BLOBInput);
   TDataSet* ds = GetDataSet();
   auto* blob = input != nullptr ? As<TBlobField>(input->GetField()) : nullptr;
+  // A table of scans without "Расширение" has no file helper that names the
+  // record after the file: the name comes from the file loaded, so that the
+  // scan keeps its own name and extension.
+  const std::string loaded =
+      ExtractFileName(static_cast<TEvent_DBInputBLOB_LoadFromFile*>(Event.Data)->FileName);
+  if (!scannerLoad_ && !loaded.empty() && ds->FieldByName("ИмяФайла")->AsString().empty())
+    SetDataSetOSFields(ds, loaded);
   if (!scannerLoad_ && blob != nullptr) {
     TMemoryStream source;
     blob->SaveToStream(&source);

@@ -1,5 +1,8 @@
 #include "app/cards/predreg_scan_card.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/cards/graphic_format_checker.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
@@ -7,11 +10,13 @@
 #include "core/dates/sdate.h"
 #include "core/sys/message_box.h"
 #include "descriptions/components/object_attributes.h"
+#include "guestdomain/cards/translit.h"
 #include "guestdomain/common/guest_lookups.h"
 #include "ocr/tesseract_ocr.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/number_text.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/row_command_forms.h"
@@ -50,6 +55,45 @@ bool FindByField(TCustomConnection* Connection, const char* Table, const char* F
   rows->First();
   Found = rows->FieldByName(Result)->AsVariant();
   return true;
+}
+
+// The first value of Result in the rows of Table whose Field is Code,
+// whatever the case of either (dictionaries keep codes as they were typed).
+bool FindByCode(TCustomConnection* Connection, const char* Table, const char* Field,
+                const std::string& Code, const char* Result, Variant& Found) {
+  const std::string wanted = os::UpperCase1251(TrimmedText(Code));
+  Owned<TDataSet> rows(OpenTable(Connection, Table));
+  TField* code = rows->FieldByName(Field);
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    if (code->IsNull() || os::UpperCase1251(TrimmedText(code->AsString())) != wanted) continue;
+    Found = rows->FieldByName(Result)->AsVariant();
+    return true;
+  }
+  return false;
+}
+
+// The zone writes a few states otherwise than their three-letter code:
+// Germany as "D", the kinds of British nationality as "GB" and a letter.
+std::string StateCodeOfZone(const std::string& Code) {
+  if (Code == "D") return "DEU";
+  if (Code.size() == 3 && Code.compare(0, 2, "GB") == 0) return "GBR";
+  return Code;
+}
+
+// A date of the zone ("yymmdd"), kInvalidSDate when it is none. The zone
+// gives two digits of the year: a birth date lies in the past (a year
+// ahead of today's is of the last century), an expiry in this century.
+SDate ZoneDate(const std::string& Text, bool Expiry = false) {
+  if (Text.size() != 6 || !std::all_of(Text.begin(), Text.end(), ::isdigit)) return kInvalidSDate;
+  const auto two = [&](size_t At) { return (Text[At] - '0') * 10 + (Text[At + 1] - '0'); };
+  const int yy = two(0), m = two(2), d = two(4);
+  int day = 0, month = 0, year = 0;
+  DateToDMY(Today(), day, month, year);
+  const int century = Expiry || 2000 + yy <= year ? 2000 : 1900;
+  const int full = century + yy;
+  if (!IsValidDMY(d, m, full)) return kInvalidSDate;
+  const SDate date = DMYtoDate(d, m, full);
+  return date <= MaxDate ? date : kInvalidSDate;
 }
 
 std::string Joined(const std::vector<std::string>& Labels) {
@@ -116,25 +160,38 @@ std::vector<std::string> TFHKaloPR_FILE::FillPreRegistration() {
   TDataSet* pre = preRegistration_;
   std::vector<std::string> labels;
   const auto fill = [&](const char* Name, const Variant& Value, const char* Label) {
-    TField* field = pre->FieldByName(Name);
-    if (!IsEmpty(field) || Value.IsClear() || Value.IsNull() || Value.ToString().empty()) return;
+    TField* field = pre->FindField(Name);
+    if (field == nullptr || !IsEmpty(field) || Value.IsClear() || Value.IsNull() ||
+        Value.ToString().empty())
+      return false;
     field->SetAsVariant(Value);
     labels.push_back(Label);
+    return true;
   };
-  fill("Фамилия", Variant(mrz_.Surname), "Фамилия");
-  fill("Имя", Variant(mrz_.GivenNames), "Имя");
+  // The zone writes the names in Latin letters: they go to the Latin
+  // fields, and their Russian form to the Russian ones, only when the
+  // transliteration table gives one for both (the card wants the two of a
+  // pair together).
+  fill("ФамилияЛат", Variant(mrz_.Surname), "Фамилия (лат.)");
+  fill("ИмяЛат", Variant(mrz_.GivenNames), "Имя (лат.)");
+  std::string surname, givenNames;
+  if (TryTransliterateLatRusUpper(mrz_.Surname, surname) &&
+      TryTransliterateLatRusUpper(mrz_.GivenNames, givenNames)) {
+    fill("Фамилия", Variant(surname), "Фамилия");
+    fill("Имя", Variant(givenNames), "Имя");
+  }
   if (mrz_.Sex == "M" || mrz_.Sex == "F") {
     fill("КодПола", Variant(mrz_.Sex == "M" ? kMale : kFemale), "Пол");
   }
-  const SDate birth = mrz_.BirthDate.size() == 6 ? DateStringToDate("yymmdd", mrz_.BirthDate)
-                                                  : kInvalidSDate;
+  const SDate birth = ZoneDate(mrz_.BirthDate);
   if (birth != kInvalidSDate && IsEmpty(pre->FieldByName("ДатаРожден"))) {
     pre->FieldByName("ДатаРожден")->SetAsDateTime(SDateToDateTime(birth));
     labels.push_back("Дата рождения");
   }
   Variant state;
   if (!mrz_.Nationality.empty() &&
-      FindByField(GetConnection(), "S_STATE", "Альфа3", mrz_.Nationality, "КодГос-ва", state)) {
+      FindByCode(GetConnection(), "S_STATE", "Альфа3", StateCodeOfZone(mrz_.Nationality),
+                 "КодГос-ва", state)) {
     fill("КодГос-ва", state, "Гражданство");
   }
   TField* scanType = GetDataSet()->FieldByName(kDocumentTypeField);
@@ -147,9 +204,16 @@ std::vector<std::string> TFHKaloPR_FILE::FillPreRegistration() {
     labels.push_back("Вид и Номер документа");
     return true;
   };
-  if (!(IsDocumentTypeInGroup(GetConnection(), type, kMRZIdentityGroup) &&
-        document("Вид ДУЛ", "Номер ДУЛ")) &&
-      IsDocumentTypeInGroup(GetConnection(), type, kMRZResidenceGroup)) {
+  if (IsDocumentTypeInGroup(GetConnection(), type, kMRZIdentityGroup) &&
+      document("Вид ДУЛ", "Номер ДУЛ")) {
+    // The identity document's expiry, in the zone since the first passports.
+    const SDate expiry = ZoneDate(mrz_.ExpiryDate, /*Expiry=*/true);
+    TField* validTo = pre->FindField("Срок ДУЛ");
+    if (expiry != kInvalidSDate && validTo != nullptr && IsEmpty(validTo)) {
+      validTo->SetAsDateTime(SDateToDateTime(expiry));
+      labels.push_back("Срок действия документа");
+    }
+  } else if (IsDocumentTypeInGroup(GetConnection(), type, kMRZResidenceGroup)) {
     document("Вид ДПП", "Номер ДПП");
   }
   return labels;

@@ -64,7 +64,8 @@ TDataBaseDirCache::TDataBaseDirCache(TCustomConnection* Connection) : connection
                                                                {"ЛИТЕРА ДОМА", "ЛитераДома"},
                                                                {"КВАРТИРА", "Квартира"},
                                                                {"ЛИТЕРА КВАРТИРЫ", "ЛитераКв"}};
-  for (const auto& [code, field] : kParts) houseParts_[code] = Entry{Variant(int32_t{0}), field};
+  for (const auto& [code, field] : kParts)
+    houseParts_[code] = Entry{Variant(int32_t{0}), field, std::string()};
   Owned<TDataSet> types(OpenTable(connection_, "TP_MD_HS"));
   TField* title = types->FindField("Название");
   for (types->First(); !types->Eof(); types->Next()) {
@@ -72,7 +73,8 @@ TDataBaseDirCache::TDataBaseDirCache(TCustomConnection* Connection) : connection
     modifierTypes_.push_back(type);
     shortNames_[type] = types->FieldByName("КорНазв")->AsString();
     if (title != nullptr && !title->IsNull())
-      houseParts_[os::UpperCase1251(title->AsString())] = Entry{Variant(type), std::string()};
+      houseParts_[os::UpperCase1251(title->AsString())] =
+          Entry{Variant(type), std::string(), std::string()};
   }
 }
 
@@ -83,26 +85,47 @@ std::string TDataBaseDirCache::ModifierShortName(int32_t Type) const {
 
 bool TDataBaseDirCache::Lookup(const std::string& Table, const std::string& KeyField,
                                const std::string& NameField, const std::string& CodeField,
-                               const std::string& Code, Variant& Key, std::string& Name) {
+                               const std::string& Code, Variant& Key, std::string& Name,
+                               std::string* StoredCode) {
   const std::string table = os::UpperCase1251(Table);
   Contract(KnownTables().count(table) != 0, "TDataBaseDirCache: неизвестный справочник");
+  const auto answer = [&](const Entry& Found) {
+    Key = Found.Key;
+    Name = Found.Name;
+    if (StoredCode != nullptr) *StoredCode = Found.Code;
+    return true;
+  };
   CodeMap& codes = table == kHousePartTable ? houseParts_ : tables_[table + "\n" + CodeField];
-  if (const auto found = codes.find(Code); found != codes.end()) {
-    Key = found->second.Key;
-    Name = found->second.Name;
-    return true;
-  }
+  if (const auto found = codes.find(Code); found != codes.end()) return answer(found->second);
   if (table == kHousePartTable) return false;
-  Owned<TDataSet> rows(SelectByCode(connection_, table, CodeField, Code));
-  if (!rows) return false;
-  for (rows->First(); !rows->Eof(); rows->Next()) {
-    if (IsHiddenDictRecord(*rows)) continue;
-    Entry entry{rows->FieldByName(KeyField)->AsVariant(),
-                NameField.empty() ? std::string() : rows->FieldByName(NameField)->AsString()};
-    Key = entry.Key;
-    Name = entry.Name;
-    codes.emplace(Code, std::move(entry));
-    return true;
+  const auto entryOf = [&](TDataSet& Rows) {
+    return Entry{Rows.FieldByName(KeyField)->AsVariant(),
+                 NameField.empty() ? std::string() : Rows.FieldByName(NameField)->AsString(),
+                 Rows.FieldByName(CodeField)->AsString()};
+  };
+  {
+    Owned<TDataSet> rows(SelectByCode(connection_, table, CodeField, Code));
+    if (!rows) return false;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      if (IsHiddenDictRecord(*rows)) continue;
+      return answer(codes.emplace(Code, entryOf(*rows)).first->second);
+    }
   }
-  return false;
+  if (table == "ADDROBJ" || table == "ADDR_REG") return false;
+  const std::string key = table + "\n" + CodeField;
+  auto folded = folded_.find(key);
+  if (folded == folded_.end()) {
+    folded = folded_.emplace(key, CodeMap()).first;
+    Owned<TDataSet> rows(OpenTable(connection_, table));
+    TField* code = rows->FieldByName(CodeField);
+    if (IsIntegerType(code->DataType())) return false;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      if (IsHiddenDictRecord(*rows) || code->IsNull()) continue;
+      // The first record of a code wins, as in the exact look-up.
+      folded->second.emplace(os::UpperCase1251(code->AsString()), entryOf(*rows));
+    }
+  }
+  const auto found = folded->second.find(os::UpperCase1251(Code));
+  if (found == folded->second.end()) return false;
+  return answer(codes.emplace(Code, found->second).first->second);
 }

@@ -47,10 +47,14 @@ class TDataBaseDirCache : public TSBaseClass {
   // ("НеВыбирать" or "НеПоказыв." true) left out: Key gets its KeyField,
   // Name its NameField as text (empty when NameField is empty). False when
   // there is none; a miss is not cached. Contract: Table (any letter case)
-  // is one of the dictionaries of the import.
+  // is one of the dictionaries of the import. A code that no record holds
+  // as it stands is looked for again without regard to letter case (the
+  // files' values arrive upper-cased, dictionaries keep names as typed),
+  // except in the address registers, whose codes are identifiers;
+  // StoredCode, when given, gets the code as the record holds it.
   bool Lookup(const std::string& Table, const std::string& KeyField, const std::string& NameField,
               const std::string& CodeField, const std::string& Code, Variant& Key,
-              std::string& Name);
+              std::string& Name, std::string* StoredCode = nullptr);
 
   // The house-modifier type codes in table order, and the short name of one.
   const std::vector<int32_t>& ModifierTypes() const { return modifierTypes_; }
@@ -62,6 +66,7 @@ class TDataBaseDirCache : public TSBaseClass {
   struct Entry {
     Variant Key;
     std::string Name;
+    std::string Code;  // as stored
   };
   using CodeMap = std::map<std::string, Entry>;
 
@@ -69,6 +74,8 @@ class TDataBaseDirCache : public TSBaseClass {
   // By table and code field: one table (the address objects) is looked up
   // by two different codes, which must not answer for each other.
   std::map<std::string, CodeMap> tables_;
+  // The same by upper-cased code, read whole at the first miss of a table.
+  std::map<std::string, CodeMap> folded_;
   CodeMap houseParts_;
   std::map<int32_t, std::string> shortNames_;
   std::vector<int32_t> modifierTypes_;

@@ -190,6 +190,14 @@ std::string DescribeTable(TCustomConnection* Connection, const std::string& Tabl
   return Format("%s (%s)", quoted.c_str(), sub->GetSubSchemaTitle().c_str());
 }
 
+// Whether the connection's database has Table (any connection without a
+// schema is taken to have it).
+bool HasTable(TCustomConnection* Connection, const std::string& Table) {
+  auto* engine = dynamic_cast<TMeridDB_Connection*>(Connection);
+  if (engine == nullptr || engine->DBMS() == nullptr) return true;
+  return engine->DBMS()->Schema()->FindSubSchemaAddr(os::UpperCase1251(Table)) != nullptr;
+}
+
 }  // namespace
 
 Variant TPredRegXMLImporter::ReadDictElement(const TXmlNode& Parent, const std::string& Name,
@@ -226,11 +234,19 @@ Variant TPredRegXMLImporter::ReadDictElement(const TXmlNode& Parent, const std::
     if (Required) throw notFound();
     return value;
   }
-  std::string ignoredName;
-  if (!cache_->Lookup(table, KeyField, std::string(), CodeField, code, value, ignoredName))
+  // A dictionary the database lacks refuses the value as well, with the
+  // reason, instead of failing the file without one.
+  if (!HasTable(DB(), table)) {
+    throw EImportXMLDictValueNotFound(
+        Format("В подэлементе \"%s\" элемента \"%s\" не найдено значение \"%s\": в базе данных нет "
+               "справочника %s",
+               Name.c_str(), parent.c_str(), code.c_str(), DescribeTable(DB(), table).c_str()));
+  }
+  std::string ignoredName, stored;
+  if (!cache_->Lookup(table, KeyField, std::string(), CodeField, code, value, ignoredName, &stored))
     throw notFound();
   if (!Step) return value;
-  Owned<TDataSet> rows(SelectByCode(DB(), table, CodeField, code));
+  Owned<TDataSet> rows(SelectByCode(DB(), table, CodeField, stored.empty() ? code : stored));
   Contract(rows && !rows->IsEmpty(), "TPredRegXMLImporter: записи справочника не найдены");
   try {
     Step(table, *rows, value);
@@ -286,7 +302,7 @@ bool TPredRegXMLImporter::ProcessFile(const std::string& FileName) {
         raw(registration, "dateOut"), raw(registration, "dateIn"), raw(person, "birthDate"));
     key = ImportRegistration(registration);
   } catch (const EImportXMLInvalidFileNameStructure&) {
-    errorText = kWrongPredRegFileName;
+    errorText = std::string(kWrongPredRegFileName) + ". " + _SPredRegFileNameRule;
   } catch (const EImportXMLInvalidData& e) {
     errorText = std::string("Файл не принят. ") + e.what();
   } catch (const ERequestValueRefused& e) {

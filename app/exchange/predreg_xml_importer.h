@@ -28,6 +28,10 @@ class TXmlNode;
 
 inline constexpr char kPredRegLogName[] = "IMP_FROM_ORG.TXT";
 inline constexpr char kWrongPredRegFileName[] = "Неправильный формат имени принимаемого файла";
+// What the refusal adds, so that the partner can name the file again.
+inline constexpr char _SPredRegFileNameRule[] =
+    "Имя файла должно содержать \"FrOrg\" и 12 цифр подряд (например, FrOrg202612290001.xml) "
+    "и иметь расширение \".xml\"";
 
 // Text as the import reads values: trimmed, without characters below code
 // 32 and, unless KeepCase, in upper case.

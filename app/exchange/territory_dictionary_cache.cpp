@@ -4,6 +4,7 @@
 #include "core/exceptions/exceptions.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
+#include "platform/os/codepage.h"
 #include "uiframework/datasets/request_datasets.h"
 
 namespace {
@@ -43,7 +44,9 @@ TTerritoryDictionaryCache::TTerritoryDictionaryCache(TCustomConnection* Connecti
       if (states && IsTrue(*rows, "АльтНазв.")) continue;
       const std::string text = code->AsString();
       // The first record of a code wins.
-      if (!text.empty()) codes.emplace(text, key->AsInteger());
+      // Compared without regard to letter case: the files' codes arrive
+      // upper-cased, dictionaries keep them as typed.
+      if (!text.empty()) codes.emplace(os::UpperCase1251(text), key->AsInteger());
     }
   }
 }
@@ -51,6 +54,6 @@ TTerritoryDictionaryCache::TTerritoryDictionaryCache(TCustomConnection* Connecti
 int32_t TTerritoryDictionaryCache::Lookup(const std::string& Table, const std::string& Code) const {
   const auto table = tables_.find(Table);
   Contract(table != tables_.end(), "TTerritoryDictionaryCache: нет справочника " + Table);
-  const auto found = table->second.find(Code);
+  const auto found = table->second.find(os::UpperCase1251(Code));
   return found == table->second.end() ? 0 : found->second;
 }

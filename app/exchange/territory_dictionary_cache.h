@@ -21,7 +21,7 @@ class TTerritoryDictionaryCache : public TSBaseClass {
   explicit TTerritoryDictionaryCache(TCustomConnection* Connection);
 
   // The key of Code in Table, 0 when the code is unknown. Code is compared
-  // exactly with the stored code (callers pass the upper-cased field text).
+  // with the stored codes without regard to letter case.
   // Contract: Table is one of the dictionaries of the cache.
   int32_t Lookup(const std::string& Table, const std::string& Code) const;
 

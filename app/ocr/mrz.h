@@ -7,8 +7,11 @@
 // at least 36 characters (the two-line cards have 36, passports 44). The
 // fields keep the zone's own form: dates are six digits, year month day.
 // The check digits of the document number, the birth date and the expiry
-// date are verified, so that a misread digit never reaches a card; the
-// dates and the check digits hold digits (or fillers) only.
+// date are verified (and a passport's composite one, the lines of one
+// length), so that a misread digit never reaches a card; the dates and the
+// check digits hold digits (or fillers) only. Characters the engine reads
+// for others of a field (a letter in a date, a small letter for a filler)
+// are put right first, and the check digits judge the result.
 #pragma once
 
 #include <string>
@@ -36,8 +39,8 @@ struct TMRZ {
   std::string Surname;
   std::string DocumentNumber;
   std::string Nationality;
-  std::string BirthDate;  // "yymmdd"
-  std::string Sex;        // "M", "F" or "<" removed
+  std::string BirthDate;   // "yymmdd"
+  std::string Sex;         // "M", "F" or "<" removed
   std::string ExpiryDate;  // "yymmdd"
   // Recognised: no error and both lines found.
   bool Succeeded() const { return ErrorText.empty() && !Line1.empty(); }
@@ -52,11 +55,13 @@ void ParseMRZ(const std::string& Text, TMRZ& MRZ);
 // kept; otherwise the file is deleted, whether the recognition succeeded or
 // raised (the engine's EOCRDLL passes on).
 void RecognizeMRZ(const std::string& ImageFile, TMRZ& MRZ);
-// The text shown: the error with both lines, or one line a field, label in
-// 20 columns, value in 10.
+// The text shown: the error with both lines, or one line a field, the
+// labels in a column as wide as the longest label and two blanks, the value
+// in 10 columns.
 std::string FormatMRZ(const TMRZ& MRZ);
 // The zone of the picture in the binary field Blob, through a temporary
 // ".JPG" file that is always removed.
 void RecognizeBlobMRZ(TField* Blob, TMRZ& MRZ);
-// Recognises Blob and shows FormatMRZ in a warning box with OK.
+// Recognises Blob and shows FormatMRZ in a warning box with OK, in a
+// fixed-pitch font so that its columns line up.
 void ShowBlobMRZ(TField* Blob);

@@ -101,8 +101,8 @@ void SetMessageBoxConsole(std::istream* in, std::ostream* out) {
 int MessageBox(const std::string& text, int flags) {
   if (fMessageBoxSt != nullptr) return fMessageBoxSt(text, flags);
   if (MessageBoxWindowProc != nullptr) {
-    const int answer =
-        MessageBoxWindowProc(os::OemToAnsi(WithoutMarks(text)), flags & 0xF, WindowButtons(flags));
+    const int answer = MessageBoxWindowProc(os::OemToAnsi(WithoutMarks(text)),
+                                            flags & (0xF | kMbFixedPitch), WindowButtons(flags));
     Contract(answer >= kMbResultOk && answer <= kMbResultNo);
     return answer;
   }

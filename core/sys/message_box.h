@@ -33,11 +33,14 @@ constexpr int kMbYesNoCancel = 0xB00;
 constexpr int kMbOkCancel = 0xC00;
 // Console only: wait for Enter after the text.
 constexpr int kMbPressAnyKey = 0x4000;
+// The text is laid out in columns by blanks: a window shows it in a
+// fixed-pitch font (the console is one already).
+constexpr int kMbFixedPitch = 0x1000;
 
 // The window layer's box: `text` is code page 1251 without #3; `kind` is
-// flags & 0xF; `buttons` is one of kMbYesNo, kMbOk, kMbYesNoCancel and
-// kMbOkCancel. Must return one of the four answers. nullptr when no window
-// layer is installed.
+// flags & 0xF, with kMbFixedPitch kept when the flags hold it; `buttons` is one of kMbYesNo, kMbOk,
+// kMbYesNoCancel and kMbOkCancel. Must return one of the four answers. nullptr when no window layer
+// is installed.
 using TMessageBoxWindowProc = int (*)(const std::string& text, int kind, int buttons);
 extern TMessageBoxWindowProc MessageBoxWindowProc;
 

@@ -13,6 +13,7 @@
 #include "dbui/settings/workstation_info.h"
 #include "lib/log/log_print.h"
 #include "platform/classes/handle_stream.h"
+#include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -37,12 +38,16 @@ LogState& State() {
   return state;
 }
 
-void WriteText(const std::string& Text) {
+void WriteUtf8(const std::string& Bytes) {
   TFileStream* file = State().file.get();
   file->Seek(0, soEnd);
-  file->WriteBuffer(Text.data(), int32_t(Text.size()));
+  file->WriteBuffer(Bytes.data(), int32_t(Bytes.size()));
   if (FileFlush(file->Handle()) != 0) throw EArchiveLogCannotWrite("");
 }
+
+// The log is UTF-8 throughout, as its header and the program log are; Text
+// is the program's own (code page 1251).
+void WriteText(const std::string& Text) { WriteUtf8(os::Cp1251ToUtf8(Text)); }
 
 // Passes the text on to the program log, then appends it here.
 void MirrorLine(const std::string& Text) {
@@ -52,16 +57,19 @@ void MirrorLine(const std::string& Text) {
   SetLoggingProc(&MirrorLine);
   if (!s.file) return;
   const bool ended = !Text.empty() && (Text.back() == '\n' || Text.back() == '\r');
-  LogFailureOf("Запись в протокол резервного копирования", [&] { WriteText(ended ? Text : Text + "\r\n"); });
+  LogFailureOf("Запись в протокол резервного копирования",
+               [&] { WriteText(ended ? Text : Text + "\r\n"); });
 }
 
 void WriteOpeningLines() {
   std::string header;
   GetLogFileHeader(true, header);
   const TDateTime now = Now();
-  WriteText(header + Format("\r\nПротокол открыт %s в %s, рабочая станция\r\n%s\r\n",
-                            FormatDateTime(kLongDate, now).c_str(), FormatDateTime(kLongTime, now).c_str(),
-                            GetWorkStationInfo().c_str()));
+  // The header is UTF-8 already.
+  WriteUtf8(header);
+  WriteText(Format("\r\nПротокол открыт %s в %s, рабочая станция\r\n%s\r\n",
+                   FormatDateTime(kLongDate, now).c_str(), FormatDateTime(kLongTime, now).c_str(),
+                   GetWorkStationInfo().c_str()));
 }
 
 std::vector<std::string> RotatedFiles(const std::string& Folder) {
@@ -69,7 +77,8 @@ std::vector<std::string> RotatedFiles(const std::string& Folder) {
   std::vector<std::string> names;
   if (os::CurrentFileSystem()->ListDir(Folder, &entries) != 0) return names;
   for (const os::DirEntry& e : entries)
-    if (e.type == os::FileType::kFile && MatchesFileMask(e.name, "archiver_*.log")) names.push_back(e.name);
+    if (e.type == os::FileType::kFile && MatchesFileMask(e.name, "archiver_*.log"))
+      names.push_back(e.name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -83,9 +92,11 @@ bool CopyToRotated(const std::string& Rotated) {
   if (!bytes.empty()) log->ReadBuffer(bytes.data(), int32_t(bytes.size()));
   std::unique_ptr<os::File> out;
   os::FileSystem* fs = os::CurrentFileSystem();
-  if (fs->Open(Rotated, os::kOpenWrite | os::kOpenCreate | os::kOpenAppend, 0644, &out) != 0) return false;
+  if (fs->Open(Rotated, os::kOpenWrite | os::kOpenCreate | os::kOpenAppend, 0644, &out) != 0)
+    return false;
   size_t done = 0;
-  const bool written = out->Write(bytes.data(), bytes.size(), &done) == 0 && done == bytes.size() && out->Sync() == 0;
+  const bool written = out->Write(bytes.data(), bytes.size(), &done) == 0 && done == bytes.size() &&
+                       out->Sync() == 0;
   return out->Close() == 0 && written;
 }
 
@@ -103,7 +114,8 @@ void Rotate(TMeridDB_Connection* Connection, const std::string& Folder) {
   const std::string rotated = Folder + "archiver_" + FormatDateTime("yyyymmdd", now) + ".log";
   // Nothing of the log is lost: it is emptied only once its copy is safe.
   if (!CopyToRotated(rotated)) {
-    LogMessage(Format("Не удалось скопировать протокол резервного копирования в %s.", rotated.c_str()));
+    LogMessage(
+        Format("Не удалось скопировать протокол резервного копирования в %s.", rotated.c_str()));
     return;
   }
   WriteDateTimeSettingToDB(Connection, kRotatePrevious, now);
@@ -111,7 +123,8 @@ void Rotate(TMeridDB_Connection* Connection, const std::string& Folder) {
   WriteOpeningLines();
   if (oldCount <= 0) return;
   std::vector<std::string> names = RotatedFiles(Folder);
-  for (size_t i = 0; i + size_t(oldCount) < names.size(); ++i) os::CurrentFileSystem()->Unlink(Folder + names[i]);
+  for (size_t i = 0; i + size_t(oldCount) < names.size(); ++i)
+    os::CurrentFileSystem()->Unlink(Folder + names[i]);
 }
 
 }  // namespace
@@ -128,15 +141,17 @@ void OpenArchiveLog(TMeridDB_Connection* Connection) {
   try {
     SCreateDirE(ExtractFilePath(name));
     std::unique_ptr<os::File> created;
-    if (!SFileExistsE(name)) os::CurrentFileSystem()->Open(name, os::kOpenWrite | os::kOpenCreate, 0644, &created);
+    if (!SFileExistsE(name))
+      os::CurrentFileSystem()->Open(name, os::kOpenWrite | os::kOpenCreate, 0644, &created);
     created.reset();
     State().file = std::make_unique<TFileStream>(name, fmOpenReadWrite | fmShareDenyWrite);
   } catch (Exception& e) {
     LogException(e);
-    throw EArchiveLogCannotOpen(
-        Format("Процесс резервного копирования не может быть начат, т. к. файл\r\n\"%s\" недоступен для "
-               "записи.\r\n\r\nВозможно, резервное копирование в данный момент запущено с другой рабочей станции.",
-               name.c_str()));
+    throw EArchiveLogCannotOpen(Format(
+        "Процесс резервного копирования не может быть начат, т. к. файл\r\n\"%s\" недоступен для "
+        "записи.\r\n\r\nВозможно, резервное копирование в данный момент запущено с другой рабочей "
+        "станции.",
+        name.c_str()));
   }
   try {
     WriteOpeningLines();

@@ -13,6 +13,7 @@ constexpr std::array<const char*, 33> kLatin = {
 constexpr unsigned char kFirstLetter = 0xC0;  // "А"
 constexpr unsigned char kYo = 0xA8;           // "Ё"
 constexpr size_t kYoIndex = 32;
+constexpr size_t kHardSignIndex = 26;  // "Ъ"
 
 // The Russian keyboard rows and the Latin keys at the same places; 0: a key
 // without a Latin letter.
@@ -37,6 +38,32 @@ std::string TransliterateRusLatUpper(std::string_view Text) {
     }
   }
   return result;
+}
+
+bool TryTransliterateLatRusUpper(std::string_view Latin, std::string& Russian) {
+  Russian.clear();
+  const std::string text = os::UpperCase1251(Latin);
+  for (size_t at = 0; at < text.size();) {
+    const auto code = static_cast<unsigned char>(text[at]);
+    if (code < 'A' || code > 'Z') {
+      Russian += text[at++];
+      continue;
+    }
+    // The longest form that starts here; Ъ (IE) and Ь (nothing) left out.
+    size_t best = 0, length = 0;
+    for (size_t i = 0; i < kYoIndex; ++i) {
+      const std::string_view form = kLatin[i];
+      if (i == kHardSignIndex || form.empty() || form.size() <= length) continue;
+      if (text.compare(at, form.size(), form) == 0) best = i, length = form.size();
+    }
+    if (length == 0) {
+      Russian.clear();
+      return false;
+    }
+    Russian += static_cast<char>(kFirstLetter + best);
+    at += length;
+  }
+  return true;
 }
 
 char ChangeLayoutRusLatUpper(char Key) {

@@ -11,6 +11,15 @@
 // (Ж ZH, Х KH, Ц TS, Ч CH, Ш SH, Щ SHCH, Ъ IE, Ю IU, Я IA, Ь nothing, Ё E,
 // Й I, …); every other character kept.
 std::string TransliterateRusLatUpper(std::string_view Text);
+// The same table read backwards, for a Latin name of the zone: upper-cased,
+// the longest Latin form at each place becomes its Russian letter (SHCH Щ
+// before SH Ш before S С), the first letter of the alphabet where several
+// share a form (E Е, I И); Ъ and Ь are never made (IE reads И Е). Every
+// other character is kept. False, with Russian empty, when a Latin letter
+// has no form in the table (C, H, J, Q, W, X on their own): such a name was
+// not written from Russian letters, and a guess would go to the state
+// system as the guest's name.
+bool TryTransliterateLatRusUpper(std::string_view Latin, std::string& Russian);
 // The Latin key at the place of the upper-cased Russian letter on the
 // keyboard ("Ф" gives 'A'); code 0 for the seven letters whose keys carry
 // no Latin letter (Х, Ъ, Ж, Э, Б, Ю, Ё); any other character unchanged (not

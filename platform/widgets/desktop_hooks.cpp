@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 
@@ -30,7 +32,14 @@ QMessageBox::Icon IconOf(int kind) {
 }
 
 int DesktopMessageBox(const std::string& text, int kind, int buttons) {
-  QMessageBox box(IconOf(kind), ToQString(Application()->Title()), ToQString(text));
+  QMessageBox box(IconOf(kind & 0xF), ToQString(Application()->Title()), ToQString(text));
+  if (kind & kMbFixedPitch) {
+    // Columns laid out by blanks line up only when every character is as
+    // wide as the next.
+    box.setTextFormat(Qt::PlainText);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  }
   struct Choice {
     int flag;
     QMessageBox::StandardButton button;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 #include "app/common/image_files.h"
 #include "app/workspace/workspace_slots.h"
@@ -16,6 +17,7 @@
 #include "platform/rtl/date_time.h"
 #include "tests/app/cards/workspace_card_fixture.h"
 #include "tests/support/shown_messages.h"
+#include "uiframework/forms/input/blob_input.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/file_document.h"
 
@@ -93,6 +95,23 @@ class GraphicFormatCheckerTest : public WorkspaceCardTest {
   TBlobField* blob = nullptr;
   TempDir folder_;
 };
+
+// Loaded by the card's own input into a new scan: the record is named after
+// the file, a picture kept as it is with its own extension, a re-encoded
+// one with ".JPG" after its own name.
+TEST_F(GraphicFormatCheckerTest, ALoadedFileNamesTheScanWithItsOwnExtension) {
+  auto* blobInput = dynamic_cast<TDBInputCustomBLOB*>(input);
+  ASSERT_NE(blobInput, nullptr);
+  for (const auto& [file, format, stored] :
+       {std::tuple{"passport page.png", "PNG", "passport page.png"},
+        std::tuple{"visa.bmp", "BMP", "visa.JPG"}}) {
+    card.record->Edit();
+    card->FieldByName("ИмяФайла")->Clear();
+    blobInput->LoadFromFile(File(file, Picture(format)));
+    EXPECT_EQ(card->FieldByName("ИмяФайла")->AsString(), stored) << file;
+    card.record->Post();
+  }
+}
 
 TEST_F(GraphicFormatCheckerTest, AnUnknownFileIsRefusedBeforeItIsLoaded) {
   ShownMessages shown;

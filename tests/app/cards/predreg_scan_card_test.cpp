@@ -18,8 +18,8 @@
 #include "app/ocr/ocr_commands.h"
 #include "app/workspace/prj_cnstr.h"
 #include "app/workspace/workspace_attach.h"
-#include "dblayer/requests/requests.h"
 #include "core/dates/sdate.h"
+#include "dblayer/requests/requests.h"
 #include "descriptions/components/object_attributes.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/cards/card_slot.h"
@@ -43,7 +43,7 @@ using testsupport::AddRow;
 
 constexpr char kPreRegistrationLayout[] = "{3B9B0F36-DA72-4110-AC8B-6D6A72B6D877}";
 constexpr char kScanLayout[] = "{D04908E0-9781-422E-AB35-0237B742276B}";
-constexpr int32_t kFrance = 100, kPassport = 10;
+constexpr int32_t kFrance = 100, kGermany = 276, kPassport = 10;
 
 void DescribeTables(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
@@ -61,7 +61,10 @@ class PreRegistrationScans : public GuestCardTest {
     InstallAppEventHandler(kEvPrepareRowCommandForm, ProcToEventHandler(&hnd_PrepareCardForm));
     InstallOCRCommands(true);
     AddRow(Connection(), "S_STATE", {{"КодГос-ва", kFrance}, {"Альфа3", "FRA"}, {"КодВъезда", 2}});
-    AddRow(Connection(), "S_DOCUM", {{"КодВидДок", kPassport}, {"КодВМЧЗ", "P"}});
+    AddRow(Connection(), "S_DOCUM",
+           {{"КодВидДок", kPassport},
+            {"ВидДокум", "Паспорт иностранного гражданина"},
+            {"КодВМЧЗ", "P"}});
     AddRow(Connection(), "GR_DOC", {{"КодВидДок", kPassport}, {"КодГруппы", kMRZIdentityGroup}});
     AddRow(Connection(), "PREDREG", {{"КодПредРег", 1}, {"КодРежВвод", 2}});
   }
@@ -178,19 +181,60 @@ TEST_F(PreRegistrationScans, ANewPassportScanFillsWhatThePreRegistrationLacks) {
   EXPECT_EQ(shownCards, 1u);
   ASSERT_EQ(shown.texts.size(), 2u);
   EXPECT_NE(shown.texts[0].find("DUPONT"), std::string::npos) << "the button's box";
+  // The names go to the Latin fields; "JEAN" has no Russian form in the
+  // transliteration table, so the Russian fields are left to the clerk.
   EXPECT_EQ(shown.texts[1], std::string(_SMRZDataSet) +
-                                "Фамилия, Имя, Пол, Дата рождения, Гражданство, Вид и Номер "
-                                "документа.");
+                                "Фамилия (лат.), Имя (лат.), Пол, Дата рождения, Гражданство, "
+                                "Вид и Номер документа, Срок действия документа.");
   EXPECT_EQ(card_->State(), dsEdit) << "the user saves the pre-registration";
-  EXPECT_EQ(F("Фамилия")->AsString(), "DUPONT");
-  EXPECT_EQ(F("Имя")->AsString(), "JEAN PIERRE");
+  EXPECT_EQ(F("ФамилияЛат")->AsString(), "DUPONT");
+  EXPECT_EQ(F("ИмяЛат")->AsString(), "JEAN PIERRE");
+  EXPECT_TRUE(F("Фамилия")->IsNull() || F("Фамилия")->AsString().empty());
+  EXPECT_TRUE(F("Имя")->IsNull() || F("Имя")->AsString().empty());
   EXPECT_EQ(F("КодПола")->AsInteger(), 1) << "M";
   EXPECT_EQ(DateTimeToSDate(F("ДатаРожден")->AsDateTime()), DMYtoDate(12, 3, 1985));
   EXPECT_EQ(F("КодГос-ва")->AsInteger(), kFrance);
   EXPECT_EQ(F("Вид ДУЛ")->AsInteger(), kPassport);
   EXPECT_EQ(F("Номер ДУЛ")->AsString(), "18FP72514");
+  EXPECT_EQ(DateTimeToSDate(F("Срок ДУЛ")->AsDateTime()), DMYtoDate(11, 6, 2030))
+      << "an expiry is of this century";
   EXPECT_EQ(Stored("PR_FILE", 1, "КодПредРег").ToInteger(), 1);
   EXPECT_EQ(ScansListed(), 1) << "the list is read again";
+}
+
+TEST_F(PreRegistrationScans, AGermanPassportGivesTheRussianNamesAndTheStateToo) {
+  // The dictionary keeps the code in another case; the zone writes Germany
+  // as "D".
+  AddRow(Connection(), "S_STATE",
+         {{"КодГос-ва", kGermany}, {"Гос-во", "Германия"}, {"Альфа3", "deu"}, {"КодВъезда", 2}});
+  OpenPreRegistration();
+  ShownMessages shown;
+  const std::string path = pages_ / "german.png";
+  ASSERT_TRUE(mrztest::PassportPage("P<D<<MUSTERMANN<<ERIKA<<<<<<<<<<<<<<<<<<<<<<",
+                                    "T220001293D<<6408125F2702283<<<<<<<<<<<<<<<4")
+                  .save(QString::fromStdString(path)));
+  ScanDocuments({[&](TCustomForm* form) {
+    ScanInput(form)->LoadFromFile(path);
+    Settle(form);
+    SaveAndClose(form);
+  }});
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0], std::string(_SMRZDataSet) +
+                                "Фамилия (лат.), Имя (лат.), Фамилия, Имя, Пол, Дата рождения, "
+                                "Гражданство, Вид и Номер документа, Срок действия документа.");
+  EXPECT_EQ(F("ФамилияЛат")->AsString(), "MUSTERMANN");
+  EXPECT_EQ(F("ИмяЛат")->AsString(), "ERIKA");
+  EXPECT_EQ(F("Фамилия")->AsString(), "МУСТЕРМАНН");
+  EXPECT_EQ(F("Имя")->AsString(), "ЕРИКА");
+  EXPECT_EQ(F("КодПола")->AsInteger(), 2) << "F";
+  EXPECT_EQ(DateTimeToSDate(F("ДатаРожден")->AsDateTime()), DMYtoDate(12, 8, 1964));
+  EXPECT_EQ(F("КодГос-ва")->AsInteger(), kGermany);
+  EXPECT_EQ(F("Номер ДУЛ")->AsString(), "T22000129");
+  EXPECT_EQ(DateTimeToSDate(F("Срок ДУЛ")->AsDateTime()), DMYtoDate(28, 2, 2027));
+  // The card as the clerk finds it, to be checked and saved.
+  card_.form->Show();
+  Settle(card_.form.get());
+  Draw(card_.form.get(), "predreg_card_filled_by_ocr.png");
 }
 
 TEST_F(PreRegistrationScans, AKeptScanAndADamagedZoneFillNothing) {
@@ -231,17 +275,19 @@ TEST_F(PreRegistrationScans, APageFromTheScannerIsKeptWithoutAZone) {
   SaneConfig sane(1);
   OpenPreRegistration();
   ShownMessages shown;
-  const size_t windows = ScanDocuments(
-      {[&](TCustomForm* form) {
-         ASSERT_TRUE(ScanInput(form)->DoScan());
-         EXPECT_TRUE(ScanOf(form)->FieldByName("КодВидДок")->IsNull()) << "no zone, no type";
-         ScanOf(form)->FieldByName("КодВидДок")->SetAsInteger(kPassport);
-         SaveAndClose(form);
-       },
-       [](TCustomForm* window) {
-         As<TButton>(window->FindComponent("Button_Scan"))->Click();
-         if (window->ModalResult() == 0) As<TButton>(window->FindComponent("Button_Close"))->Click();
-       }});
+  const size_t windows =
+      ScanDocuments({[&](TCustomForm* form) {
+                       ASSERT_TRUE(ScanInput(form)->DoScan());
+                       EXPECT_TRUE(ScanOf(form)->FieldByName("КодВидДок")->IsNull())
+                           << "no zone, no type";
+                       ScanOf(form)->FieldByName("КодВидДок")->SetAsInteger(kPassport);
+                       SaveAndClose(form);
+                     },
+                     [](TCustomForm* window) {
+                       As<TButton>(window->FindComponent("Button_Scan"))->Click();
+                       if (window->ModalResult() == 0)
+                         As<TButton>(window->FindComponent("Button_Close"))->Click();
+                     }});
   EXPECT_EQ(windows, 2u);
   EXPECT_TRUE(shown.texts.empty());
   EXPECT_EQ(ScansListed(), 1);
@@ -252,7 +298,8 @@ TEST_F(PreRegistrationScans, TheAuthoritiesOfferedFollowTheImportedCode) {
   for (auto [key, code] : {std::pair{1, "770-001"}, {2, "770-001"}, {3, "500-002"}}) {
     AddRow(Connection(), "S_FMS", {{"КодОргФМС", key}, {"КодПодрФМС", code}});
   }
-  AddRow(Connection(), "PREDREG", {{"КодПредРег", 2}, {"КодРежВвод", 2}, {"ЛПрКодПодр", "770-001"}});
+  AddRow(Connection(), "PREDREG",
+         {{"КодПредРег", 2}, {"КодРежВвод", 2}, {"ЛПрКодПодр", "770-001"}});
   OpenPreRegistration();
   TDBObjectChoice* choice = FieldChoice(card_.form.get(), "КодОргФМС");
   ASSERT_NE(choice, nullptr);

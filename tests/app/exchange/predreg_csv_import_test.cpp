@@ -144,11 +144,24 @@ TEST(TerritoryDictionaryCache, TranslatesTheStateSystemsCodesOfVisibleRecords) {
     const char* code;
     int32_t key;
   } const cases[] = {
-      {"S_SEX", "M", 1},        {"S_SEX", "М", 1},         {"S_SEX", "F", 2},
-      {"S_SEX", "Ж", 2},        {"S_SEX", "X", 0},         {"S_STATE", "AUT", 40},
-      {"S_STATE", "DEU", 0},    {"S_STATE", "FRA", 0},     {"S_STATE", "aut", 0},
-      {"S_DOCUM", "P", 12},     {"S_DOCUM", "V", 0},       {"S_FMS", "770-001", 900},
-      {"VIS_CATG", "ОБЫКН", 4}, {"S_PURPOS", "ТУРИЗМ", 8}, {"S_KPP", "", 0},
+      {"S_SEX", "M", 1},
+      {"S_SEX", "М", 1},
+      {"S_SEX", "F", 2},
+      {"S_SEX", "Ж", 2},
+      {"S_SEX", "X", 0},
+      {"S_STATE", "AUT", 40},
+      {"S_STATE", "DEU", 0},
+      {"S_STATE", "FRA", 0},
+      // Codes are compared without regard to letter case.
+      {"S_STATE", "aut", 40},
+      {"S_PURPOS", "туризм", 8},
+      {"S_SEX", "ж", 2},
+      {"S_DOCUM", "P", 12},
+      {"S_DOCUM", "V", 0},
+      {"S_FMS", "770-001", 900},
+      {"VIS_CATG", "ОБЫКН", 4},
+      {"S_PURPOS", "ТУРИЗМ", 8},
+      {"S_KPP", "", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(cache.Lookup(c.table, c.code), c.key) << c.table << " " << c.code;

@@ -104,11 +104,11 @@ TEST_F(PredRegImportTest, RejectedFilesGoToErrorWithTheirTexts) {
       "\"registration\"",
       "Файл не принят. Принимаемый файл имеет некорректную структуру: отсутствует обязательный "
       "подэлемент \"purpose\" элемента \"migrationCard\"",
-      "Неправильный формат имени принимаемого файла",
-      "Ошибка чтения принимаемого файла",
-      "Ошибка чтения принимаемого файла",
-      "Ошибка чтения принимаемого файла",
-      "Ошибка чтения принимаемого файла"};
+      // The refusal says what the name must be like.
+      "Неправильный формат имени принимаемого файла. Имя файла должно содержать \"FrOrg\" и 12 "
+      "цифр подряд (например, FrOrg202612290001.xml) и иметь расширение \".xml\"",
+      "Ошибка чтения принимаемого файла", "Ошибка чтения принимаемого файла",
+      "Ошибка чтения принимаемого файла", "Ошибка чтения принимаемого файла"};
   const Strings texts = Sorted("IMP_ER", "ТекстОшиб");
   Strings sorted = expected;
   std::sort(sorted.begin(), sorted.end());
@@ -202,6 +202,22 @@ TEST_F(PredRegImportTest, WrongDictionaryAndUserDictionaryHint) {
             "Файл не принят. В подэлементе \"citizenship\" элемента \"person\" не найдено "
             "значение \"РОССИЯ\" в справочнике \"EXT_STAT\" (Государства для внешних программ). "
             "Возможно, пользовательские справочники для внешних программ заполнены некорректно");
+}
+
+// Dictionaries keep names as they were typed; the files' values arrive
+// upper-cased: the look-up ignores letter case. A dictionary the database
+// lacks refuses the value with the reason.
+TEST_F(PredRegImportTest, LookUpsIgnoreLetterCaseAndAMissingDictionaryIsNamed) {
+  testsupport::AddRow(C(), "S_STATE", {{"КодГос-ва", 276}, {"Гос-во", "Германия"}});
+  Incoming("FrOrg000000000001.xml", PredRegXml("", "германия"));
+  std::string user = PredRegXml();
+  user.replace(user.find("type=\"s_sex\""), 12, "type=\"ext_sex\"");
+  Incoming("FrOrg000000000002.xml", user);
+  Run();
+  EXPECT_EQ(Column("PREDREG", "КодГос-ва"), Strings{"276"});
+  EXPECT_EQ(Sorted("IMP_ER", "ТекстОшиб"),
+            Strings{"Файл не принят. В подэлементе \"gender\" элемента \"person\" не найдено "
+                    "значение \"М\": в базе данных нет справочника \"EXT_SEX\""});
 }
 
 TEST_F(PredRegImportTest, ZipWithScansKeepsUnusedScanInError) {

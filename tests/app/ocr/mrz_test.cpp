@@ -7,8 +7,9 @@
 
 #include <filesystem>
 
-#include "ocr/tesseract_ocr.h"
 #include "ocr/tess_dll.h"
+#include "ocr/tesseract_ocr.h"
+#include "tests/app/ocr/mrz_pages.h"
 #include "tests/app/ocr/mrz_picture.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -55,16 +56,16 @@ TEST_F(MRZTest, TheZoneIsFoundInTheTextAndCutIntoItsFields) {
   EXPECT_EQ(mrz.ExpiryDate, "120415");
   EXPECT_TRUE(mrz.Succeeded());
   EXPECT_EQ(FormatMRZ(mrz),
-            "Тип документа       P         \r\n"
-            "Государство выдачи  UTO       \r\n"
-            "Фамилия             ERIKSSON  \r\n"
-            "Имя                 ANNA MARIA\r\n"
-            // The label is longer than its 20 columns.
-            "Серия/номер документаL898902C3 \r\n"
-            "Гражданство         UTO       \r\n"
-            "Дата рождения       740812    \r\n"
-            "Пол                 F         \r\n"
-            "Срок оконч.         120415    \r\n");
+            // The labels' column fits the longest label.
+            "Тип документа          P         \r\n"
+            "Государство выдачи     UTO       \r\n"
+            "Фамилия                ERIKSSON  \r\n"
+            "Имя                    ANNA MARIA\r\n"
+            "Серия/номер документа  L898902C3 \r\n"
+            "Гражданство            UTO       \r\n"
+            "Дата рождения          740812    \r\n"
+            "Пол                    F         \r\n"
+            "Срок оконч.            120415    \r\n");
 }
 
 TEST_F(MRZTest, ANameWithoutTheSeparatorIsAllSurnameAndTwoLineCardsCount) {
@@ -100,15 +101,16 @@ TEST_F(MRZTest, ADamagedZoneIsRefused) {
       {"a misread number", Lines(kLine1, "L898902C46UTO7408122F1204159ZE184226B<<<<<10")},
       {"a misread birth date", Lines(kLine1, "L898902C36UTO7408182F1204159ZE184226B<<<<<10")},
       {"a misread expiry", Lines(kLine1, "L898902C36UTO7408122F1204169ZE184226B<<<<<10")},
-      {"a letter for a digit", Lines(kLine1, "L898902C36UTO74O8122F1204159ZE184226B<<<<<10")},
       {"a filler for a check digit", Lines(kLine1, "L898902C3<UTO7408122F1204159ZE184226B<<<<<10")},
-      // Letters that the OCR reads for digits keep the check sum: a date
-      // holds digits or fillers only.
-      {"G for 6 in the birth date", Lines(kLine1, "L898902C36UTO7G08128F1204159ZE184226B<<<<<10")},
+      // A letter read for a digit is put right, and the check digit then
+      // refuses the date.
       {"A for 0 in the birth date", Lines(kLine1, "L898902C36UTO74A8122F1204159ZE184226B<<<<<10")},
-      {"U for 0 in the birth date", Lines(kLine1, "L898902C36UTO74U8122F1204159ZE184226B<<<<<10")},
       {"letters among fillers", Lines(kLine1, "L898902C36UTO50<A<R2F1204159ZE184226B<<<<<10")},
-      {"L for 1 in the expiry", Lines(kLine1, "L898902C36UTO7408122FL204159ZE184226B<<<<<10")},
+      {"a sex that is none", Lines(kLine1, "L898902C36UTO7408122N1204159ZE184226B<<<<<10")},
+      {"a character too many in both lines",
+       Lines(std::string(kLine1) + "<", "L898902C36UTO7408122F1204159ZE184226B<<<<<<10")},
+      {"a number no single reading of which its digit takes",
+       Lines(kLine1, "L8989O2C35UTO7408122F1204159ZE184226B<<<<<10")},
   };
   for (const auto& c : cases) {
     TMRZ mrz;
@@ -118,6 +120,39 @@ TEST_F(MRZTest, ADamagedZoneIsRefused) {
     EXPECT_EQ(mrz.Surname + mrz.DocumentNumber + mrz.Line1 + mrz.Line2, "") << c.what;
     EXPECT_EQ(FormatMRZ(mrz), "Неудачное распознавание\r\n\r\n") << c.what;
   }
+}
+
+// The zone holds capitals, digits and fillers only, each field of the
+// second line digits or letters: what the engine reads for another
+// character of the field is put right, and kept when the check digits then
+// match (their weights catch every single wrong digit).
+TEST_F(MRZTest, CharactersReadForOthersArePutRightWhereTheCheckDigitsAgree) {
+  const struct {
+    const char* what;
+    std::string line1, line2;
+  } cases[] = {
+      {"O for 0 in the birth date", kLine1, "L898902C36UTO74O8122F1204159ZE184226B<<<<<10"},
+      {"L for 1 in the expiry", kLine1, "L898902C36UTO7408122FL204159ZE184226B<<<<<10"},
+      {"fillers read as small letters", "P<UTOERIKSSON<<ANNA<MARIAcccecece<<<<<<<<<<<",
+       "L898902C36UTO7408122F1204159ZE184226B<<<<<10"},
+      {"a filler too many and 1 for I", "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<",
+       "L898902C36UT07408122F1204159ZE184226B<<<<<10"},
+      {"the composite digit", kLine1, "L898902C36UTO7408122F1204159ZE184226B<<<<<15"},
+      {"the personal number's check digit", kLine1, "L898902C36UTO7408122F1204159ZE184226B<<<<<70"},
+      {"one reading of the number that its digit takes", kLine1,
+       "L8989O2C36UTO7408122F1204159ZE184226B<<<<<10"},
+  };
+  for (const auto& c : cases) {
+    TMRZ mrz;
+    ParseMRZ(Lines(c.line1, c.line2), mrz);
+    EXPECT_EQ(mrz.ErrorText, "") << c.what;
+    EXPECT_EQ(mrz.Line1, kLine1) << c.what;
+    EXPECT_EQ(mrz.Line2, kLine2) << c.what;
+  }
+  // G for 6 keeps a check sum (G counts 16): read as the 6 it stands for.
+  TMRZ mrz;
+  ParseMRZ(Lines(kLine1, "L898902C36UTO7G08128F1204159ZE184226B<<<<<10"), mrz);
+  EXPECT_EQ(mrz.BirthDate, "760812");
 }
 
 TEST_F(MRZTest, TheEngineReadsADrawnPassportPage) {
@@ -143,6 +178,70 @@ TEST_F(MRZTest, TheEngineReadsADrawnPassportPage) {
   RecognizeMRZ(cut, mrz);
   EXPECT_EQ(mrz.ErrorText, _SMRZNotRecognized);
   EXPECT_FALSE(std::filesystem::exists(cut));
+}
+
+// Reads the scans of Count seeds from First on through the program's road.
+// A zone refused is read again by the clerk; a zone taken must be the one
+// drawn in every field it gives (a wrong zone would reach a card), which is
+// reported with what was read. Returns how many gave both lines exactly.
+int ReadScans(const TempDir& Dir, uint32_t First, int Count, int* Refused = nullptr) {
+  int exact = 0;
+  for (uint32_t seed = First; seed < First + static_cast<uint32_t>(Count); ++seed) {
+    const mrzpages::TPage page = mrzpages::MakePage(seed);
+    const std::string file = Dir / ("scan" + std::to_string(seed) + ".jpg");
+    EXPECT_TRUE(page.Image.save(QString::fromStdString(file), "JPG", 85));
+    TMRZ mrz, drawn;
+    RecognizeMRZ(file, mrz);
+    ParseMRZ(page.Line1 + "\n" + page.Line2, drawn);
+    exact += mrz.Line1 == page.Line1 && mrz.Line2 == page.Line2;
+    if (!mrz.Succeeded()) {
+      if (Refused != nullptr) ++*Refused;
+      continue;
+    }
+    // The check digits tell every wrong character but a letter for the
+    // digit of its value (G counts 16 as 6 does) or a filler for 0.
+    const auto sameValue = [](const std::string& A, const std::string& B) {
+      if (A.size() != B.size()) return false;
+      for (size_t i = 0; i < A.size(); ++i) {
+        const auto value = [](char c) {
+          return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? (c - 'A' + 10) % 10 : 0;
+        };
+        if (value(A[i]) != value(B[i])) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(sameValue(mrz.Line2, page.Line2))
+        << "seed " << seed << " skew " << page.Skew << "\n"
+        << mrz.Line2 << "\n"
+        << page.Line2;
+    EXPECT_EQ(mrz.BirthDate + "|" + mrz.ExpiryDate + "|" + mrz.Sex,
+              drawn.BirthDate + "|" + drawn.ExpiryDate + "|" + drawn.Sex)
+        << "seed " << seed;
+  }
+  return exact;
+}
+
+TEST_F(MRZTest, ScansAt200DpiWithNoiseAndSkewAreReadOrRefused) {
+  ASSERT_TRUE(OCRDLLLoaded());
+  const mrzpages::TPage first = mrzpages::MakePage(1);
+  if (const char* keep = std::getenv("KALO_PICTURES_DIR"))
+    first.Image.save(QString::fromStdString(std::string(keep) + "/mrz_scan_200dpi.png"));
+  // The zone made is a valid one.
+  TMRZ made;
+  ParseMRZ(first.Line1 + "\n" + first.Line2, made);
+  EXPECT_TRUE(made.Succeeded()) << first.Line1 << "\n" << first.Line2;
+  // Ten scans: of those seeds the engine with the corrections of the zone's
+  // fields reads five whole.
+  EXPECT_GE(ReadScans(dir_, 1, 10), 5);
+}
+
+// The count over a hundred scans, run by hand:
+// --gtest_also_run_disabled_tests --gtest_filter='*HundredScans*'.
+TEST_F(MRZTest, DISABLED_HundredScansAreCounted) {
+  ASSERT_TRUE(OCRDLLLoaded());
+  int refused = 0;
+  const int exact = ReadScans(dir_, 1, 100, &refused);
+  std::printf("exact %d of 100, refused %d\n", exact, refused);
 }
 
 TEST_F(MRZTest, WithoutTheEngineTheZoneIsNotReadAndThePictureKept) {

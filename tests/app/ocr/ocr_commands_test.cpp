@@ -6,15 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "app/ocr/mrz.h"
 #include "ocr/tess_dll.h"
 #include "platform/widgets/buttons.h"
+#include "platform/widgets/desktop_hooks.h"
 #include "platform/widgets/tb_items.h"
 #include "tests/app/ocr/mrz_picture.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/shown_messages.h"
+#include "tests/support/window_shot.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/controls/sactions.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -49,6 +57,27 @@ class OCRCommands : public GuestCardTest {
   }
 };
 
+// Clicks Button with the desktop's own message box and draws the box it
+// shows: its columns line up in a fixed-pitch font.
+void ShowTheBoxOnTheDesktop(TSpeedButton* Button) {
+  InstallDesktopHooks();
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = true;
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(QFontInfo(label->font()).fixedPitch());
+    EXPECT_TRUE(label->text().contains(QString::fromUtf16(u"Серия/номер документа  18FP72514")));
+    WindowShot(box, "ocr_result_box.png");
+    box->button(QMessageBox::Ok)->click();
+  });
+  Button->Click();
+  RemoveDesktopHooks();
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(OCRCommands, TheScansListReadsTheZoneOfItsCurrentScan) {
   TTableBrowser* browser = nullptr;
   Owned<TForm> form = BrowserForm("REG_FILE", 520, 300, browser);
@@ -66,6 +95,7 @@ TEST_F(OCRCommands, TheScansListReadsTheZoneOfItsCurrentScan) {
   button->Click();
   EXPECT_EQ(shown.texts, std::vector<std::string>{ShownZone()});
   Draw(form.get(), "reg_file_list_ocr.png");
+  ShowTheBoxOnTheDesktop(button);
   // Other tables get no such command.
   TTableBrowser* other = nullptr;
   Owned<TForm> persons = BrowserForm("PR_FILE", 520, 300, other);

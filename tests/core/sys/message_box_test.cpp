@@ -65,6 +65,10 @@ TEST_F(MessageBoxTest, WindowLayerGetsAnsiTextWithoutMarks) {
 
   MessageBox("x", kMbKindError);  // no button bits: OK
   EXPECT_EQ(gSeenButtons, kMbOk);
+  // A text laid out in columns asks the window for a fixed-pitch font.
+  MessageBox("x", kMbKindWarning | kMbOk | kMbFixedPitch);
+  EXPECT_EQ(gSeenKind, kMbKindWarning | kMbFixedPitch);
+  EXPECT_EQ(gSeenButtons, kMbOk);
 
   gWindowAnswer = 99;
   EXPECT_THROW(MessageBox("x", kMbOk), ESContractViolated);

@@ -6,6 +6,7 @@
 
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/settings/ks_settings.h"
+#include "platform/os/codepage.h"
 #include "tests/dbui/backup/backup_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_text.h"
@@ -26,9 +27,22 @@ class ArchiveLog : public ::testing::Test {
     if (!line.empty()) LogMessage(line);
     CloseArchiveLog(c);
   }
-  std::string Log() const { return ReadFile(logs + "/archiver.log"); }
-  std::string Today() const { return logs + "/archiver_" + FormatDateTime("yyyymmdd", Now()) + ".log"; }
-  void RotatedAgo(double days) { WriteDateTimeSettingToDB(c, "archiver.log_rotate.previous", Now() - days); }
+  std::string Log() const { return Text(logs + "/archiver.log"); }
+  // The text of a log file, which must be UTF-8 throughout (header and body
+  // alike), in the program's code page.
+  static std::string Text(const std::string& File) {
+    const std::string bytes = ReadFile(File);
+    std::string text;
+    size_t bad = 0;
+    EXPECT_TRUE(os::TryUtf8ToCp1251(bytes, &text, &bad)) << File << ": not UTF-8 at " << bad;
+    return text;
+  }
+  std::string Today() const {
+    return logs + "/archiver_" + FormatDateTime("yyyymmdd", Now()) + ".log";
+  }
+  void RotatedAgo(double days) {
+    WriteDateTimeSettingToDB(c, "archiver.log_rotate.previous", Now() - days);
+  }
 
   LogCapture capture;
   EngineConnection db{DescribeBackupDatabase};
@@ -36,7 +50,9 @@ class ArchiveLog : public ::testing::Test {
   std::string logs = db.Folder() + "/LOGS";
 };
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
@@ -51,8 +67,10 @@ TEST_F(ArchiveLog, FirstOpeningCreatesTheLogAndMirrorsTheProgramLog) {
   LogMessage("после закрытия");
   const std::string log = Log();
   EXPECT_TRUE(Has(log, "\r\nПротокол открыт "));
-  EXPECT_TRUE(Has(log, "\r\nРезервное копирование запущено 02/01/2026 03:04:05 со следующими параметрами:\r\n"
-                       "  Имя файла архива: /b/x.mdba\r\n  Размер тома: 65536\r\n  Уровень сжатия: 2\r\n"));
+  EXPECT_TRUE(
+      Has(log,
+          "\r\nРезервное копирование запущено 02/01/2026 03:04:05 со следующими параметрами:\r\n"
+          "  Имя файла архива: /b/x.mdba\r\n  Размер тома: 65536\r\n  Уровень сжатия: 2\r\n"));
   EXPECT_TRUE(Has(log, "\r\nПротокол закрыт "));
   EXPECT_FALSE(Has(log, "после закрытия"));
   EXPECT_EQ(capture.Count("Размер тома: 65536"), 1);  // the program log got it too
@@ -67,10 +85,11 @@ TEST_F(ArchiveLog, RotatesAfterThePeriodAndKeepsTheOldCount) {
   Cycle("второй");
   EXPECT_FALSE(fs::exists(Today()));
   RotatedAgo(30);
-  for (const char* old : {"20200101", "20200102", "20200103"}) WriteFile(logs + "/archiver_" + old + ".log", old);
+  for (const char* old : {"20200101", "20200102", "20200103"})
+    WriteFile(logs + "/archiver_" + old + ".log", old);
   WriteIntegerSettingToDB(c, "archiver.log_rotate.old_count", 2);
   Cycle("третий");
-  const std::string rotated = ReadFile(Today());
+  const std::string rotated = Text(Today());
   EXPECT_TRUE(Has(rotated, "первый") && Has(rotated, "второй"));
   EXPECT_FALSE(Has(Log(), "второй"));
   EXPECT_TRUE(Has(Log(), "третий"));
@@ -84,10 +103,10 @@ TEST_F(ArchiveLog, RotatesAfterThePeriodAndKeepsTheOldCount) {
 // protocol is lost.
 TEST_F(ArchiveLog, ARotatedFileOfTheDayIsAppendedTo) {
   Cycle("сегодня раньше");
-  WriteFile(Today(), "уже повёрнутый\r\n");
+  WriteFile(Today(), os::Cp1251ToUtf8("уже повёрнутый\r\n"));
   RotatedAgo(31);
   Cycle();
-  const std::string rotated = ReadFile(Today());
+  const std::string rotated = Text(Today());
   EXPECT_EQ(rotated.rfind("уже повёрнутый\r\n", 0), 0u);
   EXPECT_TRUE(Has(rotated, "сегодня раньше"));
 }
@@ -124,7 +143,8 @@ TEST(ArchiveLogStations, ASecondBackupCannotStartWhileTheFirstHoldsTheLog) {
   const std::string name = db.Folder() + "/LOGS/archiver.log";
   EXPECT_EQ(ErrorText<EArchiveLogCannotOpen>([&] { OpenArchiveLog(db.Connection()); }),
             "Процесс резервного копирования не может быть начат, т. к. файл\r\n\"" + name +
-                "\" недоступен для записи.\r\n\r\nВозможно, резервное копирование в данный момент запущено с "
+                "\" недоступен для записи.\r\n\r\nВозможно, резервное копирование в данный момент "
+                "запущено с "
                 "другой рабочей станции.");
   EXPECT_FALSE(IsArchiveLogOpen());
   first.Release();

@@ -20,6 +20,31 @@ TEST(Translit, NamesAsInThePassportZone) {
     EXPECT_EQ(TransliterateRusLatUpper(c.russian), c.latin) << c.russian;
 }
 
+TEST(Translit, LatinNamesOfTheZoneReadBackIntoRussianLetters) {
+  struct Case {
+    const char* latin;
+    const char* russian;  // nullptr: no Russian form
+  };
+  for (const Case& c : {
+           Case{"SHCHUKIN EZH", "ЩУКИН ЕЖ"},              // the longest form first
+           Case{"KHACHATURIAN-TSOI", "ХАЧАТУРЯН-ЦОИ"},    // I is И, never Й
+           Case{"IULIIA EDUARDOVNA", "ЮЛИЯ ЕДУАРДОВНА"},  // E is Е, never Э
+           Case{"mustermann erika", "МУСТЕРМАНН ЕРИКА"},  // upper-cased first
+           Case{"OBIEEM", "ОБИЕЕМ"},                      // no Ъ made
+           Case{"D'YZH 2", "Д'ЫЖ 2"},                     // other characters stay
+           Case{"", ""},
+           // Letters without a form in the table.
+           Case{"JEAN PIERRE", nullptr},
+           Case{"WEI", nullptr},
+           Case{"CLARK", nullptr},
+           Case{"HANS", nullptr},
+       }) {
+    std::string russian = "left over";
+    EXPECT_EQ(TryTransliterateLatRusUpper(c.latin, russian), c.russian != nullptr) << c.latin;
+    EXPECT_EQ(russian, c.russian != nullptr ? c.russian : "") << c.latin;
+  }
+}
+
 TEST(Translit, RussianKeysTypeTheLatinKeyAtTheirPlace) {
   struct Case {
     char typed;

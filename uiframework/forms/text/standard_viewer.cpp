@@ -6,6 +6,9 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <ctime>
 
 #include "core/sys/message_box.h"
@@ -16,10 +19,10 @@
 #include "platform/rtl/format.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dialogs.h"
-#include "platform/widgets/tb_items.h"
-#include "platform/widgets/tbx_bars.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
+#include "platform/widgets/tbx_bars.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/combo_box_history.h"
 #include "uiframework/forms/forms_module.h"
@@ -29,8 +32,8 @@
 namespace {
 
 const TObjectXMLClasses& FindFormClasses() {
-  static const TObjectXMLClasses classes{"TForm",     "TLabel",       "TComboBox",
-                                         "TButton",   "TGroupBox",    "TCheckBox",
+  static const TObjectXMLClasses classes{"TForm",        "TLabel",          "TComboBox",
+                                         "TButton",      "TGroupBox",       "TCheckBox",
                                          "TRadioButton", "TComboBoxHistory"};
   return classes;
 }
@@ -42,15 +45,56 @@ bool IsText(const std::string& Bytes) {
   return true;
 }
 
-// OEM when the box-drawing and lower-case Cyrillic bytes of 866 outnumber
-// the lower-case Cyrillic of 1251.
+// How often each Russian letter stands in Russian text, in hundredths of a
+// per cent, "а" to "я" and then "ё".
+constexpr int kLetterFrequency[33] = {801, 159, 454, 170,  298, 845, 94,  165, 735, 121, 349,
+                                      440, 321, 670, 1097, 281, 473, 547, 626, 262, 26,  97,
+                                      48,  144, 73,  36,   4,   190, 174, 32,  64,  201, 4};
+
+// The weight of the character Unit in a text of the code page: the
+// logarithm of its frequency for a Russian letter (either case), a small
+// one for the box-drawing characters of 866 (the page's tables), and a
+// very small one for anything else, which a text of that page hardly holds.
+double Plausibility(char16_t Unit) {
+  int index = -1;
+  if (Unit >= u'а' && Unit <= u'я') index = Unit - u'а';
+  if (Unit >= u'А' && Unit <= u'Я') index = Unit - u'А';
+  if (Unit == u'ё' || Unit == u'Ё') index = 32;
+  if (index >= 0) return std::log(kLetterFrequency[index] / 10000.0);
+  if (Unit >= 0x2500 && Unit <= 0x25A0) return std::log(0.005);
+  return std::log(0.00001);
+}
+
+// OEM (866) when the text's bytes above ASCII read as Russian text more
+// plausibly in 866 than in 1251, by the letters' frequencies. A run of one
+// byte counts once: the borders of tables repeat one character.
 bool LooksOem(const std::string& Bytes) {
-  size_t oem = 0, ansi = 0;
-  for (unsigned char c : Bytes) {
-    if ((c >= 0xA0 && c <= 0xAF) || (c >= 0xB0 && c <= 0xDF) || (c >= 0xE0 && c <= 0xEF)) ++oem;
-    if (c >= 0xE0) ++ansi;
+  static const auto weights = [] {
+    std::array<std::pair<double, double>, 256> table{};
+    for (int c = 0x80; c < 0x100; ++c) {
+      const std::string byte(1, static_cast<char>(c));
+      table[size_t(c)] = {Plausibility(os::Cp1251ToUtf16(byte)[0]),
+                          Plausibility(os::Cp866ToUtf16(byte)[0])};
+    }
+    return table;
+  }();
+  double ansi = 0, oem = 0;
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(Bytes[i]);
+    if (c < 0x80 || (i > 0 && Bytes[i - 1] == Bytes[i])) continue;
+    ansi += weights[c].first;
+    oem += weights[c].second;
   }
   return oem > ansi;
+}
+
+// UTF-8 when the text holds characters beyond ASCII and every one of them
+// is a whole UTF-8 sequence (the program's own logs are written so).
+bool LooksUtf8(const std::string& Bytes) {
+  const bool beyondAscii = std::any_of(
+      Bytes.begin(), Bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  std::u16string units;
+  return beyondAscii && os::TryUtf8ToUtf16(Bytes, &units);
 }
 
 std::string HexDump(const std::string& Bytes) {
@@ -77,17 +121,18 @@ std::string HexDump(const std::string& Bytes) {
 constexpr char kViewerFrame[] = "{3C7EFF1E-1F7D-4A30-AEC6-5C3BD00A3FA3}";
 
 const TObjectXMLClasses& ViewerFrameClasses() {
-  static const TObjectXMLClasses classes{
-      "TFrame",     "TSActionList",    "TSAction",          "TTBXStatusBar", "TTBXDock",
-      "TTBXToolbar", "TTBXItem",       "TTBXSubmenuItem",   "TTBXSeparatorItem",
-      "TMemo",      "TTBXPopupMenu",   "TTBXJoiner"};
+  static const TObjectXMLClasses classes{"TFrame",        "TSActionList",    "TSAction",
+                                         "TTBXStatusBar", "TTBXDock",        "TTBXToolbar",
+                                         "TTBXItem",      "TTBXSubmenuItem", "TTBXSeparatorItem",
+                                         "TMemo",         "TTBXPopupMenu",   "TTBXJoiner"};
   return classes;
 }
 
 // The text menu's commands.
 const char* const kTextMenuNames[] = {"TBXItemCopy", "TBXItemCopyHex", "TBXItemCopyLink",
                                       "TBXItemSelectLine", "TBXItemSelectAll"};
-const char* const kCodePages[] = {"1251 (ANSI)", "866 (OEM)", "HEX"};
+// Their order is that of TViewerCodePage.
+const char* const kCodePages[] = {"1251 (ANSI)", "866 (OEM)", "HEX", "UTF-8"};
 
 }  // namespace
 
@@ -118,20 +163,20 @@ TForm_ViewFindText::TForm_ViewFindText(TComponent* AOwner) : TForm(AOwner) {
   chkOriginCursor = As<TRadioButton>(FindComponentByName(this, "chkOriginCursor", true));
   chkOriginEntire = As<TRadioButton>(FindComponentByName(this, "chkOriginEntire", true));
   auto* ok = As<TButton>(FindComponentByName(this, "btnOk", true));
-  ValidateComponentRefs({edText, chkCase, chkWords, chkDirForward, chkDirBackward,
-                         chkOriginCursor, chkOriginEntire, ok});
-  new TComboBoxHistoryUpdater(As<TComboBoxHistory>(FindComponentByName(this, "ComboBoxHistory", true)),
-                              {ok});
+  ValidateComponentRefs({edText, chkCase, chkWords, chkDirForward, chkDirBackward, chkOriginCursor,
+                         chkOriginEntire, ok});
+  new TComboBoxHistoryUpdater(
+      As<TComboBoxHistory>(FindComponentByName(this, "ComboBoxHistory", true)), {ok});
 }
 
 // ---- the frame ------------------------------------------------------------------------
 
 TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
-  LoadEditorFrame(this, kViewerFrame, ViewerFrameClasses(),
-                  {"ATViewer", "Action_Open", "Action_ZoomIn", "Action_ZoomOut", "Action_Copy",
-                   "Action_Find", "Action_FindNext", "Action_FindPrev", "Action_WordWrap",
-                   "TBXStatusBar", "TBXDock", "TBXItem_Open", "TBXPopupMenu", "TBXItemEncodings",
-                   "TBXJoiner1"});
+  LoadEditorFrame(
+      this, kViewerFrame, ViewerFrameClasses(),
+      {"ATViewer", "Action_Open", "Action_ZoomIn", "Action_ZoomOut", "Action_Copy", "Action_Find",
+       "Action_FindNext", "Action_FindPrev", "Action_WordWrap", "TBXStatusBar", "TBXDock",
+       "TBXItem_Open", "TBXPopupMenu", "TBXItemEncodings", "TBXJoiner1"});
   status_ = As<TStatusBar>(FindComponent("TBXStatusBar"));
   popup_ = As<TPopupMenu>(FindComponent("TBXPopupMenu"));
   for (int32_t width : {100, 150, 250}) status_->SetPanelWidth(status_->AddPanel(), width);
@@ -147,11 +192,16 @@ TFrame_ATViewer::TFrame_ATViewer(TComponent* AOwner) : TFrame(AOwner) {
   // The text menu's own commands; the frame's follow them as a section
   // (TBXJoiner1).
   for (const char* name : kTextMenuNames)
-    As<TMenuItem>(FindComponent(name))->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
-  TMenuItem* pages = As<TMenuItem>(FindComponent("TBXItemEncodings"));
-  for (int i = 0; i < pages->Count(); ++i) {
-    pages->Items(i)->SetRadioItem(true);
-    pages->Items(i)->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
+    As<TMenuItem>(FindComponent(name))
+        ->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
+  // The code pages, in the text menu and on the bar, where the user sees
+  // that the text can be shown in another one.
+  for (const char* menu : {"TBXItemEncodings", "TBXSubmenuItem_CodePage"}) {
+    TMenuItem* pages = As<TMenuItem>(FindComponent(menu));
+    for (int i = 0; i < pages->Count(); ++i) {
+      pages->Items(i)->SetRadioItem(true);
+      pages->Items(i)->SetOnClick(TNotifyEvent::Bind<&TFrame_ATViewer::on_MenuItem>(this));
+    }
   }
   popup_->SetOnPopup(TNotifyEvent::Bind<&TFrame_ATViewer::UpdateMenu>(this));
   // Copy follows the selection, the search commands the search.
@@ -168,10 +218,12 @@ void TFrame_ATViewer::UpdateMenu(TObject*) {
   As<TMenuItem>(FindComponent("TBXItemCopyLink"))->SetEnabled(!LinkAtCaret().isEmpty());
   As<TMenuItem>(FindComponent("TBXItemSelectLine"))->SetEnabled(!bytes_.empty());
   As<TMenuItem>(FindComponent("TBXItemSelectAll"))->SetEnabled(!bytes_.empty());
-  auto* pages = As<TMenuItem>(FindComponent("TBXItemEncodings"));
-  pages->SetEnabled(!bytes_.empty());
-  for (int i = 0; i < pages->Count(); ++i)
-    pages->Items(i)->SetChecked(pages->Items(i)->Caption() == codePage_);
+  for (const char* menu : {"TBXItemEncodings", "TBXSubmenuItem_CodePage"}) {
+    auto* pages = As<TMenuItem>(FindComponent(menu));
+    pages->SetEnabled(!bytes_.empty());
+    for (int i = 0; i < pages->Count(); ++i)
+      pages->Items(i)->SetChecked(pages->Items(i)->Caption() == codePage_);
+  }
   UpdateActions();
 }
 
@@ -204,14 +256,18 @@ void TFrame_ATViewer::on_MenuItem(TObject* Sender) {
     const std::u16string units(reinterpret_cast<const char16_t*>(selected.utf16()),
                                size_t(selected.size()));
     std::string bytes;
-    if (codePage_ == kCodePages[1] ? !os::TryUtf16ToCp866(units, &bytes)
-                                   : !os::TryUtf16ToCp1251(units, &bytes))
+    if (codePage_ == kCodePages[vcpUtf8]) {
+      bytes = os::Utf16ToUtf8(units);
+    } else if (codePage_ == kCodePages[vcpOem] ? !os::TryUtf16ToCp866(units, &bytes)
+                                               : !os::TryUtf16ToCp1251(units, &bytes)) {
       return;
+    }
     QString dump;
     for (unsigned char c : bytes) dump += QString::asprintf(dump.isEmpty() ? "%02X" : " %02X", c);
     QApplication::clipboard()->setText(dump);
   } else if (name == "TBXItemCopyLink") {
-    if (const QString link = LinkAtCaret(); !link.isEmpty()) QApplication::clipboard()->setText(link);
+    if (const QString link = LinkAtCaret(); !link.isEmpty())
+      QApplication::clipboard()->setText(link);
   } else if (name == "TBXItemSelectLine") {
     QTextCursor cursor = viewer->textCursor();
     cursor.movePosition(QTextCursor::StartOfBlock);
@@ -221,19 +277,30 @@ void TFrame_ATViewer::on_MenuItem(TObject* Sender) {
     viewer->selectAll();
   } else {
     const std::string& page = item->Caption();
-    ShowAs(page == kCodePages[2], page == kCodePages[1]);
+    for (int i = vcpAnsi; i <= vcpUtf8; ++i)
+      if (page == kCodePages[i]) ShowInCodePage(static_cast<TViewerCodePage>(i));
   }
 }
 
 void TFrame_ATViewer::ShowAs(bool Hex, bool Oem) {
+  ShowInCodePage(Hex ? vcpHex : Oem ? vcpOem : vcpAnsi);
+}
+
+void TFrame_ATViewer::ShowInCodePage(TViewerCodePage Page) {
   const int position = Viewer()->textCursor().position();
   QString text;
-  if (Hex) {
-    codePage_ = kCodePages[2];
+  codePage_ = kCodePages[Page];
+  if (Page == vcpHex) {
     text = QString::fromLatin1(HexDump(bytes_));
   } else {
-    codePage_ = Oem ? kCodePages[1] : kCodePages[0];
-    const std::u16string units = Oem ? os::Cp866ToUtf16(bytes_) : os::Cp1251ToUtf16(bytes_);
+    std::u16string units;
+    if (Page == vcpUtf8) {
+      // A damaged sequence shows as the replacement character.
+      const QString decoded = QString::fromUtf8(bytes_.data(), qsizetype(bytes_.size()));
+      units.assign(reinterpret_cast<const char16_t*>(decoded.utf16()), size_t(decoded.size()));
+    } else {
+      units = Page == vcpOem ? os::Cp866ToUtf16(bytes_) : os::Cp1251ToUtf16(bytes_);
+    }
     text = QString::fromUtf16(units.data(), qsizetype(units.size()));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   }
@@ -253,8 +320,10 @@ QPlainTextEdit* TFrame_ATViewer::Viewer() const {
 void TFrame_ATViewer::on_Update(TObject* Sender) {
   auto* action = As<TAction>(Sender);
   const std::string& name = action->Name();
-  if (name == "Action_Copy") action->SetEnabled(Viewer()->textCursor().hasSelection());
-  else if (name == "Action_FindNext" || name == "Action_FindPrev") action->SetEnabled(SearchStarted());
+  if (name == "Action_Copy")
+    action->SetEnabled(Viewer()->textCursor().hasSelection());
+  else if (name == "Action_FindNext" || name == "Action_FindPrev")
+    action->SetEnabled(SearchStarted());
 }
 
 void TFrame_ATViewer::on_Action(TObject* Sender) {
@@ -283,7 +352,7 @@ void TFrame_ATViewer::on_Action(TObject* Sender) {
 void TFrame_ATViewer::ShowBytes(const std::string& Bytes, TViewerMode Mode) {
   bytes_ = Bytes;
   const bool hex = Mode == vmodeHex || (Mode == vmodeDetect && !IsText(Bytes));
-  ShowAs(hex, !hex && LooksOem(Bytes));
+  ShowInCodePage(hex ? vcpHex : LooksUtf8(Bytes) ? vcpUtf8 : LooksOem(Bytes) ? vcpOem : vcpAnsi);
   Viewer()->moveCursor(QTextCursor::Start);
 }
 
@@ -314,15 +383,21 @@ void TFrame_ATViewer::OpenStream(TStream* Stream, TViewerMode Mode) {
 }
 
 void TFrame_ATViewer::JumpTo(int64_t Position) {
-  // One byte is one character in both code pages; CR LF is one line break.
+  // One byte is one character in both one-byte code pages; CR LF is one
+  // line break. In UTF-8 a line takes the bytes of its characters.
   QTextCursor cursor(Viewer()->document());
   const QString text = Viewer()->toPlainText();
+  const bool utf8 = codePage_ == kCodePages[vcpUtf8];
   int64_t bytes = 0;
   int at = 0;
   for (QTextBlock b = Viewer()->document()->begin(); b.isValid(); b = b.next()) {
-    const int64_t line = b.length() - 1 + (codePage_ == "HEX" ? 1 : 2);
+    const QString shown = b.text();
+    const int64_t length = utf8 ? shown.toUtf8().size() : b.length() - 1;
+    const int64_t line = length + (codePage_ == "HEX" ? 1 : 2);
     if (bytes + line > Position) {
-      at = b.position() + int(std::min<int64_t>(Position - bytes, b.length() - 1));
+      int64_t column = std::min<int64_t>(Position - bytes, length);
+      if (utf8) column = QString::fromUtf8(shown.toUtf8().left(qsizetype(column))).size();
+      at = b.position() + int(column);
       break;
     }
     bytes += line;

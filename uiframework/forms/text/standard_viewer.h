@@ -1,5 +1,6 @@
 // The standard file viewer: any file read only, as text in its code page
-// (1251 or 866, told by the bytes) or, for binary files, as a hex dump;
+// (1251, 866 or UTF-8, told by the bytes, chosen by the user on the bar or
+// in the text menu) or, for binary files, as a hex dump;
 // word wrap, a larger or smaller font, copy, and a search through the
 // find-text dialog that goes on forwards or backwards. A dockable window
 // holds the frame; the guest domain opens log files in it at a position.
@@ -48,6 +49,10 @@ inline constexpr uint32_t kViewFindFromCursor = 8;
 // How a stream is shown: as its bytes tell (text or a hex dump), as text,
 // or as a hex dump.
 enum TViewerMode : uint8_t { vmodeDetect, vmodeText, vmodeHex };
+// The code pages a text is shown in. A text is shown in UTF-8 when it is
+// valid UTF-8 beyond ASCII, else in 866 or 1251 as the frequencies of its
+// Russian letters tell.
+enum TViewerCodePage : uint8_t { vcpAnsi, vcpOem, vcpHex, vcpUtf8 };
 
 // "%d Гб", "%d Мб", "%d кб" (whole units) or "%d б" below 1024 bytes.
 std::string ViewerFileSizeText(int64_t Size);
@@ -74,6 +79,8 @@ class TFrame_ATViewer : public TFrame {
   // The bytes shown again as text in code page 1251 or 866 (Oem), or as a
   // dump (Hex).
   void ShowAs(bool Hex, bool Oem);
+  void ShowInCodePage(TViewerCodePage Page);
+  const std::string& CodePageCaption() const { return codePage_; }
   void JumpTo(int64_t Position);
   void SetManualOpen(bool Value);
   void SetWordWrap(bool Value);

@@ -347,12 +347,13 @@ TEST_F(StandardWindowsTest, TheViewerMenuCopiesSelectsAndSwitchesTheCodePage) {
   EXPECT_EQ(FromQString(QApplication::clipboard()->text()), "http://example.org/room");
   // The same bytes as 1251 text, and as a dump.
   TMenuItem* pages = item("TBXItemEncodings");
-  ASSERT_EQ(pages->Count(), 3);
+  ASSERT_EQ(pages->Count(), 4);
   EXPECT_EQ(viewer->StatusBar()->PanelText(2), "866 (OEM)");
   pages->Items(0)->Click();
   EXPECT_EQ(viewer->StatusBar()->PanelText(2), "1251 (ANSI)");
   EXPECT_TRUE(FromQString(viewer->Viewer()->toPlainText()).rfind("\x83\xAE\xE1\xE2\xEC", 0) == 0);
-  pages->Items(2)->Click();
+  EXPECT_EQ(pages->Items(3)->Caption(), "HEX");
+  pages->Items(3)->Click();
   EXPECT_TRUE(FromQString(viewer->Viewer()->toPlainText()).rfind("00000000  83 AE E1", 0) == 0);
   form.Show();
   EXPECT_TRUE(viewer->StatusBar()->PanelWidget(2)->isVisible());  // the code page shows
@@ -374,6 +375,58 @@ TEST_F(StandardWindowsTest, TheViewerMenuCopiesSelectsAndSwitchesTheCodePage) {
   stream.Seek(0, soBeginning);
   form.OpenStream(&stream, vmodeHex, true);
   EXPECT_EQ(viewer->StatusBar()->PanelText(0), "4 б");
+}
+
+// The code page of a text is told by the frequencies of its Russian letters
+// (a 1251 protocol in capitals is no 866 text, nor an 866 table a 1251 one),
+// UTF-8 by its sequences; the bar offers the choice too.
+TEST_F(StandardWindowsTest, TheViewerTellsTheCodePageAndOffersTheChoiceOnItsBar) {
+  const std::string protocol =
+      "                ПРОТОКОЛ ПРИЁМА ДАННЫХ ИЗ ИНЫХ ПРОГРАММ\r\n"
+      "ОШИБКИ ПРИЁМА: ФАЙЛ НЕ ПРИНЯТ. Успешно принята 1 регистрация.\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* page;
+  } cases[] = {
+      {"a 1251 protocol in capitals", protocol, "1251 (ANSI)"},
+      {"1251 in small letters", "Гость оплатил номер заранее", "1251 (ANSI)"},
+      {"the same in 866", os::AnsiToOem(protocol), "866 (OEM)"},
+      {"an 866 table", os::AnsiToOem("Гость") + "\xB3" + std::string(30, '\xC4') + "\xB3\r\n",
+       "866 (OEM)"},
+      {"UTF-8", os::Cp1251ToUtf8(protocol), "UTF-8"},
+      {"ASCII", "Export started\r\n", "1251 (ANSI)"},
+  };
+  TForm_ATViewer form(nullptr);
+  TFrame_ATViewer* viewer = form.Viewer();
+  for (const auto& c : cases) {
+    TMemoryStream stream;
+    stream.Write(c.bytes.data(), int32_t(c.bytes.size()));
+    stream.Seek(0, soBeginning);
+    form.OpenStream(&stream, vmodeDetect, false);
+    EXPECT_EQ(viewer->StatusBar()->PanelText(2), c.page) << c.what;
+  }
+  // The UTF-8 text reads as it was written.
+  EXPECT_EQ(FromQString(viewer->Viewer()->toPlainText()), "Export started\n");
+  TMemoryStream utf8;
+  const std::string text = os::Cp1251ToUtf8(protocol);
+  utf8.Write(text.data(), int32_t(text.size()));
+  utf8.Seek(0, soBeginning);
+  form.OpenStream(&utf8, vmodeDetect, false);
+  EXPECT_TRUE(FromQString(viewer->Viewer()->toPlainText()).find("ПРОТОКОЛ ПРИЁМА") !=
+              std::string::npos);
+  // The bar's code pages switch the text as the text menu's do.
+  auto* bar = As<TMenuItem>(viewer->FindComponent("TBXSubmenuItem_CodePage"));
+  ASSERT_NE(bar, nullptr);
+  std::vector<std::string> captions;
+  for (int i = 0; i < bar->Count(); ++i) captions.push_back(bar->Items(i)->Caption());
+  EXPECT_EQ(captions, (std::vector<std::string>{"1251 (ANSI)", "866 (OEM)", "UTF-8", "HEX"}));
+  bar->Items(1)->Click();
+  EXPECT_EQ(viewer->StatusBar()->PanelText(2), "866 (OEM)");
+  bar->Items(2)->Click();
+  EXPECT_EQ(viewer->StatusBar()->PanelText(2), "UTF-8");
+  form.Show();
+  WindowShot(&form, "standard_viewer_utf8.png");
 }
 
 // ---- the rich-text editor ---------------------------------------------------------
