@@ -1,0 +1,72 @@
+#include "platform/widgets/russian_texts.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
+
+#include "platform/widgets/qt_text.h"
+
+namespace {
+
+struct TOwnCaption {
+  QDialogButtonBox::StandardButton button;
+  const char* caption;
+};
+// The captions of the program's own message dialog (message_dialog.cpp).
+constexpr TOwnCaption kCaptions[] = {
+    {QDialogButtonBox::Yes, "&Да"},
+    {QDialogButtonBox::No, "&Нет"},
+    {QDialogButtonBox::Ok, "OK"},
+    {QDialogButtonBox::Cancel, "Отмена"},
+    {QDialogButtonBox::Abort, "&Прервать"},
+    {QDialogButtonBox::Retry, "П&овтор"},
+    {QDialogButtonBox::Ignore, "Пр&опустить"},
+    {QDialogButtonBox::YesToAll, "Д&а для всех"},
+    {QDialogButtonBox::NoToAll, "Н&ет для всех"},
+    {QDialogButtonBox::Help, "&Справка"},
+    {QDialogButtonBox::Close, "Закрыть"},
+    {QDialogButtonBox::Save, "Сохранить"},
+    {QDialogButtonBox::Open, "Открыть"},
+    {QDialogButtonBox::Apply, "Применить"},
+};
+
+QTranslator* gTranslator = nullptr;
+
+}  // namespace
+
+bool InstallQtTranslations() {
+  if (gTranslator != nullptr) return true;
+  auto* translator = new QTranslator;
+  // qtbase_ru carries the widgets' texts; the translations folder is Qt's
+  // own, never the working folder.
+  if (!translator->load(QStringLiteral("qtbase_ru"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  gTranslator = translator;
+  return true;
+}
+
+void RemoveQtTranslations() {
+  if (gTranslator == nullptr) return;
+  QCoreApplication::removeTranslator(gTranslator);
+  delete gTranslator;
+  gTranslator = nullptr;
+}
+
+void SetOwnButtonTexts(QMessageBox& Box) {
+  for (const TOwnCaption& c : kCaptions)
+    if (QAbstractButton* b = Box.button(static_cast<QMessageBox::StandardButton>(c.button)))
+      b->setText(ToQString(c.caption));
+}
+
+void SetOwnButtonTexts(QDialogButtonBox& Box) {
+  for (const TOwnCaption& c : kCaptions)
+    if (QPushButton* b = Box.button(c.button)) b->setText(ToQString(c.caption));
+}
