@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -114,7 +115,10 @@ class TInputRouting : public QObject {
       return ToModalWindow(watched, static_cast<QKeyEvent*>(event));
     if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
     auto* popup = static_cast<QWidget*>(watched);
-    if (popup != QApplication::activePopupWidget()) return false;
+    // Menus keep their own ways: a click on the caption that opened one
+    // closes it without opening it again.
+    if (popup != QApplication::activePopupWidget() || qobject_cast<QMenu*>(popup) != nullptr)
+      return false;
     const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     if (popup->frameGeometry().contains(at)) return false;
     popup->close();

@@ -34,13 +34,26 @@ constexpr TOwnCaption kCaptions[] = {
     {QDialogButtonBox::Apply, "Применить"},
 };
 
+// Qt's translation but for the font database's style names: the font
+// dialog finds a font's style among the names the fonts themselves carry
+// (in English), and a translated name would match none of them (bold came
+// back as italic).
+class TQtTranslator : public QTranslator {
+ public:
+  QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                    int n) const override {
+    if (qstrcmp(context, "QFontDatabase") == 0) return QString();
+    return QTranslator::translate(context, sourceText, disambiguation, n);
+  }
+};
+
 QTranslator* gTranslator = nullptr;
 
 }  // namespace
 
 bool InstallQtTranslations() {
   if (gTranslator != nullptr) return true;
-  auto* translator = new QTranslator;
+  auto* translator = new TQtTranslator;
   // qtbase_ru carries the widgets' texts; the translations folder is Qt's
   // own, never the working folder.
   if (!translator->load(QStringLiteral("qtbase_ru"),
