@@ -142,8 +142,9 @@ class TInputRouting : public QObject {
     return modal != nullptr && modal != target->window() && !modal->isAncestorOf(target);
   }
 
+  // The window system hands keys to a window; a key the program sends to a
+  // widget itself goes where it is sent.
   static QWidget* WindowOf(QObject* watched) {
-    if (watched->isWidgetType()) return static_cast<QWidget*>(watched)->window();
     if (!watched->isWindowType()) return nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
       if (top->windowHandle() == watched) return top;
