@@ -9,6 +9,7 @@
 #include "platform/rtl/format.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/russian_texts.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/simple_dialog.h"
@@ -19,6 +20,7 @@ bool AskByQuestionBox(const std::string& Text) {
   QMessageBox box(QMessageBox::Question, ToQString(Application()->Title()), ToQString(Text),
                   QMessageBox::Ok | QMessageBox::Cancel);
   box.setDefaultButton(QMessageBox::Cancel);
+  SetOwnButtonTexts(box);
   return box.exec() == QMessageBox::Ok;
 }
 

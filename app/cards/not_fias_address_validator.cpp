@@ -12,6 +12,7 @@
 #include "platform/classes/fields.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/russian_texts.h"
 #include "uiframework/datasets/key_lookups.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -30,6 +31,7 @@ bool AskByMessageBox(const std::string& Message) {
   box.setInformativeText(ToQString(_SFillAddressPart));
   QPushButton* fill = box.addButton(ToQString(_SFillAddressButton), QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);
+  SetOwnButtonTexts(box);
   box.setDefaultButton(fill);
   box.exec();
   return box.clickedButton() == fill;

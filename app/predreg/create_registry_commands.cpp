@@ -9,6 +9,7 @@
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
+#include "core/text/words.h"
 #include "descriptions/components/component_utils.h"
 #include "lib/progress/progress.h"
 #include "lib/progress/progress_events.h"
@@ -26,6 +27,11 @@
 #include "uiframework/forms/text_measure.h"
 #include "uiframework/forms/toolbars/tbx_joiner.h"
 #include "uiframework/input/record_control.h"
+
+std::string BatchAskText(int Count) {
+  return Format(_SBatchAsk, Count,
+                GetWordForm(Count, "регистрацию", "регистрации", "регистраций").c_str());
+}
 
 namespace {
 
@@ -106,7 +112,7 @@ void TBatchCreateRegistryRecordExecutor::CreateAll(TDataSet* DataSet) {
   }
   DataSet->EnableControls();
   const int total = static_cast<int>(recIds.size());
-  if (ShowCreationMessage(std::string(_SBatchTitle) + "\r\n\r\n" + Format(_SBatchAsk, total),
+  if (ShowCreationMessage(std::string(_SBatchTitle) + "\r\n\r\n" + BatchAskText(total),
                           mtConfirmation, MsgDlgButtons({mbOK, mbCancel}), mbOK) != mrOk)
     return;
   TWindowShownHandler stopButtons(

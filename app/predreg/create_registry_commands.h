@@ -25,7 +25,10 @@ class tProgress;
 inline constexpr char kCreateRegByPredRegFrame[] = "{4C3D6B9E-F880-46FF-8D20-69DD0E8BCFB3}";
 
 inline constexpr char _SBatchTitle[] = "Пакетное формирование регистраций";
-inline constexpr char _SBatchAsk[] = "Сформировать %d регистраций";
+inline constexpr char _SBatchAsk[] = "Сформировать %d %s";
+// The question before a batch of Count registrations, with the word in the
+// form the number asks for ("1 регистрацию", "3 регистрации", "5 регистраций").
+std::string BatchAskText(int Count);
 inline constexpr char _SBatchStopQuestion[] =
     "Вы действительно хотите остановить пакетное формирование регистраций?";
 inline constexpr char _SBatchStop[] = "Остановить формирование";

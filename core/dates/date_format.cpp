@@ -4,9 +4,10 @@
 #include <cstdint>
 
 #include "core/exceptions/exceptions.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 
-char DateSeparator = '.';
+char DateSeparator = kDateSeparator;
 char TimeSeparator = ':';
 
 const char* const LongMonthNames[12] = {"январь",   "февраль", "март",   "апрель",

@@ -1035,7 +1035,8 @@ Variant TDateTimeField::Value() const {
 std::string TDateTimeField::GetText(bool DisplayText) const {
   if (IsNull()) return std::string();
   TDateTime v = AsDateTime();
-  if (DisplayText && !displayFormat_.empty()) return FormatDateTime(displayFormat_, v);
+  if (DisplayText && !displayFormat_.empty())
+    return ShownDateText(FormatDateTime(displayFormat_, v));
   switch (DataType()) {
     case ftDate:
       return DateToStr(v);

@@ -187,6 +187,12 @@ TDateTime Now() {
   return date + time;
 }
 
+std::string ShownDateText(std::string text) {
+  for (char& c : text)
+    if (c == '/') c = kDateSeparator;
+  return text;
+}
+
 std::string DateToStr(TDateTime value) { return FormatDateTime("dd.mm.yyyy", value); }
 
 std::string TimeToStr(TDateTime value) { return FormatDateTime("h:nn:ss", value); }

@@ -38,6 +38,14 @@ TDateTime IncMonth(TDateTime value, int months);
 // minutes), the display format of short time fields.
 inline constexpr char kShortTimeFormat[] = "hh:mm";
 
+// The system's date separator, whatever the process locale.
+inline constexpr char kDateSeparator = '.';
+// A date text or display pattern as the user reads it, on screen or on
+// paper: each "/" in it is the place of the date separator (as in the
+// patterns "dd/mm/yyyy", and as the core's date texts mark it) and shows as
+// kDateSeparator. Stored texts keep their "/".
+std::string ShownDateText(std::string text);
+
 // The local date and time now (milliseconds included).
 TDateTime Now();
 

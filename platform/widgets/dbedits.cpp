@@ -6,11 +6,13 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <cmath>
 
 #include "platform/classes/fields.h"
+#include "platform/rtl/date_time.h"
 #include "platform/widgets/date_typing.h"
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/qt_text.h"
@@ -183,7 +185,10 @@ TDBDateEdit::TDBDateEdit(TComponent* AOwner)
   edit_->setCalendarPopup(true);
   edit_->setMinimumDate(kNoDate);
   edit_->setSpecialValueText(QStringLiteral(" "));
-  edit_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  SetDisplayFormat("dd/MM/yyyy");
+  // Month and day names of the calendar in the program's language, whatever
+  // the process locale.
+  edit_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
   SetBounds(0, 0, edit_->sizeHint().width(), edit_->sizeHint().height());
   // Without it the box would turn a typed day that does not exist into
   // another one (31/02 into 28/02).
@@ -201,7 +206,9 @@ void TDBDateEdit::SetDataSource(TDataSource* Value) {
 std::string TDBDateEdit::DisplayFormat() const { return FromQString(edit_->displayFormat()); }
 
 void TDBDateEdit::SetDisplayFormat(const std::string& Value) {
-  edit_->setDisplayFormat(ToQString(Value));
+  // Qt prints a pattern's "/" as it stands; for the system it is the place
+  // of the date separator.
+  edit_->setDisplayFormat(ToQString(ShownDateText(Value)));
 }
 
 std::string TDBDateEdit::Text() const {

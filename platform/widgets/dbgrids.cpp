@@ -573,7 +573,13 @@ int32_t TDBGrid::ColumnLeft(int32_t ACol) const { return Table()->columnViewport
 bool TDBGrid::GridMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   (void)Shift;
   int32_t border = Button == mbLeft ? ColumnBorderAt(X, Y) : -1;
-  if (border < 0) return false;
+  titlePressCol_ = -1;
+  if (border < 0) {
+    const TGridCoord cell = MouseCoord(X, Y);
+    if (Button == mbLeft && cell.Y >= 0 && cell.Y < TitleOffset() && cell.X >= IndicatorOffset())
+      titlePressCol_ = cell.X;
+    return false;
+  }
   sizingIndex_ = border;
   sizingPos_ = ColumnLeft(border) + ColWidths(border);
   sizingOffset_ = sizingPos_ - X;
@@ -592,6 +598,14 @@ void TDBGrid::GridMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 }
 
 void TDBGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  const int32_t pressed = titlePressCol_;
+  titlePressCol_ = -1;
+  if (gridState_ != gsColSizing && Button == mbLeft && pressed >= 0) {
+    const TGridCoord cell = MouseCoord(X, Y);
+    const int32_t index = pressed - IndicatorOffset();
+    if (cell.X == pressed && cell.Y >= 0 && cell.Y < TitleOffset() && index < columns_->Count())
+      TitleClick(columns_->Items(index));
+  }
   if (gridState_ == gsColSizing) {
     sizingPos_ = X + sizingOffset_;
     try {

@@ -294,6 +294,9 @@ class TDBGrid : public TCustomGrid {
   // The release of a sizing (still gsColSizing, SizingPos where the line
   // was let go): the sized column ends at the line.
   virtual void EndColumnSizing();
+  // A left click (press and release) on the title of a column, away from
+  // the lines that size the columns.
+  virtual void TitleClick(TColumn* Column) { (void)Column; }
   // The grid got or lost the focus.
   virtual void FocusChanged(bool Focused) { (void)Focused; }
   // Rebuilds the grid's columns from Columns.
@@ -359,6 +362,7 @@ class TDBGrid : public TCustomGrid {
   bool layoutPending_ = false;
   TGridState gridState_ = gsNormal;
   int32_t sizingIndex_ = -1;
+  int32_t titlePressCol_ = -1;  // the grid column whose title the left button went down on
   int32_t sizingPos_ = 0;
   int32_t sizingOffset_ = 0;
   std::vector<double> relations_;

@@ -5,8 +5,11 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include "core/sys/message_box.h"
 #include "core/sys/ui_hooks.h"
@@ -15,6 +18,7 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/russian_texts.h"
 
 namespace {
 
@@ -53,6 +57,7 @@ int DesktopMessageBox(const std::string& text, int kind, int buttons) {
   for (const Choice& c : kChoices)
     if (buttons & c.flag) offered |= c.button;
   box.setStandardButtons(offered);
+  SetOwnButtonTexts(box);
   QMessageBox::StandardButton pressed = static_cast<QMessageBox::StandardButton>(box.exec());
   for (const Choice& c : kChoices)
     if (pressed == c.button) return c.answer;
@@ -100,6 +105,80 @@ class TKeyWatch : public QObject {
 };
 
 TKeyWatch* gKeyWatch = nullptr;
+
+// A press outside an open pop-up (a completion list, a calendar) closes it,
+// and Qt then gives the keyboard back to the field that had it before the
+// pop-up opened; the press itself reaches the field under the mouse only
+// later, posted after the keys the user typed meanwhile, which would go to
+// the old field. Here the pop-up closes at once and the field under the
+// mouse takes the keyboard before the next event is read; Qt's replayed
+// press still places the cursor.
+//
+// Keys that reach a window behind a modal one (typed while the desktop
+// still gave the keyboard to the window the user worked in) go to the
+// modal window's focused field: nobody can mean the blocked window.
+class TInputRouting : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+      return ToModalWindow(watched, static_cast<QKeyEvent*>(event));
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
+    auto* popup = static_cast<QWidget*>(watched);
+    // Menus keep their own ways: a click on the caption that opened one
+    // closes it without opening it again.
+    if (popup != QApplication::activePopupWidget() || qobject_cast<QMenu*>(popup) != nullptr)
+      return false;
+    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    if (popup->frameGeometry().contains(at)) return false;
+    popup->close();
+    if (QApplication::activePopupWidget() != nullptr) return false;  // an outer pop-up stays
+    QWidget* target = QApplication::widgetAt(at);
+    while (target != nullptr && !target->isWindow() &&
+           !((target->focusPolicy() & Qt::ClickFocus) && target->isEnabled()))
+      target = target->parentWidget();
+    if (target == nullptr || BlockedByModal(target)) return false;
+    if ((target->focusPolicy() & Qt::ClickFocus) && target->isEnabled()) {
+      if (!target->isActiveWindow()) target->activateWindow();
+      target->setFocus(Qt::MouseFocusReason);
+    }
+    return false;
+  }
+
+ private:
+  // Whether a modal window other than the target's own blocks it.
+  static bool BlockedByModal(QWidget* target) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != target->window() && !modal->isAncestorOf(target);
+  }
+
+  // The window system hands keys to a window; a key the program sends to a
+  // widget itself goes where it is sent.
+  static QWidget* WindowOf(QObject* watched) {
+    if (!watched->isWindowType()) return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == watched) return top;
+    return nullptr;
+  }
+
+  bool ToModalWindow(QObject* watched, QKeyEvent* key) {
+    if (rerouting_ || QApplication::activePopupWidget() != nullptr) return false;
+    QWidget* window = WindowOf(watched);
+    if (window == nullptr || window->windowType() == Qt::Popup || !BlockedByModal(window))
+      return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* target = modal->focusWidget() != nullptr ? modal->focusWidget() : modal;
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                   static_cast<ushort>(key->count()));
+    rerouting_ = true;
+    QCoreApplication::sendEvent(target, &copy);
+    rerouting_ = false;
+    return true;
+  }
+
+  bool rerouting_ = false;
+};
+
+TInputRouting* gInputRouting = nullptr;
 
 char DesktopKeyPressed() {
   QCoreApplication::processEvents();
@@ -168,6 +247,8 @@ void InstallDesktopHooks() {
   fIsInProcessMessages = [] { return Application()->InProcessMessages(); };
   gKeyWatch = new TKeyWatch;
   qApp->installEventFilter(gKeyWatch);
+  gInputRouting = new TInputRouting;
+  qApp->installEventFilter(gInputRouting);
   fKeyPressed = DesktopKeyPressed;
   gClipboard = new TDesktopClipboard;
   gPreviousClipboard = os::SetClipboard(gClipboard);
@@ -188,6 +269,8 @@ void RemoveDesktopHooks() {
   gClipboard = nullptr;
   delete gKeyWatch;
   gKeyWatch = nullptr;
+  delete gInputRouting;
+  gInputRouting = nullptr;
 }
 
 uint32_t GetClipboardSequenceNumber() { return gClipboardChanges; }

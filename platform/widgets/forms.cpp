@@ -12,16 +12,19 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <typeinfo>
 
 #include "core/idle/idle.h"
 #include "platform/classes/filer.h"
 #include "platform/classes/stream.h"
 #include "platform/os/ticks.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/desktop_hooks.h"
 #include "platform/widgets/menus.h"
 #include "platform/widgets/printers.h"
 #include "platform/widgets/published.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/russian_texts.h"
 #include "platform/widgets/safe_free.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/widget_classes.h"
@@ -231,6 +234,10 @@ void TCustomForm::Show() {
   SetVisible(true);
   Widget()->show();
   Widget()->raise();
+  // A window that appears takes the keyboard at once: the desktop may leave
+  // it with the window the user worked in before (no user time of the new
+  // window yet), and keys typed then would be lost behind a modal one.
+  if (Widget()->isWindow()) Widget()->activateWindow();
   DoShow();
 }
 
@@ -747,18 +754,36 @@ void TApplication::ProcessMessages() {
   --processDepth_;
 }
 
+std::string EmptyErrorText(const std::string& Kind, TObject* Sender) {
+  std::string origin = "неизвестен";
+  if (auto* c = dynamic_cast<TComponent*>(Sender)) {
+    origin = c->Name().empty() ? c->ClassName() : c->Name() + " (" + c->ClassName() + ")";
+    if (c->Owner() != nullptr && !c->Owner()->Name().empty())
+      origin = c->Owner()->Name() + "." + origin;
+  } else if (Sender != nullptr) {
+    origin = Sender->ClassName();
+  }
+  return Format(_SEmptyErrorText, Kind.c_str(), origin.c_str());
+}
+
 void TApplication::HandleException(TObject* Sender) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  const auto blank = [](const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+  };
   try {
     throw;
   } catch (const Exception& e) {
     if (e.Is<EAbort>() && !e.GetExceptionFlag(0)) return;
     std::unique_ptr<Exception> held = e.Clone();  // survives the handling
+    // A box with an icon and no text tells the user nothing: it names at
+    // least what failed and where.
+    if (blank(held->Message())) held->SetMessage(EmptyErrorText(held->ClassName(), Sender));
     TEvent_App_Exception data{Sender, held.get()};
     SendEventEx(GetAppEventList(), kEvAppException, &data,
                 TComEventHandler::Bind<&TApplication::DefaultException>(this));
   } catch (const std::exception& e) {
-    ShowDesktopMessage(e.what(), true);
+    ShowDesktopMessage(blank(e.what()) ? EmptyErrorText(typeid(e).name(), Sender) : e.what(), true);
   } catch (...) {
     ShowDesktopMessage("Неизвестная ошибка", true);
   }
@@ -791,6 +816,7 @@ void StartWidgets() {
   gApplication = new TApplication;
   gScreen = new TScreen;
   RegisterWidgetClasses();
+  InstallQtTranslations();
   InstallDesktopHooks();
   InstallSafeFree();
 }
@@ -799,6 +825,7 @@ void StopWidgets() {
   if (gApplication == nullptr) return;
   RemoveSafeFree();
   RemoveDesktopHooks();
+  RemoveQtTranslations();
   FreePrinter();
   FreeAndNil(gScreen);
   FreeAndNil(gApplication);

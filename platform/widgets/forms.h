@@ -362,6 +362,11 @@ class TScreen : public TComponent {
   int32_t metrics_[kSystemMetricCount] = {-1, -1, -1, -1, -1, -1, -1};
 };
 
+// The text of an error that came without one: its kind and where it
+// arose (the sender's name and class, with its owner's name).
+inline constexpr char _SEmptyErrorText[] = "Ошибка %s без описания. Источник: %s";
+std::string EmptyErrorText(const std::string& Kind, TObject* Sender);
+
 class TApplication : public TComponent {
   KALO_CLASS(TApplication, TComponent)
  public:

@@ -5,6 +5,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
 #include <utility>
 
@@ -52,8 +54,19 @@ QMenu* TMenuItem::QtMenu() {
   if (qmenu_ == nullptr) {
     qmenu_ = new QMenu;
     qaction_->setMenu(qmenu_);
+    OpenMenuOnClick();
   }
   return qmenu_;
+}
+
+void TMenuItem::OpenMenuOnClick() {
+  // A tool bar gives an item with a menu a split button whose menu opens
+  // only from its small arrow; a caption of a menu bar opens it on a click.
+  if (parent_ == nullptr || qmenu_ == nullptr) return;
+  auto* bar = qobject_cast<QToolBar*>(parent_->bar_);
+  if (bar == nullptr) return;
+  if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(qaction_)))
+    button->setPopupMode(QToolButton::InstantPopup);
 }
 
 void TMenuItem::Insert(int Index, TMenuItem* Item) {
@@ -65,6 +78,7 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
   items_.insert(items_.begin() + Index, Item);
   Item->parent_ = this;
   Container()->insertAction(before, Item->qaction_);
+  Item->OpenMenuOnClick();
   Item->ImagesChanged();
 }
 

@@ -118,6 +118,8 @@ class TMenuItem : public TComponent {
   friend class TTBXToolbar;
   void ActionChanged();
   void UpdateCheck();
+  // On a tool bar, the item's button opens its menu on a click of its caption.
+  void OpenMenuOnClick();
   // Where the items' actions are shown: the menu, or a main menu's bar.
   QWidget* Container();
 

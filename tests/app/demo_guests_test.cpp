@@ -79,9 +79,9 @@ TEST(DemoGuests, RegistrationsLinkToRowsThatAreThereAndDescribeTheirGuests) {
   int year = 0, month = 0, day = 0;
   DecodeDate(testsupport::DaysAgoThisYear(3), year, month, day);
   char registered[16];
-  std::snprintf(registered, sizeof registered, "%02d/%02d/%04d", day, month, year);
+  std::snprintf(registered, sizeof registered, "%02d.%02d.%04d", day, month, year);
   EXPECT_EQ(text,
-            std::string("№ Рег. 2 Дата рег. ") + registered + ", Шмидт Анна, д.р. 02/07/1990");
+            std::string("№ Рег. 2 Дата рег. ") + registered + ", Шмидт Анна, д.р. 02.07.1990");
   EXPECT_TRUE(TryGetObjectDescription(c, "ADDRESS", "КодАдреса", text, 3));
   EXPECT_EQ(text, "Великие Луки, ул Ленина, д. 3, кв. 17");
   InstallGuestcoreObjectDescriptions(false);

@@ -25,6 +25,7 @@
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/main_form.h"
 #include "core/sys/resources.h"
+#include "core/sys/paths.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
@@ -78,10 +79,11 @@ std::string ResultText(const std::string& Result, const TempDir& Out) {
   return os::Utf8ToCp1251(testsupport::ProgramOutput({"pdftotext", pdf, "-"}));
 }
 
-bool HasDesktop(const std::string& Title) {
+// A desktop loaded from the file of that name.
+bool HasDesktop(const std::string& File) {
   TDesktopsContainer* container = GetDesktopsContainer();
   for (int i = 0; i < container->GetDesktopCount(); ++i)
-    if (container->GetDesktops(i)->Title() == Title) return true;
+    if (ExtractFileName(container->GetDesktops(i)->FileName()) == File) return true;
   return false;
 }
 

@@ -40,6 +40,7 @@
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "core/sys/paths.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
@@ -117,7 +118,7 @@ int YearOf(TDateTime Date) {
 bool HasBrowserOf(const std::string& Table) {
   TDesktopsContainer* container = GetDesktopsContainer();
   for (int i = 0; i < container->GetDesktopCount(); ++i) {
-    if (container->GetDesktops(i)->Title() == kUnansweredDesktopFile) continue;
+    if (ExtractFileName(container->GetDesktops(i)->FileName()) == kUnansweredDesktopFile) continue;
     for (TCustomForm* window : container->GetDesktops(i)->GetWindows()) {
       auto* form = As<TTableBrowserForm>(window);
       if (form != nullptr && form->Browser()->TableName() == Table &&
@@ -539,7 +540,7 @@ TEST_F(KaloProgram, TheDemoLoginShowsTheWaitingRegistrationsWithoutAnError) {
         TDesktopsContainer* container = GetDesktopsContainer();
         for (int i = 0; i < container->GetDesktopCount(); ++i) {
           TDesktop* desktop = container->GetDesktops(i);
-          if (desktop->Title() != kUnansweredDesktopFile) continue;
+          if (ExtractFileName(desktop->FileName()) != kUnansweredDesktopFile) continue;
           ++desktops;
           for (TCustomForm* window : desktop->GetWindows()) {
             auto* form = As<TTableBrowserForm>(window);

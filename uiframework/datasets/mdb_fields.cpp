@@ -89,8 +89,7 @@ bool TMeridDB_CodeFieldController::ValidateString(const std::string& Text, int S
 }
 
 void TMeridDB_RecordIDFieldController::SetAsString(const std::string& Text, int Size,
-                                                   int32_t Characteristic,
-                                                   uint8_t* Buffer) const {
+                                                   int32_t Characteristic, uint8_t* Buffer) const {
   if (Characteristic != 0) TKeyWithID::FromStr(Text, Buffer, Size, Characteristic);
 }
 
@@ -129,8 +128,9 @@ std::string TMeridDB_DateField::GetText(bool) const {
   int y, m, d;
   DecodeDate(AsDateTime(), y, m, d);
   const std::string& fmt = DisplayFormat().empty() ? kDefaultDateFormat : DisplayFormat();
-  // The core's date texts are already in the program's code page.
-  return DateToDateString(fmt, DMYtoDate(d, m, y), false);
+  // The core's date texts are already in the program's code page; its "/"
+  // is the separator's place, shown as the system's separator.
+  return ShownDateText(DateToDateString(fmt, DMYtoDate(d, m, y), false));
 }
 
 void TMeridDB_DateField::SetAsString(const std::string& Value) {
@@ -190,7 +190,8 @@ void TMeridDB_BytesField::SetAsString(const std::string& Value) {
     return;
   }
   std::string bytes(static_cast<size_t>(Size()), '\0');
-  controller_->SetAsString(Value, Size(), characteristic_, reinterpret_cast<uint8_t*>(bytes.data()));
+  controller_->SetAsString(Value, Size(), characteristic_,
+                           reinterpret_cast<uint8_t*>(bytes.data()));
   SetData(bytes.data());
 }
 
@@ -237,8 +238,7 @@ bool SFieldIsNull(TField* Field) {
     int32_t day = 0;
     return !Field->GetData(&day) || IsNullDate(Field->AsDateTime());
   }
-  if (dynamic_cast<TTimeField*>(Field) != nullptr)
-    return DateTimeToSTime(Field->AsDateTime()) == 0;
+  if (dynamic_cast<TTimeField*>(Field) != nullptr) return DateTimeToSTime(Field->AsDateTime()) == 0;
   if (dynamic_cast<TIntegerField*>(Field) != nullptr) return Field->AsInteger() == 0;
   if (dynamic_cast<TLargeintField*>(Field) != nullptr) return Field->AsLargeInt() == 0;
   if (dynamic_cast<TBooleanField*>(Field) != nullptr) return !Field->AsBoolean();

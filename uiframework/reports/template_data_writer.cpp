@@ -3,6 +3,7 @@
 #include "core/dates/date_format.h"
 #include "core/dates/sdate.h"
 #include "platform/classes/handle_stream.h"
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 
@@ -61,6 +62,7 @@ bool rtf_OutR(const std::string& Name, double Value, int Width, int Decimals, in
 
 bool rtf_OutDT(const std::string& Name, const std::string& Fmt, double DateTime, int Level) {
   const tSDateTime moment = DateTimeToSDateTime(DateTime);
-  const std::string text = TimeToTimeString(DateToDateString(Fmt, moment.Date, true), moment.Time);
+  const std::string text =
+      ShownDateText(TimeToTimeString(DateToDateString(Fmt, moment.Date, true), moment.Time));
   return rtf_Out(Name, text, Level);
 }

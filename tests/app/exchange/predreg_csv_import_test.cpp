@@ -99,7 +99,7 @@ TEST_F(PredRegCSVImport, GoodFileIsImportedWithItsProtocolAndReport) {
   EXPECT_EQ(Of(guest, "Вид ДУЛ"), "11");
   EXPECT_EQ(Of(guest, "КемВыдан"), "ВЕНА-5");
   EXPECT_EQ(Of(guest, "КодОргФМС"), "");
-  EXPECT_EQ(Of(guest, "ДатаРожден"), "02/01/1980");
+  EXPECT_EQ(Of(guest, "ДатаРожден"), "02.01.1980");
   EXPECT_EQ(Of(guest, "ПСрок"), "30");
   EXPECT_EQ(Of(guest, "Комната"), "101");
   EXPECT_EQ(Of(guest, "КодПрофес"), "3");

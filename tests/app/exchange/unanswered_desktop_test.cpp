@@ -101,7 +101,8 @@ TEST_F(UnansweredDesktop, WaitingRegistrationsWarnAndOpenTheDesktop) {
   ASSERT_EQ(container_->GetDesktopCount(), 1);
   TDesktop* desktop = container_->GetDesktops(0);
   EXPECT_EQ(desktop->GetWindowCount(), 2);
-  EXPECT_EQ(desktop->Title(), kUnansweredDesktopFile);
+  EXPECT_EQ(ExtractFileName(desktop->FileName()), kUnansweredDesktopFile);
+  EXPECT_EQ(desktop->Title(), desktop->GetWindows()[0]->Caption());  // the tab says what it shows
   WindowShot(main_.get(), "unanswered_desktop.png");
 }
 

@@ -94,7 +94,7 @@ TEST_F(CreateRegistryCommands, TheBatchSkipsATextAddressAndCountsIt) {
                         Dialog->SetModalResult(mrOk);
                       }});
   const std::string finalText = CreateAll();
-  EXPECT_EQ(asked, "Пакетное формирование регистраций\r\n\r\nСформировать 3 регистраций");
+  EXPECT_EQ(asked, "Пакетное формирование регистраций\r\n\r\nСформировать 3 регистрации");
   EXPECT_EQ(finalText, "Работа завершена.\r\nСформировано регистраций: 2\r\nНе сформировано: 1");
   EXPECT_EQ(final, "Пакетное формирование регистраций\r\n\r\n" + finalText);
   EXPECT_EQ(Count("REGISTRY"), 2);
@@ -196,3 +196,12 @@ TEST_F(CreateRegistryCommands, TheCardsButtonMakesTheRegistrationAndClosesTheCar
 }
 
 }  // namespace
+
+TEST(BatchAskText, TheWordTakesTheFormTheNumberAsks) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "Сформировать 1 регистрацию"},    {2, "Сформировать 2 регистрации"},
+      {5, "Сформировать 5 регистраций"},    {11, "Сформировать 11 регистраций"},
+      {21, "Сформировать 21 регистрацию"},  {24, "Сформировать 24 регистрации"},
+      {112, "Сформировать 112 регистраций"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(BatchAskText(count), text) << count;
+}

@@ -37,7 +37,7 @@ TEST(PreRegistrationDescription, TheGuestAndTheDatesOfTheStay) {
   EXPECT_FALSE(TryGetObjectDescription(db.Connection(), "REGISTRY", "КодРегистр", other, 1));
   RemoveAppEventHandler(kEvGetObjectDescription, ProcToEventHandler(&hnd_DescribePreRegistration));
   // Dates as the program shows them (its short date format).
-  EXPECT_EQ(full, "Смит Джон, регистрация 01/03/2025, убытие 05/03/2025");
+  EXPECT_EQ(full, "Смит Джон, регистрация 01.03.2025, убытие 05.03.2025");
   EXPECT_EQ(bare, "Ли");
   EXPECT_EQ(missing, "");
 }

@@ -55,7 +55,7 @@ TEST(RecordDescription, OneLinePerFieldWithReferencesDescribed) {
             "КодЛица: 1\r\nФамилия: Иванов\r\nКодГос-ва: 156, Государство 156\r\nДатаРожден: ");
   t->Next();
   EXPECT_EQ(DescribeRecordFields(db.Connection(), t.get()),
-            "КодЛица: 2\r\nФамилия: \r\nКодГос-ва: 999\r\nДатаРожден: 02/01/1980");
+            "КодЛица: 2\r\nФамилия: \r\nКодГос-ва: 999\r\nДатаРожден: 02.01.1980");
   SetupAppEventHandler(kEvGetObjectDescription, handler, false);
 }
 

@@ -109,12 +109,12 @@ TEST_F(GuestDescriptions, DescribesEveryGuestTable) {
       // Dates as the engine's fields show them.
       // Without patronymic and birth date: no trailing comma.
       {"PERS_RF", "КодЛицаРФ", 1, "Иванов Пётр"},
-      {"PERS_RF", "КодЛицаРФ", 2, "Петрова Анна Сергеевна, д.р. 04/05/1990"},
+      {"PERS_RF", "КодЛицаРФ", 2, "Петрова Анна Сергеевна, д.р. 04.05.1990"},
       {"PERSON", "КодЛица", 1, "Ли Вэй, гр-во Китай"},
       {"HOSTSIDE", "КодПрСтор", 1, "Сидоров Олег"},
       // Without serial: no word for it; the dates after the number.
       {"DOCUMENT", "КодДокум", 1,
-       "Паспорт иностранного гражданина, N 123456, выдан 10/01/2020 до 09/01/2030"},
+       "Паспорт иностранного гражданина, N 123456, выдан 10.01.2020 до 09.01.2030"},
       // A kind missing from the dictionary leaves its part out.
       {"DOCUMENT", "КодДокум", 2, "серия AB N 7"},
       // The register's full name reads from the object up; reversed.
@@ -123,13 +123,13 @@ TEST_F(GuestDescriptions, DescribesEveryGuestTable) {
       {"ADDRESS", "КодАдреса", 2, "г Тверь, п Мигалово"},
       {"ADDRESS", "КодАдреса", 3, "Минск, пр. Независимости, д. 10"},
       {"ADDR_REG", "КодАдрРег", 1, "C, B, A, д. 5 А, корп. 2, кв. 12"},
-      {"LEG_REPR", "КодЗакПред", 1, "Петрова Анна Сергеевна, д.р. 04/05/1990"},
+      {"LEG_REPR", "КодЗакПред", 1, "Петрова Анна Сергеевна, д.р. 04.05.1990"},
       {"LEG_REPR", "КодЗакПред", 2, "Ли Вэй"},
-      {"REGISTRY", "КодРегистр", 1, "№ Рег. 17 Дата рег. 01/12/2026, Ли Вэй"},
+      {"REGISTRY", "КодРегистр", 1, "№ Рег. 17 Дата рег. 01.12.2026, Ли Вэй"},
       // The guest's row is missing: number and date alone.
-      {"REGISTRY", "КодРегистр", 2, "№ Рег. 18 Дата рег. 02/12/2026"},
+      {"REGISTRY", "КодРегистр", 2, "№ Рег. 18 Дата рег. 02.12.2026"},
       {"REG_RF", "КодРегРФ", 1,
-       "№ Рег. 5 Дата рег. 03/12/2026, Петрова Анна Сергеевна, д.р. 04/05/1990"},
+       "№ Рег. 5 Дата рег. 03.12.2026, Петрова Анна Сергеевна, д.р. 04.05.1990"},
   });
 }
 

@@ -109,7 +109,7 @@ TEST_F(DBEditsTest, DateEditShowsNullAsNothingAndWritesTheChosenDay) {
   TDateTime expected = 0;
   ASSERT_TRUE(TryEncodeDate(2027, 5, 14, expected));
   EXPECT_EQ(ds_->FieldByName("ARRIVAL")->AsDateTime(), expected);
-  EXPECT_EQ(date->Text(), "14/05/2027");
+  EXPECT_EQ(date->Text(), "14.05.2027");
   ds_->FieldByName("ARRIVAL")->Clear();
   EXPECT_EQ(date->Text(), "");
   ds_->Cancel();
@@ -127,10 +127,10 @@ TEST_F(DBEditsTest, TypedDigitsFillTheDayMonthAndYearInOrder) {
 
   // An empty box: the first digit is the day's, separators typed or not.
   TypeKeys("1");
-  EXPECT_EQ(line->text().toStdString(), "1_/__/____");
+  EXPECT_EQ(line->text().toStdString(), "1_.__.____");
   EXPECT_EQ(date->Text(), "");
   TypeKeys("7.122026");
-  EXPECT_EQ(date->Text(), "17/12/2026");
+  EXPECT_EQ(date->Text(), "17.12.2026");
   EXPECT_EQ(ds_->State(), dsEdit);
   Leave(date);
   ASSERT_TRUE(TryEncodeDate(2026, 12, 17, expected));
@@ -139,19 +139,19 @@ TEST_F(DBEditsTest, TypedDigitsFillTheDayMonthAndYearInOrder) {
   // A set date: digits overwrite from the cursor, a selection is typed over.
   line->setCursorPosition(0);
   TypeKeys("03");
-  EXPECT_EQ(date->Text(), "03/12/2026");
+  EXPECT_EQ(date->Text(), "03.12.2026");
   line->setSelection(3, 7);
   TypeKeys("0");
-  EXPECT_EQ(line->text().toStdString(), "03/0_/____");
+  EXPECT_EQ(line->text().toStdString(), "03.0_.____");
   TypeKeys("52027");
-  EXPECT_EQ(date->Text(), "03/05/2027");
+  EXPECT_EQ(date->Text(), "03.05.2027");
   // Past the last position nothing changes; a day that does not exist is
   // not taken.
   TypeKeys("9");
-  EXPECT_EQ(date->Text(), "03/05/2027");
+  EXPECT_EQ(date->Text(), "03.05.2027");
   line->selectAll();
   TypeKeys("31022027");
-  EXPECT_EQ(line->text().toStdString(), "31/02/2027");
+  EXPECT_EQ(line->text().toStdString(), "31.02.2027");
   Leave(date);
   ASSERT_TRUE(TryEncodeDate(2027, 5, 3, expected));
   EXPECT_EQ(ds_->FieldByName("ARRIVAL")->AsDateTime(), expected);
@@ -161,7 +161,7 @@ TEST_F(DBEditsTest, TypedDigitsFillTheDayMonthAndYearInOrder) {
   line->selectAll();
   TypeKeys("290200");
   Leave(date);
-  EXPECT_EQ(date->Text(), "29/02/00");
+  EXPECT_EQ(date->Text(), "29.02.00");
   ASSERT_TRUE(TryEncodeDate(2000, 2, 29, expected));
   EXPECT_EQ(ds_->FieldByName("ARRIVAL")->AsDateTime(), expected);
   ds_->Cancel();

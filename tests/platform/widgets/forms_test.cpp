@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLabel>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -18,9 +18,9 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/deadline.h"
 #include "tests/support/idle_loop.h"
 #include "widgets_fixture.h"
-#include "tests/support/deadline.h"
 
 namespace {
 
@@ -366,4 +366,40 @@ TEST_F(FormsTest, ANewFormIsAnnouncedOnTheMainFormBeforeItJoinsTheScreen) {
   }
   EXPECT_EQ(Screen()->FormCount(), before);
   Application()->SetMainForm(nullptr);
+}
+
+namespace {
+std::vector<std::string> gShownTexts;
+int CaptureBox(const std::string& text, int, int) {
+  gShownTexts.push_back(text);
+  return kMbResultOk;
+}
+}  // namespace
+
+// An error without a message never shows as an empty box: it names its
+// kind and where it came from; one with a message shows that.
+TEST_F(FormsTest, AnErrorWithoutTextNamesItsOrigin) {
+  TMessageBoxWindowProc saved = MessageBoxWindowProc;
+  MessageBoxWindowProc = CaptureBox;
+  gShownTexts.clear();
+  TForm form;
+  form.SetName("frmPredReg");
+  auto* scan = new TButton(&form);
+  scan->SetName("btnScan");
+  const auto fail = [&](auto error, TObject* sender) {
+    try {
+      throw error;
+    } catch (...) {
+      Application()->HandleException(sender);
+    }
+  };
+  fail(EInvalidOperation(""), scan);
+  fail(Exception(" \r\n"), nullptr);
+  fail(EInvalidOperation("Запись не найдена"), scan);
+  MessageBoxWindowProc = saved;
+  ASSERT_EQ(gShownTexts.size(), 3u);
+  EXPECT_EQ(gShownTexts[0],
+            "Ошибка EInvalidOperation без описания. Источник: frmPredReg.btnScan (TButton)");
+  EXPECT_EQ(gShownTexts[1], "Ошибка Exception без описания. Источник: неизвестен");
+  EXPECT_EQ(gShownTexts[2], "Запись не найдена");
 }

@@ -1,15 +1,23 @@
 #include "platform/widgets/menus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include "platform/classes/filer.h"
 #include "platform/widgets/imglist.h"
+#include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
+#include "tests/support/window_shot.h"
 #include "widgets_fixture.h"
 
 namespace {
@@ -206,4 +214,55 @@ TEST_F(MenusTest, ItemsRefuseCyclesAndSecondParents) {
   a->Free();  // with its items
   EXPECT_EQ(menu.Items()->Count(), 0);
   EXPECT_EQ(menu.ComponentCount(), 1);
+}
+
+// The main form's menu is a tool bar of submenu items: a click on a
+// caption opens its menu, as on a menu bar.
+TEST_F(MenusTest, AClickOnACaptionOfABarOpensItsMenu) {
+  TForm form;
+  form.SetBounds(0, 0, 400, 200);
+  auto* bar = new TTBXToolbar(&form);
+  bar->SetParent(&form);
+  bar->SetAlign(alTop);
+  auto* desk = new TTBXSubmenuItem(&form);
+  desk->SetCaption("Регистрация");
+  bar->Items()->Add(desk);
+  auto* guests = new TTBXItem(&form);
+  guests->SetCaption("Гости");
+  desk->Add(guests);
+  // A submenu item that gets its menu after it is on the bar.
+  auto* later = new TTBXItem(&form);
+  later->SetCaption("Справка");
+  bar->Items()->Add(later);
+  auto* about = new TTBXItem(&form);
+  about->SetCaption("О программе");
+  later->Add(about);
+  form.Show();
+  QCoreApplication::processEvents();
+
+  for (TMenuItem* item : {static_cast<TMenuItem*>(desk), static_cast<TMenuItem*>(later)}) {
+    auto* button = qobject_cast<QToolButton*>(
+        static_cast<QToolBar*>(bar->Widget())->widgetForAction(item->QtAction()));
+    ASSERT_NE(button, nullptr);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* popup = QApplication::activePopupWidget();
+      opened = popup != nullptr && popup == item->QtMenu();
+      if (opened && item == desk) {
+        WindowShot(bar->Widget(), "menu_bar.png");
+        WindowShot(popup, "menu_opened_by_caption.png");
+      }
+      if (popup != nullptr) popup->close();
+    });
+    // A press and release on the caption, away from any arrow.
+    const QPoint at(button->width() / 4, button->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &release);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened) << FromQString(item->QtAction()->text());
+  }
 }

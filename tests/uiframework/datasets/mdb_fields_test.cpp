@@ -1,3 +1,5 @@
+#include "uiframework/datasets/mdb_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include "descriptions/db_const.h"
 #include "platform/classes/memory_dataset.h"
 #include "tests/support/error_text.h"
-#include "uiframework/datasets/mdb_fields.h"
 
 namespace {
 
@@ -80,16 +81,24 @@ TEST(SFieldIsNull, VariantsByFieldType) {
   };
   const Case cases[] = {
       {ftSmallint, Variant(0), false},  // small integers are never empty by type
-      {ftInteger, Variant(0), true},       {ftWord, Variant(1), false},
-      {ftLargeint, Variant(0LL), true},    {ftString, Variant(" "), true},
-      {ftString, Variant("  "), false},    {ftMemo, Variant(""), true},
-      {ftBoolean, Variant(false), true},   {ftBoolean, Variant(true), false},
-      {ftFloat, Variant(1e-21), true},     {ftFloat, Variant(0.5), false},
-      {ftDate, Variant::FromDate(1.0), true}, {ftDate, Variant::FromDate(2.0), false},
-      {ftTime, Variant::FromDate(0.0), true}, {ftTime, Variant::FromDate(0.25), false},
+      {ftInteger, Variant(0), true},
+      {ftWord, Variant(1), false},
+      {ftLargeint, Variant(0LL), true},
+      {ftString, Variant(" "), true},
+      {ftString, Variant("  "), false},
+      {ftMemo, Variant(""), true},
+      {ftBoolean, Variant(false), true},
+      {ftBoolean, Variant(true), false},
+      {ftFloat, Variant(1e-21), true},
+      {ftFloat, Variant(0.5), false},
+      {ftDate, Variant::FromDate(1.0), true},
+      {ftDate, Variant::FromDate(2.0), false},
+      {ftTime, Variant::FromDate(0.0), true},
+      {ftTime, Variant::FromDate(0.25), false},
       {ftBytes, Variant::FromBytes(std::string(3, '\0')), true},
       {ftBytes, Variant::FromBytes(std::string("\0\1", 2)), false},
-      {ftCurrency, Variant(0), false},     {ftBCD, Null(), true},
+      {ftCurrency, Variant(0), false},
+      {ftBCD, Null(), true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SFieldIsNull(c.type, c.value), c.empty) << FieldTypeName(c.type);
@@ -146,7 +155,9 @@ TEST(TMeridDBDateTimeFields, TextsInTheSystemForms) {
   TField* date = ds->FieldByName("Date");
   TField* time = ds->FieldByName("Time");
   date->SetAsString("05/01/2024");
-  EXPECT_EQ(date->Text(), "05/01/2024");
+  EXPECT_EQ(date->Text(), "05.01.2024");  // the system's separator, whatever was typed
+  date->SetAsString("06.01.2024");
+  EXPECT_EQ(date->Text(), "06.01.2024");
   EXPECT_THROW(date->SetAsString("31/02/2024"), EInvalidDate);
   date->SetAsString("");
   EXPECT_TRUE(date->IsNull());

@@ -423,7 +423,14 @@ void TGridFilter::hnd_BoxMessage(TComEvent& event) {
   if (key != VK_RETURN && key != VK_ESCAPE && key != VK_UP && key != VK_DOWN) return;
   event.Handled = true;
   m->Result = 1;
-  if (key == VK_RETURN || key == VK_ESCAPE) SetFilterVisible(false);
+  if (key == VK_ESCAPE) {
+    // Escape leaves the search: the grid shows all its records again, not
+    // what a search on the wrong column left of them.
+    grid_->RemoveFilter();
+    FocusGrid();
+    return;
+  }
+  if (key == VK_RETURN) SetFilterVisible(false);
   FocusGrid();
   if (key != VK_RETURN) return;
   DoFilter();

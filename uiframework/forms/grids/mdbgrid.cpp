@@ -9,6 +9,9 @@
 #include "platform/classes/fields.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/widget_classes.h"
+#include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/datasets/merid_db_intf.h"
+#include "uiframework/datasets/sort_table.h"
 #include "uiframework/forms/grids/grid_filter.h"
 
 void DrawTitleBackground(TCanvas* Canvas, const TRect& Rect) {
@@ -228,6 +231,21 @@ void TMDBGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, in
   TGridCoord cell = MouseCoord(X, Y);
   if (cell.X == 0 && cell.Y >= TitleOffset() && cell.Y - TitleOffset() < RowCount())
     ChangeRowSelection(cell.Y - TitleOffset() + 1);
+}
+
+void TMDBGrid::TitleClick(TColumn* Column) {
+  TField* field = Column->Field();
+  TDataSet* ds = DataLink()->DataSet();
+  if (field == nullptr || field->FieldKind() != fkData || ds == nullptr || !ds->Active()) return;
+  ComPtr<ISDataSetLayout> layout;
+  if (!TryGetIDataSetLayout(ds, layout)) return;
+  const std::string name = field->FieldName();
+  bool ascending = true;
+  if (TSortInfo* info = layout->GetSortInfo()) {
+    const std::vector<tSortItem*> items = info->Items();
+    ascending = !(items.size() == 1 && items[0]->Field() == name && items[0]->Order() == stAscend);
+  }
+  SortTable(ds, {name, ascending ? "ascend" : "descend"});
 }
 
 // The corner's arrow shows the focus of a grid without records.

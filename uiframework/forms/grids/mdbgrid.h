@@ -150,6 +150,11 @@ class TMDBGrid : public TDBGrid {
   // In mode -3 the release is one more live step (clamped the same way).
   void EndColumnSizing() override;
   void FocusChanged(bool Focused) override;
+  // Sorts the records by the column's field through the dataset's layout:
+  // ascending, and descending on a second click while sorted ascending by
+  // that field alone. Columns of fields the dataset does not store, and
+  // datasets without a layout, stay as they are.
+  void TitleClick(TColumn* Column) override;
 
  private:
   void default_DrawCell(TComEvent& event);

@@ -413,8 +413,12 @@ TEditLineDSListPopupCtrl::TEditLineDSListPopupCtrl(TDBMeaningEdit* Edit,
   parts_->popup->installEventFilter(parts_.get());
   parts_->list->installEventFilter(parts_.get());
   parts_->list->viewport()->installEventFilter(parts_.get());
-  QObject::connect(parts_->list, &QListWidget::itemDoubleClicked, parts_.get(),
-                   [this] { CloseList(true); });
+  // One click on an entry chooses it, as Down and Return do.
+  QObject::connect(parts_->list, &QListWidget::itemClicked, parts_.get(),
+                   [this](QListWidgetItem* item) {
+                     parts_->list->setCurrentItem(item);
+                     CloseList(true);
+                   });
   activationTimer_ = new TIdleClient(
       GetIdleManager(Edit), TIdleMethod::Bind<&TEditLineDSListPopupCtrl::DoActivate>(this));
   activationTimer_->Enabled = false;
@@ -523,6 +527,12 @@ void TEditLineDSListPopupCtrl::DoActivate() {
   activationTimer_->Enabled = false;
   if (edit_->listShown_) return;
   FillList();
+  ShowFilledList();
+}
+
+void TEditLineDSListPopupCtrl::ShowFilledList() {
+  // An empty list would only take the clicks and keys meant for the card.
+  if (parts_->list->count() == 0) return;
   ShowList();
 }
 
@@ -533,6 +543,10 @@ void TEditLineDSListPopupCtrl::DoRefreshList() {
   }
   refreshTimer_->Enabled = false;
   FillList();
+  if (parts_->list->count() == 0) {
+    CloseList(false);
+    return;
+  }
   if (GetListHeight() > parts_->popup->height())
     parts_->popup->resize(parts_->popup->width(), GetListHeight());
 }
@@ -540,7 +554,7 @@ void TEditLineDSListPopupCtrl::DoRefreshList() {
 void TEditLineDSListPopupCtrl::hnd_OpenList(TComEvent&) {
   if (edit_->listShown_) return;
   FillList();
-  ShowList();
+  ShowFilledList();
 }
 
 void TEditLineDSListPopupCtrl::hnd_GetMeanStrKeyVPair(TComEvent& event) {

@@ -171,6 +171,8 @@ class TEditLineDSListPopupCtrl : public TSBaseClass {
   void FillList();
   // Shows the list under the edit.
   void ShowList();
+  // Shows the filled list, unless it has no line.
+  void ShowFilledList();
   // Closes the list; with Accept stores the selected record (refused on an
   // empty list and on the more-records line: nothing happens then).
   void CloseList(bool Accept);

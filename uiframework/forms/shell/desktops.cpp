@@ -37,10 +37,19 @@ void HoldBackOnAsyncRequests(TIdleAvoidProcessMessages* Action) {
 void StoreFileNameAndTitle(TDesktop* Desktop, const std::string& Title,
                            const std::string& FileName) {
   Desktop->SetFileName(FileName);
-  if (!Title.empty())
+  if (!Title.empty()) {
     Desktop->SetTitle(Title);
-  else if (!FileName.empty())
-    Desktop->SetTitle(ExtractFileName(FileName));
+    return;
+  }
+  // A tab says what it shows: the caption of its window ("Регистрации ИГ",
+  // not "REGISTRY.wds"); the file's name only when no window has a caption.
+  for (TCustomForm* window : Desktop->GetWindows()) {
+    if (window != nullptr && !window->Caption().empty()) {
+      Desktop->SetTitle(window->Caption());
+      return;
+    }
+  }
+  if (!FileName.empty()) Desktop->SetTitle(ExtractFileName(FileName));
 }
 
 }  // namespace

@@ -173,32 +173,33 @@ TEST_F(GridFilterTest, TheBoxRefusesCharactersTheFieldCannotHold) {
   }
 }
 
-TEST_F(GridFilterTest, EnterAndEscapeHideOnlyAnEmptyRow) {
-  TypeOnGrid(0, "Г");
-  TEdit* box = Box("Name");
-  SendKeyPress(box, VK_ESCAPE, 0);
-  EXPECT_TRUE(filter_->FilterVisible());  // a text is set
-  EXPECT_TRUE(grid_->Focused());
-  // Enter runs the planned search at once.
-  box->SetFocus();
-  SendKeyPress(box, VK_RETURN, 0);
-  EXPECT_EQ(log_.searches, std::vector<std::string>{"field Name"});
-
+TEST_F(GridFilterTest, EnterRunsTheSearchAndEscapeLeavesIt) {
   struct Removed {
     int count = 0;
     void hnd(TComEvent&) { ++count; }
   } removed;
   InstallEventHandler(grid_, kEvMDBGridFilterRemoved,
                       TComEventHandler::Bind<&Removed::hnd>(&removed));
-  grid_->RemoveFilter();
+  TypeOnGrid(0, "Г");
+  TEdit* box = Box("Name");
+  // Enter runs the planned search at once; the row keeps its text.
+  SendKeyPress(box, VK_RETURN, 0);
+  EXPECT_EQ(log_.searches, std::vector<std::string>{"field Name"});
+  EXPECT_TRUE(filter_->FilterVisible());
+
+  // Escape leaves the search: the boxes empty, the row hides, the grid's
+  // searches drop (the filter-removed event) and the grid has the focus.
+  box->SetFocus();
+  SendKeyPress(box, VK_ESCAPE, 0);
   EXPECT_EQ(removed.count, 1);
   EXPECT_FALSE(filter_->FilterVisible());
   EXPECT_EQ(box->Text(), "");
   EXPECT_EQ(filter_->GetLastIncrText(ds_->FieldByName("Name")), "");
   EXPECT_EQ(grid_->AddedTitleRowHeight(), 0);
+  EXPECT_TRUE(grid_->Focused());
   EXPECT_EQ(log_.searches.size(), 1u);  // emptying the boxes searched nothing
 
-  // An empty row hides on Escape and gives the focus back to the grid.
+  // An empty row hides on Escape too.
   ASSERT_TRUE(filter_->ShowFilterAndSetFocus());
   SendKeyPress(filter_->GetFocusedFilter(), VK_ESCAPE, 0);
   EXPECT_FALSE(filter_->FilterVisible());

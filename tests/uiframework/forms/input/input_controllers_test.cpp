@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "descriptions/components/component_utils.h"
+#include "kalo_test_paths.h"
 #include "platform/classes/memory_dataset.h"
 #include "platform/rtl/date_time.h"
 #include "platform/widgets/dbedits.h"
@@ -27,7 +28,6 @@
 #include "uiframework/forms/input/mdb_check_box.h"
 #include "uiframework/forms/text_measure.h"
 #include "uiframework/input/record_control.h"
-#include "kalo_test_paths.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ TEST_F(InputControllersTest, DateBoxIsAsWideAsItsDateAndButton) {
     const char* sample;
     const char* format;
   };
-  const Case cases[] = {{8, "00/00/0000", "dd/MM/yy"}, {10, "00/00/000000", "dd/MM/yyyy"}};
+  const Case cases[] = {{8, "00/00/0000", "dd.MM.yy"}, {10, "00/00/000000", "dd.MM.yyyy"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.displayWidth);
     Open();
@@ -198,7 +198,7 @@ TEST_F(InputControllersTest, DateBoxOpensItsCalendarByKeysAndFollowsTheField) {
   ASSERT_TRUE(TryEncodeDate(2027, 5, 12, arrival));
   ds_->Edit();
   ds_->FieldByName("Прибытие")->SetAsDateTime(arrival);
-  EXPECT_EQ(date->Text(), "12/05/2027");
+  EXPECT_EQ(date->Text(), "12.05.2027");
 
   // Read-only: no calendar.
   SetFieldEnabled(ds_->FieldByName("Прибытие"), false);

@@ -279,6 +279,43 @@ TEST_F(MeaningEdit, AnOpenListFollowsTheTextAndAClickOutsideClosesIt) {
   EXPECT_EQ(edit->Text(), "Новая Зеландия");
 }
 
+// A list left with no line closes (it would take the clicks and keys meant
+// for the card's other fields), and one with none never opens; a click on
+// an entry chooses it.
+TEST_F(MeaningEdit, AnEmptyListClosesAndAClickOnAnEntryChoosesIt) {
+  Open();
+  Type("Кон");
+  IdleAfter(edit->GetInputDelay() + 1);
+  ASSERT_TRUE(edit->ListShown());
+  Type("ж");  // nothing starts with "Конж"
+  IdleAfter(edit->GetRefreshDelay() + 1);
+  EXPECT_FALSE(edit->ListShown());
+  EXPECT_EQ(TEditLineDSListPopupCtrl::Current(), nullptr);
+  Type("ж");
+  IdleAfter(edit->GetInputDelay() + 1);
+  EXPECT_FALSE(edit->ListShown()) << "the pause opens no empty list";
+  Key(Qt::Key_Down, Qt::AltModifier);
+  EXPECT_FALSE(edit->ListShown()) << "nor does Alt+Down";
+
+  edit->SetText("");
+  Type("Кон");
+  IdleAfter(edit->GetInputDelay() + 1);
+  ASSERT_TRUE(edit->ListShown());
+  ASSERT_EQ(Lines().size(), 3u);
+  QListWidget* list = edit->List()->ListControl();
+  const QRect third = list->visualItemRect(list->item(2));
+  const QPointF at = third.center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list->viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list->viewport(), &release);
+  EXPECT_FALSE(edit->ListShown());
+  EXPECT_EQ(Country().ToInteger(), 42);
+  EXPECT_EQ(edit->Text(), "Конго-Браззавиль");
+}
+
 TEST_F(MeaningEdit, TheListIsDrawnUnderItsEditWithTheMatchOnYellow) {
   Open();
   Type("Ко");

@@ -179,7 +179,7 @@ TEST_F(DesktopsTest, DesktopFileRoundTripRestoresWindowsAndFocus) {
   LoadDesktopFromFileStream(nullptr, copy, true, "", "/srv/desks/приём.wds");
   TDesktop* loaded = container_->GetActiveDesktop();
   ASSERT_EQ(container_->GetDesktopCount(), 1);
-  EXPECT_EQ(loaded->Title(), "приём.wds");
+  EXPECT_EQ(loaded->Title(), "Гости");  // its window's caption, not the file's name
   EXPECT_EQ(loaded->FileName(), "/srv/desks/приём.wds");
   ASSERT_EQ(loaded->GetWindowCount(), 2);
   EXPECT_EQ(loaded->GetWindows()[0]->Caption(), "Гости");
@@ -194,7 +194,7 @@ TEST_F(DesktopsTest, DesktopFileRoundTripRestoresWindowsAndFocus) {
   again->WriteBuffer(text.data(), int32_t(text.size()));
   again->SetPosition(0);
   LoadDesktopFromFileStream(nullptr, again, false, "Снова", "");
-  EXPECT_EQ(loaded->Title(), "приём.wds");
+  EXPECT_EQ(loaded->Title(), "Гости");
   Idle();
   EXPECT_EQ(container_->GetDesktopCount(), 1);
   EXPECT_EQ(loaded->Title(), "Снова");
@@ -223,7 +223,7 @@ TEST_F(DesktopsTest, SavedAndLoadedWithTheDialogsAndABadFileKeepsTheWindows) {
   EXPECT_EQ(desk->Title(), "desk.wds");
   desk->Free();
   ASSERT_TRUE(LoadDesktopFromFileWithDialog(nullptr, true));
-  EXPECT_EQ(Titles(), std::vector<std::string>{"desk.wds"});
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Гости"});
   EXPECT_EQ(container_->GetActiveDesktop()->GetWindows()[0]->Caption(), "Гости");
   EXPECT_EQ(gDialogs, (std::vector<std::string>{".wds Сохранённый рабочий стол|*.wds save",
                                                 ".wds Сохранённый рабочий стол|*.wds open"}));
