@@ -9,6 +9,9 @@
 #include "platform/widgets/forms.h"
 
 inline constexpr char kSetupDialogLayout[] = "{6295EFED-F68C-4F75-BA94-A6A77B5FCDDC}";
+// The frame of the parameters dialog.
+inline constexpr char kDownloadsParamsFrame[] = "{D445C7DA-A00F-4438-B735-C4E55B64DC3E}";
+inline constexpr char kDownloadsParamsCaption[] = "Параметры обновлений";
 
 // Below the database folder; the names are those of the other update files.
 inline constexpr char kUninstallerFolder[] = "EXE";
@@ -16,6 +19,7 @@ inline constexpr char kUninstallerFileName[] = "downloader_uninstaller.exe";
 inline constexpr char kUninstallParamsFile[] = "uninst_params.ini";
 inline constexpr char kUninstallerSwitch[] = "/AUTO";
 
+inline constexpr char _SParamsMissing[] = "Необходимо заполнить параметры";
 inline constexpr char _SUrlMissing[] =
     "Перед запуском проверки обновлений необходимо указать URL сервера, из которого будут "
     "загружаться обновления, в параметрах утилиты.";
@@ -45,6 +49,11 @@ class TSetupDialogForm : public TForm {
   std::string DestinationDir;
   ProxyParams Proxy;
 
+  // The parameters dialog, centred on this window: its "Ok" closes it only
+  // with URL, download folder and database folder filled in; the trimmed
+  // texts then go into the fields and into "params.db" (the proxy's
+  // "use_ie_proxy" as it was).
+  void EditParameters();
   // True when a parameter a check needs is empty; the warning names the
   // last of URL, database folder and download folder that is missing.
   bool CheckParameters();
@@ -57,6 +66,7 @@ class TSetupDialogForm : public TForm {
   void UninstallDownloader(const std::string& DbDir);
 
  private:
+  void hnd_Params(TComEvent& event);
   void hnd_Run(TComEvent& event);
   void hnd_AddTask(TComEvent& event);
   void hnd_Uninstall(TComEvent& event);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/update/global_install_parameters.h"
+#include "app/update/unc_path.h"
 #include "core/sys/identity.h"
 #include "descriptions/components/component_utils.h"
 #include "downloader/check/update_texts.h"
@@ -22,7 +23,9 @@
 #include "platform/rtl/format.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/downloader/transfer_server.h"
+#include "tests/support/deadline.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/publisher_key.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
@@ -207,6 +210,77 @@ TEST_F(SetupDialog, TheUninstallButtonStartsTheUninstallerAndEndsTheProgram) {
   for (int i = 0; i < 500 && !fs::exists(called); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadFile(called), fs::canonical(dir_ / "start").string() + "\n/AUTO " + ini + "\n");
+}
+
+TEST_F(SetupDialog, TheParametersDialogAcceptsOnlyFilledPathsAndStoresThemTrimmed) {
+  form_->SourceUrl = "";
+  form_->DatabaseDir = "";
+  form_->DestinationDir = "";
+  form_->Proxy.UseIEProxy = true;
+  WriteProxyParams(form_->ProgramFile, form_->Proxy);
+  form_->Proxy.ProxyPassword = "secret";
+  const auto edit = [](TCustomForm* f, const char* name) {
+    return As<TEdit>(FindComponentByName(f, name, true));
+  };
+  std::vector<std::string> refused;
+  bool stayedOpen = true;
+  ShownMessages shown;
+  ModalScript script({[&](TCustomForm* dialog) {
+    EXPECT_EQ(dialog->Caption(), kDownloadsParamsCaption);
+    EXPECT_EQ(edit(dialog, "EditProxyPassword")->PasswordChar(), '*');
+    EXPECT_EQ(edit(dialog, "EditProxyPassword")->Text(), "secret");
+    auto* ok = As<TButton>(FindComponentByName(dialog, "AcceptButton", true));
+    // Each of the three paths is needed; blanks count as empty.
+    const std::pair<const char*, const char*> fills[] = {{"EditURL", " http://127.0.0.1:1/ "},
+                                                         {"EditDBDir", "  "},
+                                                         {"EditDBDir", " /srv/kalo "},
+                                                         {"EditDstDir", " /srv/updates\t"}};
+    for (const auto& [name, text] : fills) {
+      ok->Click();
+      refused.push_back(std::to_string(shown.texts.size()));
+      stayedOpen = stayedOpen && dialog->ModalResult() == mrNone;
+      edit(dialog, name)->SetText(text);
+    }
+    edit(dialog, "EditProxyAddress")->SetText(" proxy.local ");
+    edit(dialog, "EditProxyPort")->SetText("3128");
+    edit(dialog, "EditProxyLogin")->SetText("clerk");
+    WindowShot(dialog, "params_dialog.png");
+    ok->Click();
+  }});
+  Deadline deadline;
+  form_->Show();
+  form_->EditParameters();
+  ASSERT_FALSE(deadline.Expired());
+  EXPECT_EQ(script.Done(), 1u);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(refused, (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(shown.texts, std::vector<std::string>(4, _SParamsMissing));
+  EXPECT_EQ(form_->SourceUrl, "http://127.0.0.1:1/");
+  EXPECT_EQ(form_->DatabaseDir, "/srv/kalo");
+  EXPECT_EQ(form_->DestinationDir, "/srv/updates");
+  std::string url, db, dst;
+  ReadDownloaderParams(form_->ProgramFile, url, db, dst);
+  EXPECT_EQ(url, "http://127.0.0.1:1/");
+  EXPECT_EQ(db, ExpandUNCFileName("/srv/kalo"));
+  EXPECT_EQ(dst, "/srv/updates");
+  const ProxyParams proxy = ReadProxyParams(form_->ProgramFile);
+  EXPECT_TRUE(proxy.UseIEProxy) << "kept as it was";
+  EXPECT_EQ(proxy.ProxyAddress, "proxy.local");
+  EXPECT_EQ(proxy.ProxyPort, "3128");
+  EXPECT_EQ(proxy.ProxyLogin, "clerk");
+  EXPECT_EQ(proxy.ProxyPassword, "secret");
+}
+
+TEST_F(SetupDialog, ACancelledParametersDialogChangesNothing) {
+  ModalScript script({[](TCustomForm* dialog) {
+    As<TEdit>(FindComponentByName(dialog, "EditURL", true))->SetText("http://elsewhere/");
+    As<TButton>(FindComponentByName(dialog, "CancelButton", true))->Click();
+  }});
+  Deadline deadline;
+  form_->EditParameters();
+  ASSERT_FALSE(deadline.Expired());
+  EXPECT_EQ(form_->SourceUrl, "");
+  EXPECT_FALSE(fs::exists(dir_ / (std::string("bin/") + kParamsDbFileName)));
 }
 
 }  // namespace
