@@ -22,6 +22,7 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/downloader/stand_in_crontab.h"
 #include "tests/downloader/transfer_server.h"
 #include "tests/support/deadline.h"
 #include "tests/support/file_bytes.h"
@@ -162,21 +163,10 @@ TEST_F(SetupDialog, TheRunButtonLeavesADatabaseOfAnotherDownloaderAlone) {
 }
 
 TEST_F(SetupDialog, TheTaskButtonChecksAtOnceAndRegistersTheHourlyTask) {
-  WriteFile(dir_ / "crontab",
-            "#!/bin/sh\n"
-            "table='" +
-                dir_ / "table" +
-                "'\n"
-                "case \"$1\" in\n"
-                "  -l) [ -f \"$table\" ] && cat \"$table\"; exit 0 ;;\n"
-                "  -) cat > \"$table\" ;;\n"
-                "esac\n");
-  chmod((dir_ / "crontab").c_str(), 0755);
-  setenv("KALO_CRONTAB", (dir_ / "crontab").c_str(), 1);
+  StandInCrontab crontab(dir_.path());
   form_->SourceUrl = Url();
   ShownMessages shown;
   Click("ButtonAddTask");
-  unsetenv("KALO_CRONTAB");
   EXPECT_EQ(shown.texts, std::vector<std::string>{_STaskRegistered}) << "no \"found nothing\"";
   EXPECT_NE(DownloadLog().find(_SCheckFinished), std::string::npos) << DownloadLog();
   EXPECT_NE(ReadFile(dir_ / "table").find(form_->ProgramFile), std::string::npos)
