@@ -28,21 +28,9 @@
 
 namespace {
 
-inline constexpr char _SWriteFileFailed[] = "Не удалось записать файл %s: %s";
-
 void AskForBackup(TMeridDB_Connection* Connection) {
   if (MessageBox(os::AnsiToOem(_SBackupQuestion), kMbKindWarning | kMbYesNo) == kMbResultYes)
     ArchivateDBWithOptsDlg(Connection);
-}
-
-// The outside program runs on its own from the start directory; this
-// program closes right after, so it does not wait for it.
-void StartOutsideProgram(const std::vector<std::string>& Argv) {
-  os::SpawnOptions options;
-  options.workDir = StartDirectory;
-  pid_t pid = -1;
-  if (const int err = os::SpawnProcess(Argv, options, &pid); err != 0)
-    throw EOSError(Format(_SStartProgramFailed, Argv[0].c_str(), os::ErrorText(err).c_str()), err);
 }
 
 // An update program taken out of a package into the temporary folder.
@@ -222,4 +210,14 @@ void RunSetupUpdate(TMeridDB_Connection* Connection, const std::string& SetupPro
   AskForBackup(Connection);
   StartOutsideProgram({SetupProgram, kSetupAutoUpdateSwitch});
   ForceAppShutdown(Connection);
+}
+
+// The outside program runs on its own from the start directory; this
+// program closes right after, so it does not wait for it.
+void StartOutsideProgram(const std::vector<std::string>& Argv) {
+  os::SpawnOptions options;
+  options.workDir = StartDirectory;
+  pid_t pid = -1;
+  if (const int err = os::SpawnProcess(Argv, options, &pid); err != 0)
+    throw EOSError(Format(_SStartProgramFailed, Argv[0].c_str(), os::ErrorText(err).c_str()), err);
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/update/update_analysis.h"
 
@@ -45,6 +46,7 @@ inline constexpr char _SUpdateProgramMissing[] =
     "Не найден выполняемый файл программы обновления БД. \r(%s)";
 inline constexpr char _SLibraryMissing[] = "Не найден DLL %s.";
 inline constexpr char _SStartProgramFailed[] = "Не удалось запустить программу %s: %s";
+inline constexpr char _SWriteFileFailed[] = "Не удалось записать файл %s: %s";
 inline constexpr char _SChooseUpdateFolder[] = "Выберите каталог с файлами обновлений";
 inline constexpr char _SSetupProgramRefused[] =
     "Программа установки %s не запущена: запускается только %s.";
@@ -60,6 +62,10 @@ inline constexpr char _SClosingForUpdate[] =
 // archive's error before anything is copied, the copy's EError).
 void RefreshUpdatePrograms(const TUpdateFiles& Updates, const std::string& Folder,
                            const std::string& ProgramFolder, const std::string& Library);
+// Starts an outside program (update, set-up, uninstaller) from its argument
+// vector in the start directory without waiting for it: the caller closes
+// right after. A failed start raises EOSError (_SStartProgramFailed).
+void StartOutsideProgram(const std::vector<std::string>& Argv);
 // Writes "update.ini" into TargetFolder, replacing the old one in one step.
 void WriteUpdateIni(TMeridDB_Connection* Connection, const std::string& TargetFolder,
                     const std::string& UpdateFolder, const std::string& ProgramFolder,

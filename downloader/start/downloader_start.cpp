@@ -10,6 +10,7 @@
 #include "downloader/check/update_checker.h"
 #include "downloader/params/params_utils.h"
 #include "downloader/scheduler/downloader_scheduler_utils.h"
+#include "downloader/windows/setup_dialog.h"
 #include "guestdomain/forms/service_station.h"
 #include "guestdomain/tools/backup_exclusion.h"
 #include "lib/lib_unit.h"
@@ -55,13 +56,24 @@ void RunUnattendedCheck(const std::string& ProgramFile, bool Debug) {
   }
 }
 
-void RunInteractive(const std::string& ProgramFile) {
-  std::string sourceUrl, dbDir, destinationDir;
-  ReadDownloaderParams(ProgramFile, sourceUrl, dbDir, destinationDir);
-  ReadProxyParams(ProgramFile);
-  CheckDatabaseDir(ProgramFile, dbDir, false);
-  LogPrintLine(_SParamsWindowUnavailable);
-  std::cerr << os::Cp1251ToUtf8(_SParamsWindowUnavailable) << "\n";
+void RunInteractive(const std::string& ProgramFile, bool Debug) {
+  Owned<TSetupDialogForm> form = MakeOwned<TSetupDialogForm>(nullptr);
+  form->ProgramFile = ProgramFile;
+  form->Debug = Debug;
+  ReadDownloaderParams(ProgramFile, form->SourceUrl, form->DatabaseDir, form->DestinationDir);
+  form->Proxy = ReadProxyParams(ProgramFile);
+  // Its warning, if any, has been shown; the window opens all the same.
+  CheckDatabaseDir(ProgramFile, form->DatabaseDir, false);
+  // A check started from the window may open the database.
+  StartServiceStation();
+  struct Stop {
+    ~Stop() { StopDataLayer(); }
+  } stop;
+  Application()->SetMainForm(form.get());
+  struct Done {
+    ~Done() { Application()->SetMainForm(nullptr); }
+  } done;
+  Application()->Run();
 }
 
 }  // namespace
@@ -113,7 +125,7 @@ int DownloaderMain(int argc, char** argv) {
       break;
     case TDownloaderMode::kInteractive:
       try {
-        RunInteractive(programFile);
+        RunInteractive(programFile, command.Debug);
       } catch (Exception& e) {
         Application()->ShowException(e);
       }

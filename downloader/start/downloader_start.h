@@ -23,9 +23,6 @@ inline constexpr size_t kLoggedExceptionTextLimit = 1024;
 
 inline constexpr char _SDownloaderTitle[] =
     "Утилита для автоматической закачки обновлений ПК \"Кало\"";
-inline constexpr char _SParamsWindowUnavailable[] =
-    "Окно параметров утилиты в этой версии недоступно: запустите утилиту с ключом /D для "
-    "проверки обновлений.";
 
 enum class TDownloaderMode { kRegisterTask, kUnattended, kInteractive };
 

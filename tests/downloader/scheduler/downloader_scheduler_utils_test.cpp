@@ -12,6 +12,7 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
+#include "tests/downloader/stand_in_crontab.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
@@ -23,27 +24,11 @@ using testsupport::WriteFile;
 
 class DownloaderTask : public ::testing::Test {
  protected:
-  DownloaderTask() {
-    WriteFile(
-        dir_ / "crontab",
-        "#!/bin/sh\n"
-        "table='" +
-            dir_ / "table" +
-            "'\n"
-            "case \"$1\" in\n"
-            "  -l) [ -f \"$table\" ] || { echo 'no crontab' >&2; exit 1; }; cat \"$table\" ;;\n"
-            "  -) cat > \"$table\" ;;\n"
-            "  *) exit 2 ;;\n"
-            "esac\n");
-    chmod((dir_ / "crontab").c_str(), 0755);
-    setenv("KALO_CRONTAB", (dir_ / "crontab").c_str(), 1);
-  }
-  ~DownloaderTask() override { unsetenv("KALO_CRONTAB"); }
-
   std::string Table() const { return ReadFile(dir_ / "table"); }
   std::string Program() const { return dir_ / "bin/kalo-downloader"; }
 
   TempDir dir_;
+  StandInCrontab crontab_{dir_.path()};
 };
 
 TEST_F(DownloaderTask, RegisteringAddsOneEntryAndKeepsEveryOtherLine) {

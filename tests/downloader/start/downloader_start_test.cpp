@@ -1,6 +1,7 @@
 // The downloader's command line, and the program itself run as a real
-// process ("/D", "/S") from a folder of the test's own, with its
-// "params.db" beside it, against a local HTTP source.
+// process ("/D", "/S", and without a switch on a display of the test's
+// own) from a folder of the test's own, with its "params.db" beside it,
+// against a local HTTP source.
 #include "downloader/start/downloader_start.h"
 
 #include <fcntl.h>
@@ -17,10 +18,12 @@
 #include "downloader/check/update_texts.h"
 #include "downloader/params/params_utils.h"
 #include "downloader/scheduler/downloader_scheduler_utils.h"
+#include "downloader/windows/setup_dialog.h"
 #include "kalo_test_paths.h"
 #include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "platform/rtl/format.h"
+#include "tests/app/walk/x_session.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/downloader/transfer_server.h"
 #include "tests/support/engine_connection.h"
@@ -184,6 +187,60 @@ TEST_F(DownloaderProgram, TaskRegistrationWithoutASchedulerEndsWithItsError) {
   EXPECT_NE(errors.find(_SSchedulerMissing), std::string::npos) << errors;
   EXPECT_NE(ProgramLog().find(_SSchedulerMissing), std::string::npos);
   EXPECT_FALSE(fs::exists(Work(kDownloadLogFileName))) << "registration only";
+}
+
+// Generous for a sanitized build on a loaded machine; a hang still ends.
+constexpr int kWindowMs = 60000;
+
+// The window is driven as a user does: the run button checks the stored
+// source (so the window has the stored parameters), the box that says
+// nothing was found is answered, and closing the window ends the program.
+TEST_F(DownloaderProgram, WithoutASwitchTheParametersWindowRunsACheckAndItsCloseEndsTheProgram) {
+  const std::string shots = dir_ / "shots";
+  fs::create_directories(shots);
+  walk::XSession x(shots);
+  ASSERT_TRUE(x.Started()) << x.Failure();
+  // On a display Qt talks to the session bus, whose library keeps a buffer
+  // for the life of the process: the sanitized program's leak checker is
+  // told so.
+  WriteFile(dir_ / "leaks.supp", "leak:libdbus-1.so\n");
+  fs::create_directories(dir_ / "run");
+  fs::permissions(dir_ / "run", fs::perms::owner_all);
+  const int out = open(Work("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  walk::Background program({"env", "-C", dir_ / "work", "DISPLAY=" + x.Display(),
+                            "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir_ / "run",
+                            "LSAN_OPTIONS=suppressions=" + dir_ / "leaks.supp", Program()},
+                           out);
+  close(out);
+  const auto named = [](const std::string& name) {
+    return [name](const walk::Window& w) { return w.name == name; };
+  };
+  const walk::Window window =
+      x.WaitFor(named("Настройка параметров обновления"), kWindowMs, "no_setup_dialog");
+  ASSERT_FALSE(window.id.empty()) << "the windows:\n" << x.Seen() << ReadFile(Work("output"));
+  EXPECT_EQ(window.width, 472);
+  x.Shot("setup_dialog_process.png");
+
+  // "Запустить немедленно": the middle of the second panel's button.
+  x.Keys(window, {});
+  x.Click(window, 8 + 300 + 75, 70 + 37 + 12);
+  const walk::Window box = x.WaitFor([&](const walk::Window& w) { return w.id != window.id; },
+                                     kWindowMs, "no_check_box");
+  ASSERT_FALSE(box.id.empty()) << "the windows:\n" << x.Seen() << DownloadLog();
+  x.Shot("check_found_nothing.png");
+  x.Keys(box, {"Return"});
+  EXPECT_NE(DownloadLog().find(_SCheckFinished), std::string::npos) << DownloadLog();
+  EXPECT_TRUE(fs::exists(dir_ / "requests.log")) << "the stored source was asked";
+
+  x.Keys(window, {"alt+F4"});
+  EXPECT_EQ(program.WaitEnd(kWindowMs), 0) << "the windows:\n"
+                                           << x.Seen() << ReadFile(Work("output"));
+  if (const char* notes = getenv("KALO_NOTES_PNG")) {
+    fs::create_directories(notes);
+    for (const char* png : {"setup_dialog_process.png", "check_found_nothing.png"})
+      fs::copy_file(shots + "/" + png, std::string(notes) + "/" + png,
+                    fs::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace
