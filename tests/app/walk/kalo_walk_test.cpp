@@ -196,6 +196,9 @@ std::string ReadWindow(const walk::XSession& X, const Window& W, const QRect& Ar
 
 // Reads Area of the window until its text holds Text and Also, at most
 // kStepMs; the last text read.
+// The caption of the registrations' list on its tab, as read off the screen.
+constexpr char kRegistryListTab[] = "Регистрации ИГ\n";
+
 std::string WaitForText(const walk::XSession& X, const Window& W, const QRect& Area,
                         const std::string& Text, const std::string& Png,
                         const std::string& Also = "") {
@@ -242,8 +245,12 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
 
   // The count opens the list of registrations on a desktop of its own.
   x.Click(main, kRegistryAllLabel.x, kRegistryAllLabel.y);
-  const std::string list = WaitForText(x, main, desk, "REGISTRY", "registry_list.png", "из 3");
-  ASSERT_NE(list.find("REGISTRY"), std::string::npos) << list << "\nthe windows:\n" << x.Seen();
+  // The list's tab carries its caption; the waiting registrations' tab
+  // before it begins with the same words.
+  const std::string list =
+      WaitForText(x, main, desk, kRegistryListTab, "registry_list.png", "из 3");
+  ASSERT_NE(list.find(kRegistryListTab), std::string::npos) << list << "\nthe windows:\n"
+                                                            << x.Seen();
   EXPECT_NE(list.find("из 3"), std::string::npos) << list;
 
   // The tool bar's button opens the new registration's card.
@@ -331,8 +338,8 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   EXPECT_NE(otherCounts.find("Все (4)"), std::string::npos) << otherCounts;
   x.Click(otherMain, kRegistryAllLabel.x, kRegistryAllLabel.y);
   const std::string otherList =
-      WaitForText(x, otherMain, desk, "REGISTRY", "station2_registry_list.png", "из 4");
-  EXPECT_NE(otherList.find("REGISTRY"), std::string::npos) << otherList;
+      WaitForText(x, otherMain, desk, kRegistryListTab, "station2_registry_list.png", "из 4");
+  EXPECT_NE(otherList.find(kRegistryListTab), std::string::npos) << otherList;
   EXPECT_NE(otherList.find("из 4"), std::string::npos) << otherList;
   EXPECT_TRUE(std::filesystem::exists(home_ / "data2/kalo/kalo.cnf")) << "its own settings";
   Close(x, otherMain, other, "station2_");
