@@ -20,6 +20,7 @@
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/settings/ks_settings.h"
 #include "platform/classes/lists.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/message_dialog.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/stdctrls.h"
@@ -84,7 +85,9 @@ TEST_F(ArchiveUtils, BackupReplacesTheVolumesOfItsBaseName) {
   EXPECT_EQ(ReadStringSettingFromDB(c, "archiver.success.file_name"), dir / "B.mdba");
   EXPECT_TRUE(WasArchiveRecentlyCreated(c));
   EXPECT_GT(LastBackupProcessedBytes(), 3000u * 20);
-  const std::string log = testsupport::ReadFile(db.Folder() + "/LOGS/archiver.log");
+  // The log is UTF-8, as every log people read.
+  const std::string log =
+      os::Utf8ToCp1251(testsupport::ReadFile(db.Folder() + "/LOGS/archiver.log"));
   EXPECT_NE(log.find("Имя файла: " + dir / "B.mdba"), std::string::npos);
   Owned<TStringList> listing = ListArchive(dir / "B.mdba", "", false);
   EXPECT_GE(listing->IndexOf("T1"), 0);
