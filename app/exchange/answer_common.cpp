@@ -6,8 +6,6 @@
 #include "platform/classes/dataset.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/number_text.h"
-#include "uiframework/datasets/db_transactions.h"
-#include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 
 namespace {
@@ -87,11 +85,4 @@ std::string AlreadyLoadedText(const std::string& FileName) {
 std::string ExportTimeSelectText(const tSDateTime& ExportTime) {
   return GetSelectStrByDate("ДатаВыгруз", slEqual, ExportTime.Date) +
          GetSelectStrByTimeOfDay("ВремяВыгр", slEqual, STimeToDateTime(ExportTime.Time));
-}
-
-void InAnswerTransaction(TCustomConnection* Connection, const std::vector<std::string>& Tables,
-                         const std::function<void()>& Work) {
-  std::vector<Owned<TDataSet>> open;
-  for (const std::string& table : Tables) open.emplace_back(OpenTable(Connection, table));
-  InTransaction(Connection, Tables, Work);
 }

@@ -1,16 +1,13 @@
 // What the program's two answer importers share: the table of answer types
 // (the kinds of answer the state system sends, by the entity type it names
-// and by the prefix of the answer file's name), the owner check of a file,
-// and the transaction in which one answer is written.
+// and by the prefix of the answer file's name) and the owner check of a
+// file.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "guestdomain/import/answer_importer.h"
-
-class TCustomConnection;
 
 // The importer class of the answer import for importer T.
 template <class T>
@@ -57,11 +54,3 @@ std::string AlreadyLoadedText(const std::string& FileName);
 // The request text of the sends ("PROTOCOL" rows) exported at the file's
 // export date and time.
 std::string ExportTimeSelectText(const tSDateTime& ExportTime);
-
-// Runs Work in one transaction over Tables: committed after it, rolled back
-// when anything raises, and the failure passes on. The tables are opened
-// before the transaction begins and stay open through it, since a dataset
-// first opened inside a transaction does not see the keys the engine gives
-// the rows it appends.
-void InAnswerTransaction(TCustomConnection* Connection, const std::vector<std::string>& Tables,
-                         const std::function<void()>& Work);

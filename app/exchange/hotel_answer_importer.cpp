@@ -12,6 +12,7 @@
 #include "platform/classes/fields.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
+#include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 
@@ -80,7 +81,7 @@ void TAnswerImporter_Hotel::CheckAnswer() {
 
 void TAnswerImporter_Hotel::ProcessSuccessAnswer(const std::string&, const std::string&,
                                                  const std::string&, const std::string& UmmsId) {
-  InAnswerTransaction(DB(), {kAnswersTable, "SETTINGS"}, [&] {
+  InTransaction(DB(), {kAnswersTable, "SETTINGS"}, [&] {
     AddAnsCompRecord(DB(), CurrentFileInfo.ProtocolCode, 1, CurrentFileInfo.FileName, StartTime);
     WriteStringSettingToDB(DB(), kCompanyIdSettingKey, TrimSp(UmmsId));
   });

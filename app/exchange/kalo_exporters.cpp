@@ -50,9 +50,6 @@ void THotelExporter::DoExecute() {
   if (IntResult(Result("ObjCount")) <= 0) return;
   const std::string archive =
       ExportDirName + Format("%s%s.zip", "hotel", GetStartExportDateTimeString().c_str());
-  // The table is opened before the transaction: a dataset opened inside it
-  // does not see the key the engine gives the new row.
-  AppendRow("PROTOCOL")->Cancel();
   ComPtr<IDBTransaction> transaction = Transaction(Connection, {"PROTOCOL"});
   try {
     const int64_t size = CalcEndFile(archive);

@@ -20,6 +20,7 @@
 #include "platform/os/folder_sync.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/mdb_values.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_value_refused.h"
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr char kCSVMask[] = "*.csv";
+// What one record line writes.
+const std::vector<std::string> kLineTables = {"ADDRESS", "A_N_FIAS", "MDF_ADDR", "PREDREG",
+                                              "IMP_REG"};
 
 // The lines of a text file: ended by CR LF, LF or CR alone.
 std::vector<std::string> ReadLines(const std::string& FileName) {
@@ -116,23 +120,6 @@ void ImportPredRegCSVFile(TCustomConnection* Connection, TPredRegCSVParser& Pars
   protocol->Post();
   const int32_t protocolKey = protocol->FieldByName("ПротПриема")->AsInteger();
   bool imported = false;
-  // The file counts as loaded once one line of it was, also when a later
-  // line ends the run.
-  struct MarkLoaded {
-    TDataSet& protocol;
-    const bool& imported;
-    ~MarkLoaded() {
-      if (!imported) return;
-      try {
-        protocol.Edit();
-        protocol.FieldByName("КодЗагруз")->SetAsInteger(1);
-        protocol.Post();
-      } catch (Exception& e) {
-        LogException(e);
-        protocol.Cancel();
-      }
-    }
-  } mark{*protocol, imported};
   const std::vector<std::string> lines = ReadLines(FileName);
   if (Progress != nullptr) {
     Progress->SetMin(0);
@@ -140,9 +127,27 @@ void ImportPredRegCSVFile(TCustomConnection* Connection, TPredRegCSVParser& Pars
   }
   for (size_t i = 0; i < lines.size(); ++i) {
     if (Progress != nullptr) Progress->SetCurrent(static_cast<int>(i + 1));
-    if (IsPredRegCSVRecord(lines[i]))
-      ImportLine(Connection, Parser, Logger, lines[i], protocolKey, imported);
+    if (!IsPredRegCSVRecord(lines[i])) continue;
+    try {
+      // A line is its addresses, its pre-registration and its protocol row
+      // together: a failure leaves none of them behind.
+      InTransaction(Connection, kLineTables, [&] {
+        ImportLine(Connection, Parser, Logger, lines[i], protocolKey, imported);
+      });
+    } catch (Exception& e) {
+      // The run ends here; the file stays "not loaded" so that nobody takes
+      // a half-read file for a loaded one, and the report says where.
+      const int line = static_cast<int>(i + 1), last = static_cast<int>(lines.size());
+      Logger.AddError(Format("Строка %d: %s", line, e.what()));
+      Logger.AddNote(line == last ? Format("Строка %d не импортирована.", line)
+                                  : Format("Строки с %d по %d не импортированы.", line, last));
+      throw;
+    }
   }
+  if (!imported) return;
+  protocol->Edit();
+  protocol->FieldByName("КодЗагруз")->SetAsInteger(1);
+  protocol->Post();
 }
 
 void RunPredRegCSVImport(TCustomConnection* Connection, const TPredRegCSVImportParams& Params,

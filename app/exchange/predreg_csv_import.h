@@ -1,13 +1,16 @@
 // The import of pre-registrations from CSV files: every "*.csv" file of a
 // source folder is read line by line into "PREDREG" (TPredRegCSVParser),
-// protocolled in "PROT_IMP" (one row a file, "КодЗагруз" 1 once a line of it
-// was imported, else 2) and "IMP_REG" (one row a record line), moved into
-// the destination folder and reported in "IMP_FROM_ORG.TXT".
+// protocolled in "PROT_IMP" (one row a file, "КодЗагруз" 1 when the whole
+// file was read and a line of it was imported, else 2) and "IMP_REG" (one row a record line), moved
+// into the destination folder and reported in "IMP_FROM_ORG.TXT".
 //
-// Each record is posted by itself; no transaction spans a line or a file.
-// A pre-registration that cannot be posted ends the run: its file is still
-// moved and reported, the files after it stay in the source folder, and
-// the error reaches the caller. A value that no look-up can take (NUL, a
+// Each record line is one transaction (its addresses, "PREDREG" and
+// "IMP_REG"). A line that cannot be posted ends the run and leaves no row:
+// the lines before it stay imported, the file keeps "КодЗагруз" 2, its
+// report names the line and the lines not imported, the file is still
+// moved (so the next run does not import its first lines twice), the
+// files after it stay in the source folder, and the error reaches the
+// caller. A value that no look-up can take (NUL, a
 // character the database's code page lacks) refuses its line only: the
 // line is reported with the reason and the next one is read.
 #pragma once

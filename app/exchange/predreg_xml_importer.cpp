@@ -35,6 +35,7 @@
 #include "platform/rtl/number_text.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/dataset_utils.h"
+#include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/mdb_values.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_value_refused.h"
@@ -328,31 +329,29 @@ int32_t TPredRegXMLImporter::ImportRegistration(const TXmlNode& Registration) {
   partial_ = false;
   int32_t key = 0;
   // The addresses a live address makes are written in this transaction too.
-  InAnswerTransaction(
-      DB(), {"PREDREG", "PR_FILE", "ADDRESS", "MDF_ADDR", "A_N_FIAS", "ADDR_REG"}, [&] {
-        Owned<TDataSet> row(OpenEmptyTable(DB(), "PREDREG"));
-        predReg_ = row.get();
-        struct Reset {
-          TDataSet*& row;
-          ~Reset() { row = nullptr; }
-        } reset{predReg_};
-        row->Append();
-        ReadPerson(Registration);
-        ReadDocuments(Registration);
-        try {
-          ReadLiveAddress(Registration);
-        } catch (const std::exception& e) {
-          LogPrintLine(Format("TPredRegImporter.LiveAddress: %s", e.what()));
-          AcceptPartly(
-              Format("Файл принят частично: %s", CleanedImportText(e.what(), true).c_str()));
-        }
-        row->FieldByName("КодРежВвод")->SetAsInteger(2);
-        row->Post();
-        key = row->FieldByName("КодПредРег")->AsInteger();
-        ImportScans(Registration, key);
-        ++accepted_;
-        if (partial_) ++partly_;
-      });
+  InTransaction(DB(), {"PREDREG", "PR_FILE", "ADDRESS", "MDF_ADDR", "A_N_FIAS", "ADDR_REG"}, [&] {
+    Owned<TDataSet> row(OpenEmptyTable(DB(), "PREDREG"));
+    predReg_ = row.get();
+    struct Reset {
+      TDataSet*& row;
+      ~Reset() { row = nullptr; }
+    } reset{predReg_};
+    row->Append();
+    ReadPerson(Registration);
+    ReadDocuments(Registration);
+    try {
+      ReadLiveAddress(Registration);
+    } catch (const std::exception& e) {
+      LogPrintLine(Format("TPredRegImporter.LiveAddress: %s", e.what()));
+      AcceptPartly(Format("Файл принят частично: %s", CleanedImportText(e.what(), true).c_str()));
+    }
+    row->FieldByName("КодРежВвод")->SetAsInteger(2);
+    row->Post();
+    key = row->FieldByName("КодПредРег")->AsInteger();
+    ImportScans(Registration, key);
+    ++accepted_;
+    if (partial_) ++partly_;
+  });
   return key;
 }
 
@@ -610,7 +609,7 @@ void TPredRegXMLImporter::ImportScan(const TXmlNode& Scan, int32_t PredRegKey) {
 }
 
 void TPredRegXMLImporter::WriteProtocol(int32_t PredRegKey, const std::string& ErrorText) {
-  InAnswerTransaction(DB(), {"PROT_IMP", "IMP_ER", "IMP_REG", "ADDRESS", "ADDR_REG"}, [&] {
+  InTransaction(DB(), {"PROT_IMP", "IMP_ER", "IMP_REG", "ADDRESS", "ADDR_REG"}, [&] {
     Owned<TDataSet> protocol(OpenEmptyTable(DB(), "PROT_IMP"));
     protocol->Append();
     protocol->FieldByName("ДатаПрием")->SetAsDateTime(std::floor(StartTime));

@@ -14,6 +14,7 @@
 #include "platform/classes/fields.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
+#include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/input/compound_keys.h"
@@ -153,15 +154,8 @@ void TAnswerImporter_Registry::PostAnswered(TDataSet* Registration) {
 void TAnswerImporter_Registry::WriteAnswer(int32_t LoadCode,
                                            const std::vector<std::string>& ErrorMessages) {
   const TCurrentXMLFileInfo& info = CurrentFileInfo;
-  AddTerAnswRecord(DB(), info.ProtocolCode, LoadCode, storedAnswerType_, StartTime, info.FileName,
-                   info.DBConst);
-  // The key is read back by the protocol row: the routine's own dataset is
-  // opened inside this transaction and does not see the key the engine
-  // gave the row. The row is the protocol row's only answer (CheckAnswer).
-  Owned<TDataSet> row(SelectByFieldValue(DB(), info.DBConst.AnswerTable,
-                                         info.DBConst.ProtocolKeyField,
-                                         tReqValue::Int(info.ProtocolCode)));
-  const int32_t answer = row->FieldByName(info.DBConst.AnswerKeyField)->AsInteger();
+  const int32_t answer = AddTerAnswRecord(DB(), info.ProtocolCode, LoadCode, storedAnswerType_,
+                                          StartTime, info.FileName, info.DBConst);
   for (const std::string& text : ErrorMessages) AddTerrErrRecord(DB(), answer, text, info.DBConst);
   SetRegProtProcessDateTime(DB(), info.ProtocolCode, info.AnswerType, StartTime, LoadCode == 1,
                             info.DBConst);
@@ -174,7 +168,7 @@ void TAnswerImporter_Registry::ProcessSuccessAnswer(const std::string& Notificat
   const TExportTerritoryDBConst& c = CurrentFileInfo.DBConst;
   const std::string name = ExtractFileName(CurrentFileInfo.FileName);
   const int32_t type = CurrentFileInfo.AnswerType;
-  InAnswerTransaction(DB(), {c.ProtocolTable, c.ObjectTable, c.AnswerTable}, [&] {
+  InTransaction(DB(), {c.ProtocolTable, c.ObjectTable, c.AnswerTable}, [&] {
     Owned<TDataSet> registration = SelectRegistration(RecordCode);
     if ((type == kAnswerTypeMigCase || type == kAnswerTypeUnregMigCase) &&
         !NotificationNumber.empty() &&
@@ -214,24 +208,23 @@ void TAnswerImporter_Registry::ProcessSuccessAnswer(const std::string& Notificat
 void TAnswerImporter_Registry::ProcessErrorAnswer(const std::string&, const std::string& RecordCode,
                                                   const std::vector<std::string>& ErrorMessages) {
   const TExportTerritoryDBConst& c = CurrentFileInfo.DBConst;
-  InAnswerTransaction(DB(), {c.ProtocolTable, c.ObjectTable, c.AnswerTable, c.AnswerErrorTable},
-                      [&] {
-                        Owned<TDataSet> registration = SelectRegistration(RecordCode);
-                        // A refused correction is not pending any more either.
-                        if (CurrentFileInfo.AnswerType == kAnswerTypeMigCaseEdit) {
-                          registration->Edit();
-                          registration->FieldByName("ПричинаИзм")->Clear();
-                          PostAnswered(registration.get());
-                        }
-                        WriteAnswer(2, ErrorMessages);
-                      });
+  InTransaction(DB(), {c.ProtocolTable, c.ObjectTable, c.AnswerTable, c.AnswerErrorTable}, [&] {
+    Owned<TDataSet> registration = SelectRegistration(RecordCode);
+    // A refused correction is not pending any more either.
+    if (CurrentFileInfo.AnswerType == kAnswerTypeMigCaseEdit) {
+      registration->Edit();
+      registration->FieldByName("ПричинаИзм")->Clear();
+      PostAnswered(registration.get());
+    }
+    WriteAnswer(2, ErrorMessages);
+  });
 }
 
 void TAnswerImporter_Registry::ProcessErrorFileAnswer(
     const std::vector<std::string>& ErrorMessages) {
   const TExportTerritoryDBConst& c = CurrentFileInfo.DBConst;
-  InAnswerTransaction(DB(), {c.ProtocolTable, c.AnswerTable, c.AnswerErrorTable},
-                      [&] { WriteAnswer(2, ErrorMessages); });
+  InTransaction(DB(), {c.ProtocolTable, c.AnswerTable, c.AnswerErrorTable},
+                [&] { WriteAnswer(2, ErrorMessages); });
 }
 
 void TAnswerImporter_Registry::WriteResultsToLog() {

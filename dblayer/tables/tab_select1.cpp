@@ -607,16 +607,21 @@ int32_t TTabSelect1::AddDomain() {
                   (static_cast<uint8_t>(record[2]) << 16);
   Position = tItemNum() + 1;
   if (!NoUpdateSignal) SendUpdateSignal();
-  if (ChSel() && !AdvanceOwn(recNo)) {
-    // The OR below brings the selection to the snapshot of the search
-    // (ksLogicSyncResults), which is what touching it first would do: one
-    // sync per add instead of two.
-    tKsResult added = nullptr;
-    st = ksSearch(tKsResult(), added, TableHandle(), 0, kCondEqual, &recNo, nullptr, true);
-    if (st < 0) RaiseAccError(st);
-    AfterRelation(added, opOr);
-  }
+  if (ChSel()) JoinRecord(recNo);
   return recNo;
+}
+
+void TTabSelect1::JoinRecord(int32_t recNo) {
+  if (AdvanceOwn(recNo)) return;
+  // Searched now; the OR brings the selection to the snapshot of the
+  // search (ksLogicSyncResults), which is what touching it first would do:
+  // one sync instead of two.
+  tKsResult added = nullptr;
+  const int32_t st =
+      ksSearch(tKsResult(), added, TableHandle(), 0, kCondEqual, &recNo, nullptr, true);
+  if (st < 0) RaiseAccError(st);
+  AfterRelation(added, opOr);
+  BuildIfMust(Sorted);
 }
 
 // ---- Standing restrictions ----

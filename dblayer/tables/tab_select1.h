@@ -40,13 +40,23 @@ class TTabSelect1 : public TKsTable {
 
   // Key number: the field; 0 for an empty name; "RowPos" the row position
   // within the own result (which it replaces without combining).
-  void KeySelect(lOperation operation, Select condition, const std::string& fieldName, const void* key);
+  void KeySelect(lOperation operation, Select condition, const std::string& fieldName,
+                 const void* key);
+  // Record `recNo` joins the selection (requests and all) as the table
+  // stands now: in place when the selection follows this transaction's own
+  // writes (AdvanceOwn), else by a search of the table now. A widening
+  // KeySelect searches at the selection's snapshot, which does not hold a
+  // record written since: one this station added through a table object
+  // that does not follow its changes (made inside a transaction), or one
+  // another station added.
+  void JoinRecord(int32_t recNo);
   void KeyRange(lOperation operation, Range range, const std::string& fieldName, const void* first,
                 const void* second);
   void KeyWildCard(lOperation operation, const std::string& fieldName, const std::string& pattern,
                    bool ignoreCase);
   // The records whose field value occurs from `low` to `high` times.
-  void KeyValuesByCount(lOperation operation, const std::string& fieldName, int32_t low, int32_t high);
+  void KeyValuesByCount(lOperation operation, const std::string& fieldName, int32_t low,
+                        int32_t high);
   // A new table object over the distinct values of the field in the
   // selection (of the merged table holding it); nil for a missing field.
   TAKsTable* KeyList(const std::string& fieldName);
@@ -55,14 +65,15 @@ class TTabSelect1 : public TKsTable {
   void LogicOper(lOperation operation, TAKsTable* other);
   // Carries `other`'s selection to this table through own field = other
   // field.
-  void TransferPrim(lOperation operation, const std::string& otherField, const std::string& ownField,
-                    TTabSelect1* other);
+  void TransferPrim(lOperation operation, const std::string& otherField,
+                    const std::string& ownField, TTabSelect1* other);
   void TransferList(lOperation operation, const std::string& fieldName, TTabSelect1* other);
   // The same on a copy of this table (CopyTable), which is returned; nil
   // when no copy is made.
   TTabSelect1* NewTransferPrim(lOperation operation, const std::string& otherField,
                                const std::string& ownField, TTabSelect1* other);
-  TTabSelect1* NewTransferList(lOperation operation, const std::string& fieldName, TTabSelect1* other);
+  TTabSelect1* NewTransferList(lOperation operation, const std::string& fieldName,
+                               TTabSelect1* other);
   // Carries this table's selection up through every owner of its merge.
   void TransferToOwnerTable(lOperation operation);
   // The chain of merges from this table up to the top owner, one entry a
@@ -103,8 +114,8 @@ class TTabSelect1 : public TKsTable {
                      const std::function<void(TTabSelect1* sub, const std::string& name)>& run);
 
  private:
-  void Search(lOperation operation, int16_t condition, const std::string& fieldName, const void* first,
-              const void* second,
+  void Search(lOperation operation, int16_t condition, const std::string& fieldName,
+              const void* first, const void* second,
               const std::function<void(TTabSelect1* sub, const std::string& name)>& onMerged);
   // out := `source` ordered by the sort keys; 0 or a negative status.
   int32_t KsSort(tKsResult source, tKsResult& out);

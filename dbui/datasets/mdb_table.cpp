@@ -344,10 +344,13 @@ void TMeridDB_Table::_CommitDataChange(int32_t, int32_t, TDefloatMode Mode) {
   SendCommitDataChange(this, Mode == dmInsert ? DC_INSERT : DC_MODIFY);
   const int32_t phys = changer_->RecordNumber();
   if (phys < 1) return;
-  // The whole table is searched afresh: the new record joins the selection
-  // as it stands, requests and all.
-  sel_->KeySelect(opOr, ftEqual, "", &phys);
-  const int32_t position = posPhysToLog(sel_.get(), phys);
+  // The new record joins the selection as it stands, requests and all
+  // (a table object that follows its changes took it in already).
+  int32_t position = posPhysToLog(sel_.get(), phys);
+  if (position < 1) {
+    sel_->JoinRecord(phys);
+    position = posPhysToLog(sel_.get(), phys);
+  }
   if (position >= 1) FCurrentRec = position;
   scanned_ = -1;
 }

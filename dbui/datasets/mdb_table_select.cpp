@@ -190,7 +190,8 @@ void TMeridDB_Table::ApplyJoinInfo() {
     // reopened in place: a join already merged is not merged twice.
     if (!item->Alias().empty() && record->FieldFromName(item->Alias()) > 0) continue;
     if (auto* group = dynamic_cast<tGRecord*>(record);
-        group != nullptr && !item->Alias().empty() && group->GetItemByName(item->Alias()) != nullptr)
+        group != nullptr && !item->Alias().empty() &&
+        group->GetItemByName(item->Alias()) != nullptr)
       continue;
     TQualifiedName source = StringToQualifiedName(item->Source());
     // A source in a joined occurrence is looked up there: the same field
@@ -396,7 +397,7 @@ int32_t TMeridDB_Table::AddRecByRecId(const std::string& RecId, bool Scroll) {
     DoBeforeScroll();
   }
   const std::string current = Scroll ? std::string() : GetRecId();
-  sel_->KeySelect(opOr, ftEqual, "", &phys);
+  sel_->JoinRecord(phys);
   scanned_ = -1;
   const int32_t position = posPhysToLog(sel_.get(), phys);
   if (Scroll) {

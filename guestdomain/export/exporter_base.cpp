@@ -208,9 +208,8 @@ TDataSet* TExporterBase::AppendRow(const std::string& Table) {
   return it->second.get();
 }
 
-void TExporterBase::OpenSendTables(const TExportTerritoryDBConst& DBConst) {
+void TExporterBase::StartSend(const TExportTerritoryDBConst& DBConst) {
   sendTables_.clear();
-  for (const std::string& table : GetUsedTables(DBConst)) AppendRow(table)->Cancel();
   keysWithRows_.clear();
   for (const std::string* table : {&DBConst.ProtocolTable, &DBConst.PreparedTable}) {
     std::unordered_set<int32_t>& keys = keysWithRows_[*table];
@@ -296,7 +295,7 @@ void TExporterBase::LockExportedRecords(PyObject* ExportedTable, PyObject* Expor
       if (keyCount == 0) continue;
       sendNumber = PyInt(PyTuple_GetItem(item, 0));
       SetTimeout(keyCount + errorCount);
-      OpenSendTables(DBConst);
+      StartSend(DBConst);
       ComPtr<IDBTransaction> transaction = Transaction(Connection, GetUsedTables(DBConst));
       try {
         int32_t protocolKey = AppendProtocol(ExportType, sendNumber, size, Dates);
@@ -331,7 +330,7 @@ void TExporterBase::LockExportedRecords(PyObject* ExportedTable, PyObject* Expor
   }
   if (errorsWritten || errorCount == 0) return;
   SetTimeout(errorCount);
-  OpenSendTables(DBConst);
+  StartSend(DBConst);
   ComPtr<IDBTransaction> transaction = Transaction(Connection, GetUsedTables(DBConst));
   try {
     int32_t protocolKey = 0;

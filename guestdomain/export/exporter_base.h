@@ -116,9 +116,10 @@ class TExporterBase : public TSBaseClass {
   void WriteErrors(int32_t& ProtocolKey, PyObject* ExportErrors, int32_t ExportType,
                    const TExportDates& Dates, const TExportTerritoryDBConst& DBConst);
   void SetTimeout(int64_t Items);
-  // Opens the datasets of GetUsedTables before a send's transaction starts:
-  // a dataset opened inside it does not show the keys the engine assigns.
-  void OpenSendTables(const TExportTerritoryDBConst& DBConst);
+  // Before a send's transaction: forgets the datasets of the previous send
+  // and reads which records have rows in the protocol and prepared tables
+  // (MayHaveRowsOf).
+  void StartSend(const TExportTerritoryDBConst& DBConst);
 
   std::vector<std::pair<std::string, Owned<TDataSet>>> sendTables_;
   // Record keys of the send's protocol and prepared tables (see MayHaveRowsOf).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -405,6 +406,11 @@ TEST_F(PredRegCSVImport, DamagedBytesEndInTheProtocolsTexts) {
   files.push_back(utf8 + "\n" + Line(Guest()) + "\r");
   files.push_back(std::string("1;\0;", 4) + Line(Guest()).substr(2) + std::string("\r\r\n\0", 4));
   files.push_back(Line(WithSurname(std::string(300, 'Я'))));
+  // A line of 100,000 characters, and bytes of every value.
+  files.push_back(Line(WithSurname(std::string(100000, 'Ж'))));
+  std::string binary = "1;";
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 131 + 7) % 256);
+  files.push_back(binary);
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(i);
     Csv("damaged.csv", files[i]);
@@ -469,10 +475,11 @@ TEST_F(PredRegCSVImport, AFileWithAForeignNameIsMovedAndReported) {
       << log;
 }
 
-// A pre-registration the database refuses ends the run: what was posted
-// before stays with its protocol, the refused line leaves nothing, the file
-// is still moved and reported, and the error reaches the caller.
-TEST_F(PredRegCSVImport, ARefusedPostEndsTheRunWithItsFileReported) {
+// A pre-registration the database refuses ends the run: the lines before
+// it stay with their protocol rows, the refused line leaves nothing (not
+// even the address it made), the file is "not loaded", moved and reported
+// with the line where the run stopped, and the error reaches the caller.
+TEST_F(PredRegCSVImport, ARefusedPostEndsTheRunAndLeavesNoRowOfItsLine) {
   ComPtr<ITriggerContainer> triggers;
   ASSERT_TRUE(Supports(C(), ITriggerContainer::IID, triggers));
   triggers->RegisterTableTrigger("PREDREG", ProcToEventHandler([](void*, TComEvent& Event) {
@@ -480,15 +487,21 @@ TEST_F(PredRegCSVImport, ARefusedPostEndsTheRunWithItsFileReported) {
                                    if (data->DataSet->FieldByName("Фамилия")->AsString() == "ОТКАЗ")
                                      throw EError("Запись отклонена");
                                  }));
-  Csv("a.csv", Line(Guest()) + "\r\n" + Line(WithSurname("Отказ")) + "\r\n" +
-                   Line(WithSurname("Шмидт")) + "\r\n");
+  std::map<int, std::string> refused = Address({"", "", "Тверь", "", "", "Отказная", "3", "", "1"});
+  refused[3] = "Отказ";
+  Csv("a.csv", Line(Guest()) + "\r\n" + Line(WithSurname("Вагнер")) + "\r\n" + Line(refused) +
+                   "\r\n" + Line(WithSurname("Шмидт")) + "\r\n" + Line(WithSurname("Фишер")));
   EXPECT_THROW(Import(), EError);
-  EXPECT_EQ(Column("PREDREG", "КодПредРег").size(), 1u);
+  EXPECT_EQ(Column("PREDREG", "КодПредРег").size(), 2u);
   EXPECT_EQ(Column("IMP_REG", "КодПредРег"), Column("PREDREG", "КодПредРег"));
-  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), std::vector<std::string>{"1"});
+  const std::vector<std::string> streets = Column("A_N_FIAS", "Улица");
+  EXPECT_EQ(std::count(streets.begin(), streets.end(), "ОТКАЗНАЯ"), 0);
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), std::vector<std::string>{"2"});
   EXPECT_TRUE(Exists("SAVE/20260315_100000/a.csv"));
   const std::string log = Log();
-  EXPECT_NE(log.find("Принято успешно: 1\r\nФИО: МЮЛЛЕР"), std::string::npos) << log;
+  EXPECT_NE(log.find("Принято успешно: 2\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Строка 3: Запись отклонена"), std::string::npos) << log;
+  EXPECT_NE(log.find("Строки с 3 по 5 не импортированы."), std::string::npos) << log;
   EXPECT_EQ(log.find("ШМИДТ"), std::string::npos) << log;
   EXPECT_NE(log.find("Обработанный файл"), std::string::npos) << log;
 }
