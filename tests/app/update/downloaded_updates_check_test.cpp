@@ -50,13 +50,14 @@ TEST_F(DownloadedUpdatesCheck, NothingNewerThanTheDatabaseClearsTheFirstWarning)
   EXPECT_EQ(log.Count("Некорректно задан ключ updater.downloaded.max_date_time в файле "
                       "globals.db: вчера"),
             1);
-  SetGlobal(kGlobalDownloadedMaxDateTime, "01.02.2026 10:00:00");
+  SetGlobal(kGlobalDownloadedMaxDateTime, Stamp(kLater, "dd.mm.yyyy hh:nn:ss"));
   WriteStringSettingToDB(db_.Connection(), kDatabaseUpdateDateSetting, "xx");
   Check();
   EXPECT_EQ(log.Count("Некорректно задан ключ general.update.date_time в SETTINGS: xx"), 1);
 
-  SetGlobal(kGlobalHasUpdatesMessageFirstDateTime, "01/01/2026 00:00:00");
-  WriteStringSettingToDB(db_.Connection(), kDatabaseUpdateDateSetting, "01/02/2026 10:00:00");
+  SetGlobal(kGlobalHasUpdatesMessageFirstDateTime, Stamp(kEarlier, "dd/mm/yyyy hh:nn:ss"));
+  WriteStringSettingToDB(db_.Connection(), kDatabaseUpdateDateSetting,
+                         Stamp(kLater, "dd/mm/yyyy hh:nn:ss"));
   Check();
   EXPECT_EQ(Global(kGlobalHasUpdatesMessageFirstDateTime), "");
   EXPECT_TRUE(shown.texts.empty());
@@ -67,12 +68,12 @@ TEST_F(DownloadedUpdatesCheck, NothingNewerThanTheDatabaseClearsTheFirstWarning)
 // closes with the request to see whoever runs the downloader; globals.db's
 // "local" does not count.
 TEST_F(DownloadedUpdatesCheck, OtherInstallationsCloseWithTheRequest) {
-  SetGlobal(kGlobalDownloadedMaxDateTime, "01.02.2026 10:00:00");
+  SetGlobal(kGlobalDownloadedMaxDateTime, Stamp(kLater, "dd.mm.yyyy hh:nn:ss"));
   SetGlobal(kGlobalInstallType, "local");
   for (const char* type : {"", "Local", "network"}) {
     SCOPED_TRACE(type);
     Install(publisher_.PublicBase64(), type);
-    SetGlobal(kGlobalHasUpdatesMessageFirstDateTime, "01/01/2026 00:00:00");
+    SetGlobal(kGlobalHasUpdatesMessageFirstDateTime, Stamp(kEarlier, "dd/mm/yyyy hh:nn:ss"));
     gShutdowns = 0;
     ShownMessages shown;
     Check();
@@ -86,7 +87,7 @@ TEST_F(DownloadedUpdatesCheck, OtherInstallationsCloseWithTheRequest) {
 TEST_F(DownloadedUpdatesCheck, LocalInstallationHandsASetUpOver) {
   const std::string downloads = Path("downloads");
   const std::string record = root_ / "setup.ran";
-  SetGlobal(kGlobalDownloadedMaxDateTime, "01.02.2026 10:00:00");
+  SetGlobal(kGlobalDownloadedMaxDateTime, Stamp(kLater, "dd.mm.yyyy hh:nn:ss"));
   Install(publisher_.PublicBase64(), "local");
   {
     ShownMessages shown;
@@ -113,11 +114,12 @@ TEST_F(DownloadedUpdatesCheck, LocalInstallationHandsASetUpOver) {
 // logins of that day go on, the first login a day later closes.
 TEST_F(DownloadedUpdatesCheck, UnusableDownloadClosesTheProgramFromTheNextDay) {
   const std::string downloads = Path("downloads");
-  SetGlobal(kGlobalDownloadedMaxDateTime, "01.02.2026 10:00:00");
+  SetGlobal(kGlobalDownloadedMaxDateTime, Stamp(kLater, "dd.mm.yyyy hh:nn:ss"));
   Install(publisher_.PublicBase64(), "local", downloads);
-  Package(downloads + "/old_kal.upd", "update.date_time=01.01.2026\r\n");
+  Package(downloads + "/old_kal.upd", Dated(kEarlier));
   publisher_.Sign(downloads + "/old_kal.upd");
-  WriteStringSettingToDB(db_.Connection(), kDatabaseUpdateDateSetting, "01/01/2026 10:00:00");
+  WriteStringSettingToDB(db_.Connection(), kDatabaseUpdateDateSetting,
+                         Stamp(kEarlier, "dd/mm/yyyy hh:nn:ss"));
 
   ShownMessages shown;
   LogCapture log;
@@ -165,7 +167,7 @@ TEST_F(DownloadedUpdatesCheck, UntrustedDownloadFoldersAreUnusable) {
   chmod((writable + "/setup.exe").c_str(), 0777);
   publisher_.Sign(writable + "/setup.exe");
   testsupport::WriteFile(root_ / "file", "");
-  SetGlobal(kGlobalDownloadedMaxDateTime, "01.02.2026 10:00:00");
+  SetGlobal(kGlobalDownloadedMaxDateTime, Stamp(kLater, "dd.mm.yyyy hh:nn:ss"));
   const struct {
     std::string folder;
     std::string refused;
@@ -203,11 +205,11 @@ TEST_F(DownloadedUpdatesCheck, RowsWrittenIntoGlobalsStartNothing) {
   const std::string packages = Path("packages");
   const std::string record = root_ / "planted.ran";
   Executable(planted + "/setup.exe", updatetest::RecordingProgram(record));
-  Package(packages + "/a_kal.upd", "update.date_time=01.02.2026 10:00:00\r\n",
+  Package(packages + "/a_kal.upd", Dated(kLater, "dd.mm.yyyy hh:nn:ss"),
           {{"db/exe/update.exe", updatetest::RecordingProgram(record)},
            {"db/exe/KaloInstUtils.dll", "x"},
            {"db/exe/instadd.dll", "x"}});
-  SetGlobal(kGlobalDownloadedMaxDateTime, "01.02.2026 10:00:00");
+  SetGlobal(kGlobalDownloadedMaxDateTime, Stamp(kLater, "dd.mm.yyyy hh:nn:ss"));
   SetGlobal(kGlobalInstallType, "local");
   const std::string program = ExtractFilePath(os::ProgramPath());
   const auto attempt = [&](const std::string& Folder) {

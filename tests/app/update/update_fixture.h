@@ -18,6 +18,7 @@
 #include "core/sys/identity.h"
 #include "descriptions/file_hash.h"
 #include "platform/os/wall_clock.h"
+#include "platform/rtl/date_time.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/publisher_key.h"
@@ -66,6 +67,18 @@ class UpdateFixture : public ::testing::Test {
   // dated before it, whatever the day of the run.
   os::ManualWallClock wall_{int64_t{1781524800} * 1000000000};
   os::ScopedWallClock scopedWall_{&wall_};
+  // The days before the clock on which the tests' updates are dated.
+  static constexpr int kEarlier = 165, kLater = 134;
+  // An update stamp Days before the program's clock in Format (the
+  // packages' "dd.mm.yyyy", with "hh:nn:ss", or "/" between the date's
+  // parts as the database writes it), so that no test names a day.
+  static std::string Stamp(int Days, const char* Format = "dd.mm.yyyy") {
+    return FormatDateTime(Format, Now() - Days);
+  }
+  // The line of a package's parameters that dates it.
+  static std::string Dated(int Days, const char* Format = "dd.mm.yyyy") {
+    return "update.date_time=" + Stamp(Days, Format) + "\r\n";
+  }
 
   // The station's installation settings.
   void Install(const std::string& Key, const std::string& Type = "",
@@ -78,7 +91,7 @@ class UpdateFixture : public ::testing::Test {
     std::filesystem::create_directories(root_ / name);
     return root_ / name;
   }
-  void Package(const std::string& file, const char* params,
+  void Package(const std::string& file, const std::string& params,
                const std::vector<std::pair<std::string, std::string>>& items = {}) {
     Owned<TSevenZipOutArchive> out = CreateOutArchiveWrapper(kSevenZipFormatClass);
     out->AddItem("params.ini", std::string("[PARAMETERS]\r\n") + params);

@@ -36,10 +36,9 @@ class UpdateHandover : public updatetest::UpdateFixture {
 TEST_F(UpdateHandover, NewestPackageProvidesEachUpdateProgram) {
   const std::string updates = Path("updates");
   const std::string program = Path("program");
-  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n",
+  Package(updates + "/a_kal.upd", Dated(kEarlier),
           {{"db/exe/update.exe", "old update"}, {"db/exe/instadd.dll", "old instadd"}});
-  Package(updates + "/b_kal.upd",
-          "update.date_time=01.02.2026\r\nprev_update.date_time=01.01.2026\r\n",
+  Package(updates + "/b_kal.upd", Dated(kLater) + "prev_" + Dated(kEarlier),
           {{"db/exe/update.exe", "new update"}, {"update.exe", "not in db\\exe"}});
   testsupport::WriteFile(program + "/KaloInstUtils.dll", "kept");
   testsupport::WriteFile(program + "/update.exe", "installed");
@@ -57,7 +56,7 @@ TEST_F(UpdateHandover, DownloadedPackagesGoToTheUpdateProgramAndTheProgramCloses
   const std::string updates = Path("updates");
   const std::string program = Path("program");
   const std::string record = root_ / "update.ran";
-  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n",
+  Package(updates + "/a_kal.upd", Dated(kEarlier),
           {{"db/exe/update.exe", updatetest::RecordingProgram(record)}});
   testsupport::WriteFile(program + "/KaloInstUtils.dll", "library");
 
@@ -114,7 +113,7 @@ TEST_F(UpdateHandover, NothingIsCopiedBeforeTheChecksAndTheQuestion) {
   const std::string updates = Path("updates");
   const std::string program = Path("program");
   const std::string record = root_ / "update.ran";
-  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n",
+  Package(updates + "/a_kal.upd", Dated(kEarlier),
           {{"db/exe/update.exe", updatetest::RecordingProgram(record)},
            {"db/exe/KaloInstUtils.dll", "new library"}});
   testsupport::WriteFile(program + "/update.exe", "installed");
@@ -130,7 +129,7 @@ TEST_F(UpdateHandover, NothingIsCopiedBeforeTheChecksAndTheQuestion) {
 
   // The command's closing question answered with Cancel: the running
   // program's folder keeps what it had, and the packages brought all three.
-  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n",
+  Package(updates + "/a_kal.upd", Dated(kEarlier),
           {{"db/exe/update.exe", updatetest::RecordingProgram(record)},
            {"db/exe/KaloInstUtils.dll", "new library"},
            {"db/exe/instadd.dll", "new instadd"}});
@@ -193,7 +192,7 @@ TEST_F(UpdateHandover, CommandTakesTheFolderOfThePickedFile) {
   const std::string updates = Path("updates");
   picked = updates + "/readme.txt";
   EXPECT_EQ(errorOf(), Format(_SNoUpdates, (updates + "/").c_str()));
-  Package(updates + "/a_kal.upd", "update.date_time=01.01.2026\r\n");
+  Package(updates + "/a_kal.upd", Dated(kEarlier));
   const std::string program = ExtractFilePath(os::ProgramPath()) + "update.exe";
   EXPECT_EQ(errorOf(), Format(_SUpdateProgramMissing, program.c_str()));
   EXPECT_EQ(shown.texts, std::vector<std::string>{_SBackupQuestion});

@@ -44,7 +44,7 @@ TEST_F(UpdateSignature, UnverifiedPackagesAreRefusedBeforeAnythingIsCopied) {
   Install(publisher_.PublicBase64());
   const updatetest::KeyPair other;
   const auto build = [&] {
-    Package(package, "update.date_time=01.01.2026\r\n",
+    Package(package, Dated(kEarlier),
             {{"db/exe/update.exe", updatetest::RecordingProgram(record)}});
     std::filesystem::remove(package + kSignatureExt);
   };
