@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/archive_items.h"
 #include "bench/support/ratio.h"
 #include "core/sys/identity.h"
 #include "guestdomain/import/answer_reader.h"
@@ -42,15 +43,7 @@ const std::string& Zip() {
     archive_write_set_bytes_in_last_block(writer, 1);
     archive_write_open(writer, &out, nullptr, &Append, nullptr);
     for (int i = 0; i < kAnswers; ++i) {
-      const std::string data = Answer(i);
-      archive_entry* entry = archive_entry_new();
-      archive_entry_set_pathname(entry, ("RIG_" + std::to_string(i) + ".xml").c_str());
-      archive_entry_set_filetype(entry, AE_IFREG);
-      archive_entry_set_perm(entry, 0644);
-      archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
-      archive_write_header(writer, entry);
-      archive_write_data(writer, data.data(), data.size());
-      archive_entry_free(entry);
+      WriteArchiveItem(writer, "RIG_" + std::to_string(i) + ".xml", Answer(i));
     }
     archive_write_close(writer);
     archive_write_free(writer);

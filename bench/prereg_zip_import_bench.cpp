@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/exchange/predreg_file_source.h"
+#include "bench/support/archive_items.h"
 #include "bench/support/ratio.h"
 #include "core/sys/identity.h"
 #include "platform/rtl/date_time.h"
@@ -40,24 +41,14 @@ const std::string& Delivery() {
     archive_write_set_format_zip(writer);
     archive_write_open_filename(writer, name.c_str());
     uint32_t x = 2463534242u;
-    const auto add = [&](const std::string& item, const std::string& data) {
-      archive_entry* entry = archive_entry_new();
-      archive_entry_set_pathname(entry, item.c_str());
-      archive_entry_set_filetype(entry, AE_IFREG);
-      archive_entry_set_perm(entry, 0644);
-      archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
-      archive_write_header(writer, entry);
-      archive_write_data(writer, data.data(), data.size());
-      archive_entry_free(entry);
-    };
-    add("guests.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><guests/>");
+    WriteArchiveItem(writer, "guests.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><guests/>");
     std::string scan(kScanSize, '\0');
     for (int i = 0; i < kScans; ++i) {
       for (char& c : scan) {
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         c = static_cast<char>(x);
       }
-      add("images/scan" + std::to_string(i) + ".jpg", scan);
+      WriteArchiveItem(writer, "images/scan" + std::to_string(i) + ".jpg", scan);
     }
     archive_write_close(writer);
     archive_write_free(writer);

@@ -23,6 +23,7 @@
 #include "core/sys/message_box.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
+#include "platform/widgets/tb_items.h"
 #include "uiframework/shell/authorization.h"
 
 namespace kalotest {
@@ -166,5 +167,15 @@ inline void Press(TCustomForm* dialog, const char* button) {
 }
 
 inline TMainForm* MainForm() { return As<TMainForm>(Application()->MainForm()); }
+
+// "&Регистрационный учёт ИГ" > "Регистрация" > "Гости" of the main menu,
+// clicked as the clerk clicks them.
+inline void ClickGuestsInTheMenu() {
+  auto* foreign = As<TTBXSubmenuItem>(MainForm()->MainMenu()->Items()->Items(0));
+  foreign->Click();
+  auto* section = As<TTBXSubmenuItem>(foreign->Items(0));
+  section->Click();
+  section->Items(0)->Click();
+}
 
 }  // namespace kalotest

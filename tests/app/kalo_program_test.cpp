@@ -306,12 +306,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
           break;
         }
         namelessCaption = MainForm()->GetCaptionText();
-        // "&Регистрационный учёт ИГ" > "Регистрация" > "Гости".
-        auto* foreign = As<TTBXSubmenuItem>(bar->Items(0));
-        foreign->Click();
-        auto* section = As<TTBXSubmenuItem>(foreign->Items(0));
-        section->Click();
-        section->Items(0)->Click();
+        kalotest::ClickGuestsInTheMenu();
         return true;
       },
       // The guests' list is on a desktop; the tool bar has come up after

@@ -124,11 +124,7 @@ TEST_F(ProgramHooks, TheGuestsListPrintsIntoAPdfFileTheUserNames) {
         guests->FieldByName("ФАМИЛИЯ")->SetAsString("Шмидт");
         guests->FieldByName("ИМЯ")->SetAsString("Анна");
         guests->Post();
-        auto* foreign = As<TTBXSubmenuItem>(MainForm()->MainMenu()->Items()->Items(0));
-        foreign->Click();
-        auto* section = As<TTBXSubmenuItem>(foreign->Items(0));
-        section->Click();
-        section->Items(0)->Click();
+        kalotest::ClickGuestsInTheMenu();
         return true;
       },
       // The list goes to the print preview ("Экспорт" of the browser).

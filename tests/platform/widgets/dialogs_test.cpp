@@ -11,19 +11,10 @@
 
 #include "platform/widgets/pack_hooks.h"
 #include "platform/widgets/stdctrls.h"
+#include "tests/support/dialog_answer.h"
 #include "widgets_fixture.h"
 
 namespace {
-
-// Answers the next modal dialog as the user would, once it is up.
-template <class D>
-void Answer(std::function<void(D*)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return Answer<D>(answer);
-    answer(dialog);
-  });
-}
 
 class Counter : public TObject {
  public:

@@ -13,20 +13,11 @@
 #include "core/sys/message_box.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/qt_text.h"
+#include "tests/support/dialog_answer.h"
 #include "tests/support/window_shot.h"
 #include "widgets_fixture.h"
 
 namespace {
-
-// Answers the next modal dialog once it is up.
-template <class D>
-void Answer(std::function<void(D*)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return Answer<D>(answer);
-    answer(dialog);
-  });
-}
 
 std::string Text(const QString& text) { return FromQString(text); }
 
