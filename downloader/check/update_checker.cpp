@@ -23,7 +23,9 @@
 #include "downloader/proxy/auto_detect_proxy.h"
 #include "downloader/transfer/curl_ftp_client.h"
 #include "downloader/transfer/rich_message_box_error.h"
+#include "downloader/windows/download_form.h"
 #include "lib/log/secret_mask.h"
+#include "lib/progress/progress_maps.h"
 #include "platform/os/codepage.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
@@ -95,11 +97,12 @@ bool Confirmed(const char* Question) {
 
 }  // namespace
 
-TUpdateDownLoader::TUpdateDownLoader(bool Interactive, const std::string& SourceUrl,
-                                     const std::string& DatabaseDir,
+TUpdateDownLoader::TUpdateDownLoader(TDownloadForm* OwnerForm, bool Interactive,
+                                     const std::string& SourceUrl, const std::string& DatabaseDir,
                                      const std::string& DestinationDir, const ProxyParams& Proxy,
                                      bool Debug)
-    : DatabaseDir_(DatabaseDir),
+    : OwnerForm_(OwnerForm),
+      DatabaseDir_(DatabaseDir),
       DestinationDir_(DestinationDir),
       SourceUrl_(SourceUrl),
       Proxy_(Proxy),
@@ -142,8 +145,11 @@ bool TUpdateDownLoader::Run() {
     Log(_SCheckFinished);
     return result;
   } catch (const Exception& e) {
-    Log(e.Message());
+    // A stop in the download window is the user's own: logged, not shown.
+    const bool stopped = e.Is<EAbort>() && e.Message().empty();
+    Log(stopped ? std::string(_SDeclined) : e.Message());
     if (!DownloadsBegun_) throw;
+    if (stopped) return false;
     const auto* rich = dynamic_cast<const ERichMessageBoxError*>(&e);
     if (Interactive_ && rich != nullptr)
       ShowRichMessageBox(rich->RtfText(), "Ошибка", 0);
@@ -219,6 +225,7 @@ bool TUpdateDownLoader::CheckAndDownload() {
         Log(_SDeclined);
         return false;
       }
+      if (OwnerForm_ != nullptr) OwnerForm_->Downloading = true;
     }
     Log(Format(_SDownloadsBegin, list.c_str()));
     DownloadsBegun_ = true;
@@ -227,6 +234,11 @@ bool TUpdateDownLoader::CheckAndDownload() {
     // A refused file is fetched again by the next check; until then the
     // program is not told of a download it would find incomplete.
     if (all) MarkUpdatesDownloaded(DatabaseDir_, newest, DestinationDir_);
+    if (Interactive_ && OwnerForm_ != nullptr) {
+      SetProgressPrefix(_SAllFilesDownloaded);
+      OwnerForm_->Progress()->UpdateRatio(0);
+      OwnerForm_->Downloading = false;
+    }
   }
 
   const std::vector<std::string> waiting = TidyUpdateFolder();
@@ -234,7 +246,7 @@ bool TUpdateDownLoader::CheckAndDownload() {
     Log(_SNothingToInstall);
     return true;
   }
-  if (Interactive_) {
+  if (Interactive_ && !(OwnerForm_ != nullptr && OwnerForm_->NoInstallOffer)) {
     Log(Format(_SInstallationOffered, CommaText(waiting).c_str()));
     if (Confirmed(_SInstallQuestion))
       StartInstallation();
@@ -257,6 +269,11 @@ bool TUpdateDownLoader::DownloadDataFile(const std::string& DataFile) {
     }
   }
   if (SFileExistsE(Local(DataFile))) DeleteFileE(Local(DataFile));
+  if (Interactive_ && OwnerForm_ != nullptr) {
+    Client_->SetProgress(OwnerForm_->Progress());
+    OwnerForm_->Show();
+    SetProgressPrefix(_SDownloadingFile + DataFile);
+  }
   SetIniValue(stateFile, kDownloadStartedKey, kTrue);
   Client_->SetRetryAllowed(true);
   const std::string md5 = IniValue(Local(WithoutExt(DataFile) + kDescriptorExt), kDescriptorMd5Key);
@@ -270,7 +287,13 @@ bool TUpdateDownLoader::DownloadDataFile(const std::string& DataFile) {
   }
   SetIniValue(stateFile, kDownloadedKey, kTrue);
   Log(Format(_SDataFileDone, DataFile.c_str()));
+  if (Interactive_ && OwnerForm_ != nullptr) OwnerForm_->AddLogLine(_SFileDownloaded + DataFile);
   return true;
+}
+
+void TUpdateDownLoader::SetProgressPrefix(const std::string& Prefix) {
+  if (ProgressPrefix_ != nullptr) FreeObject(ProgressPrefix_);
+  ProgressPrefix_ = FixStatusText(OwnerForm_->Progress(), Prefix);
 }
 
 bool TUpdateDownLoader::SignatureVerified(const std::string& DataFile) {
@@ -424,9 +447,10 @@ void TUpdateDownLoader::StartInstallation() {
   Log(_SInstallationStarted);
 }
 
-bool RunUpdateCheck(bool Interactive, const std::string& SourceUrl, const std::string& DatabaseDir,
-                    const std::string& DestinationDir, const ProxyParams& Proxy, bool Debug) {
-  auto checker = MakeOwned<TUpdateDownLoader>(Interactive, SourceUrl, DatabaseDir, DestinationDir,
-                                              Proxy, Debug);
+bool RunUpdateCheck(TDownloadForm* OwnerForm, bool Interactive, const std::string& SourceUrl,
+                    const std::string& DatabaseDir, const std::string& DestinationDir,
+                    const ProxyParams& Proxy, bool Debug) {
+  auto checker = MakeOwned<TUpdateDownLoader>(OwnerForm, Interactive, SourceUrl, DatabaseDir,
+                                              DestinationDir, Proxy, Debug);
   return checker->Run();
 }

@@ -35,7 +35,9 @@
 #include "platform/rtl/object.h"
 
 class TCurlFTPClient;
+class TDownloadForm;
 class TDownloadLog;
+class tFixStatusText;
 
 inline constexpr char kDescriptorExt[] = ".ini";
 inline constexpr char kStateFileExt[] = ".dpf";
@@ -51,9 +53,11 @@ class TUpdateDownLoader : public TObject {
  public:
   // An empty DestinationDir means the default download folder of the
   // program; the folder is created with its parents. Raises when the
-  // transfer client cannot be made or the folder not created.
-  TUpdateDownLoader(bool Interactive, const std::string& SourceUrl, const std::string& DatabaseDir,
-                    const std::string& DestinationDir, const ProxyParams& Proxy, bool Debug);
+  // transfer client cannot be made or the folder not created. OwnerForm (not
+  // owned; may be nil) shows an interactive check's downloads.
+  TUpdateDownLoader(TDownloadForm* OwnerForm, bool Interactive, const std::string& SourceUrl,
+                    const std::string& DatabaseDir, const std::string& DestinationDir,
+                    const ProxyParams& Proxy, bool Debug);
   ~TUpdateDownLoader() override;
 
   // One check. True when afterwards no downloaded update waits for
@@ -95,11 +99,17 @@ class TUpdateDownLoader : public TObject {
   bool SignatureVerified(const std::string& DataFile);
   void MoveToOld(const std::string& FileName);
   void StartInstallation();
+  // The download window's progress text gets Prefix in front, in place of
+  // the previous prefix.
+  void SetProgressPrefix(const std::string& Prefix);
   void Log(const std::string& Text);
   void DebugLog(const std::string& Text);
   std::string Local(const std::string& FileName) const;
 
   Owned<TCurlFTPClient> Client_;
+  TDownloadForm* OwnerForm_;
+  // Dies with the window's progress at the latest.
+  tFixStatusText* ProgressPrefix_ = nullptr;
   std::string DatabaseDir_;
   std::string DestinationDir_;
   std::string SourceUrl_;
@@ -116,5 +126,6 @@ class TUpdateDownLoader : public TObject {
 };
 
 // Creates a TUpdateDownLoader, runs it and frees it: Run's answer.
-bool RunUpdateCheck(bool Interactive, const std::string& SourceUrl, const std::string& DatabaseDir,
-                    const std::string& DestinationDir, const ProxyParams& Proxy, bool Debug);
+bool RunUpdateCheck(TDownloadForm* OwnerForm, bool Interactive, const std::string& SourceUrl,
+                    const std::string& DatabaseDir, const std::string& DestinationDir,
+                    const ProxyParams& Proxy, bool Debug);

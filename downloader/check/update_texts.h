@@ -34,6 +34,11 @@ inline constexpr char _SPlainSourceRefused[] =
 inline constexpr char _SPlainSourceAllowed[] =
     "Источник обновлений %s не защищён шифрованием (HTTP или FTP); он разрешён параметром %s.";
 inline constexpr char _SDataFileDone[] = "Обновление %s скачано";
+// The download window: its progress prefix while a data file (named after
+// it) downloads and when all are done, and its list's line (the same).
+inline constexpr char _SDownloadingFile[] = "Загрузка файла ";
+inline constexpr char _SAllFilesDownloaded[] = "Все файлы загружены";
+inline constexpr char _SFileDownloaded[] = "Загружен файл ";
 inline constexpr char _SDataFileUnverified[] =
     "Обновление %s не проверено: в файле с параметрами обновления нет контрольной суммы md5";
 inline constexpr char _SDataFileRefused[] =

@@ -48,7 +48,7 @@ void RunUnattendedCheck(const std::string& ProgramFile, bool Debug) {
     struct Stop {
       ~Stop() { StopDataLayer(); }
     } stop;
-    RunUpdateCheck(false, sourceUrl, dbDir, destinationDir, proxy, Debug);
+    RunUpdateCheck(nullptr, false, sourceUrl, dbDir, destinationDir, proxy, Debug);
   } catch (const Exception& e) {
     LogPrintLine(LoggedExceptionText(e.Message()));
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "descriptions/components/component_utils.h"
 #include "downloader/check/update_checker.h"
 #include "downloader/scheduler/downloader_scheduler_utils.h"
+#include "downloader/windows/download_form.h"
 #include "platform/os/codepage.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
@@ -131,13 +132,23 @@ bool TSetupDialogForm::CheckParameters() {
 
 void TSetupDialogForm::RunCheck(bool Offer) {
   Proxy = ReadProxyParams(ProgramFile);
-  // The download window of the check is still to come: the check asks its
-  // questions by message boxes and offers installation whenever it
-  // downloaded something.
-  const bool nothingLeft =
-      RunUpdateCheck(true, SourceUrl, DatabaseDir, DestinationDir, Proxy, Debug);
+  Owned<TDownloadForm> window = MakeOwned<TDownloadForm>(Application());
+  window->NoInstallOffer = !Offer;
+  // The check lets window messages through while it transfers: this window
+  // takes no click meanwhile, so no second check starts inside the first.
+  SetEnabled(false);
+  bool nothingLeft = false;
+  try {
+    nothingLeft =
+        RunUpdateCheck(window.get(), true, SourceUrl, DatabaseDir, DestinationDir, Proxy, Debug);
+  } catch (...) {
+    SetEnabled(true);
+    throw;
+  }
+  SetEnabled(true);
   if (nothingLeft && Offer)
     MessageBox(os::AnsiToOem(_SCheckFoundNothing), kMbKindInformation | kMbOk);
+  window.reset();
   Show();
 }
 

@@ -57,8 +57,9 @@ class TSetupDialogForm : public TForm {
   // True when a parameter a check needs is empty; the warning names the
   // last of URL, database folder and download folder that is missing.
   bool CheckParameters();
-  // One interactive check; with Offer the downloaded updates are offered
-  // for installation, and a check that leaves nothing to install says so.
+  // One interactive check in a download window of its own; with Offer the
+  // downloaded updates are offered for installation, and a check that
+  // leaves nothing to install says so.
   void RunCheck(bool Offer);
   // Starts the uninstaller of the database folder with "uninst_params.ini"
   // of the start directory and ends the program. A missing uninstaller

@@ -14,6 +14,8 @@ change how it is served, so a test can stage failures:
                 gets the whole file)
   NAME.norange  the Range header is ignored (a full 200 answer)
   NAME.stall    the headers are sent, then nothing more
+  NAME.slow     the answer comes after 1.5 s, and its body in blocks of
+                64 KiB, one every 50 ms
 A folder is answered with its file ".listing" as plain text when it has one,
 else with the standard HTML index. Requests for absolute URLs (a client that
 takes this server for its proxy) get 407. Paths under /secret/ need Basic
@@ -100,6 +102,9 @@ def serve_http(root, log_path, cert=None, key=None):
                     self.answer(416, b"", [("Content-Range", "bytes */%d" % size)])
                     return
             body = data[start:]
+            slow = os.path.exists(path + ".slow")
+            if slow:
+                time.sleep(1.5)
             self.send_response(206 if start else 200)
             if start:
                 self.send_header("Content-Range", "bytes %d-%d/%d" % (start, size - 1, size))
@@ -110,6 +115,12 @@ def serve_http(root, log_path, cert=None, key=None):
                 return
             if os.path.exists(path + ".stall"):
                 time.sleep(60)
+                return
+            if slow:
+                for at in range(0, len(body), 65536):
+                    self.wfile.write(body[at:at + 65536])
+                    self.wfile.flush()
+                    time.sleep(0.05)
                 return
             cut = path + ".cut"
             if os.path.exists(cut):

@@ -124,7 +124,7 @@ class UpdateCheck : public ::testing::Test {
 
   // A checker with one attempt per download and no wait between attempts.
   Owned<TUpdateDownLoader> Checker(bool interactive = false, bool debug = true) {
-    auto checker = MakeOwned<TUpdateDownLoader>(interactive, Url(), DbDir(), Downloads(),
+    auto checker = MakeOwned<TUpdateDownLoader>(nullptr, interactive, Url(), DbDir(), Downloads(),
                                                 ProxyParams{}, debug);
     checker->Client().SetRetryDelay(0);
     checker->Client().SetMaxAttempts(1);

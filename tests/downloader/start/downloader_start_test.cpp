@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "app/update/global_install_parameters.h"
 #include "app/update/update_analysis.h"
@@ -112,12 +114,43 @@ class DownloaderProgram : public ::testing::Test {
     if (errors != nullptr) *errors = os::Utf8ToCp1251(ReadFile(Work("stderr")));
     return code;
   }
+  // A database whose update date is 01.02.2026, made the parameters'
+  // database folder; its folder.
+  std::string UseDatabase() {
+    std::string dbDir;
+    {
+      // The run opens the database in a process of its own, where the
+      // duplicate control's box about a missing dictionary would wait for
+      // nobody.
+      EngineConnection db(
+          dir_ / "station",
+          [](TSchemaDef* d) {
+            DescribeSettingsTable(d);
+            ksttest::AddDuplicateRuleDemoTables(d);
+          },
+          "ST1");
+      WriteStringSettingToDB(db.Connection(), kDatabaseUpdateDateSetting, "01.02.2026 10:00:00");
+      dbDir = db.Folder();
+      fs::create_hard_link(db.Kst(), dbDir + "/kalo.kst");
+    }
+    WriteDownloaderParams(Program(), Format("http://127.0.0.1:%d", server_->port()), dbDir,
+                          dir_ / "downloads");
+    return dbDir;
+  }
   std::string DownloadLog() const { return os::Utf8ToCp1251(ReadFile(Work(kDownloadLogFileName))); }
   std::string ProgramLog() const { return os::Utf8ToCp1251(ReadFile(Work("kalo-downloader.log"))); }
+
+  walk::Window StartOnDisplay();
+  std::string Shots() const { return dir_ / "shots"; }
+  // Copies the pictures into the folder KALO_NOTES_PNG names, if any.
+  void KeepShots(const std::vector<std::string>& Pngs);
 
   TempDir dir_;
   testsupport::ScopedInstallationSettings settings_{dir_.path()};
   std::unique_ptr<TransferServer> server_;
+  // The display and the program of the window tests.
+  std::unique_ptr<walk::XSession> x_;
+  walk::Background program_;
 };
 
 TEST_F(DownloaderProgram, AnUnattendedRunChecksTheSourceAndRecordsItInGlobalsDb) {
@@ -135,24 +168,7 @@ TEST_F(DownloaderProgram, AnUnattendedRunChecksTheSourceAndRecordsItInGlobalsDb)
 
 // The program opens the database to compare the update's date with its own.
 TEST_F(DownloaderProgram, AnUnattendedRunDownloadsAnUpdateNewerThanTheDatabase) {
-  std::string dbDir;
-  {
-    // The run opens the database in a process of its own, where the
-    // duplicate control's box about a missing dictionary would wait for
-    // nobody.
-    EngineConnection db(
-        dir_ / "station",
-        [](TSchemaDef* d) {
-          DescribeSettingsTable(d);
-          ksttest::AddDuplicateRuleDemoTables(d);
-        },
-        "ST1");
-    WriteStringSettingToDB(db.Connection(), kDatabaseUpdateDateSetting, "01.02.2026 10:00:00");
-    dbDir = db.Folder();
-    fs::create_hard_link(db.Kst(), dbDir + "/kalo.kst");
-  }
-  WriteDownloaderParams(Program(), Format("http://127.0.0.1:%d", server_->port()), dbDir,
-                        dir_ / "downloads");
+  const std::string dbDir = UseDatabase();
   WriteFile(dir_ / "source/01kal.upd", "package");
   WriteFile(dir_ / "source/01kal.ini", "[PARAMETERS]\r\nupdate.date_time=01.03.2026 10:00:00\r\n");
   WriteFile(dir_ / "source/.listing", "01kal.ini\n01kal.upd\n");
@@ -195,11 +211,15 @@ constexpr int kWindowMs = 60000;
 // The window is driven as a user does: the run button checks the stored
 // source (so the window has the stored parameters), the box that says
 // nothing was found is answered, and closing the window ends the program.
-TEST_F(DownloaderProgram, WithoutASwitchTheParametersWindowRunsACheckAndItsCloseEndsTheProgram) {
-  const std::string shots = dir_ / "shots";
-  fs::create_directories(shots);
-  walk::XSession x(shots);
-  ASSERT_TRUE(x.Started()) << x.Failure();
+// The program without a switch on a display of its own; its parameters
+// window (an empty id when none came).
+walk::Window DownloaderProgram::StartOnDisplay() {
+  fs::create_directories(Shots());
+  x_ = std::make_unique<walk::XSession>(Shots());
+  if (!x_->Started()) {
+    ADD_FAILURE() << x_->Failure();
+    return {};
+  }
   // On a display Qt talks to the session bus, whose library keeps a buffer
   // for the life of the process: the sanitized program's leak checker is
   // told so.
@@ -207,23 +227,40 @@ TEST_F(DownloaderProgram, WithoutASwitchTheParametersWindowRunsACheckAndItsClose
   fs::create_directories(dir_ / "run");
   fs::permissions(dir_ / "run", fs::perms::owner_all);
   const int out = open(Work("output").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  walk::Background program({"env", "-C", dir_ / "work", "DISPLAY=" + x.Display(),
-                            "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir_ / "run",
-                            "LSAN_OPTIONS=suppressions=" + dir_ / "leaks.supp", Program()},
-                           out);
+  program_ = walk::Background({"env", "-C", dir_ / "work", "DISPLAY=" + x_->Display(),
+                               "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + dir_ / "run",
+                               "LSAN_OPTIONS=suppressions=" + dir_ / "leaks.supp", Program()},
+                              out);
   close(out);
-  const auto named = [](const std::string& name) {
-    return [name](const walk::Window& w) { return w.name == name; };
-  };
   const walk::Window window =
-      x.WaitFor(named("Настройка параметров обновления"), kWindowMs, "no_setup_dialog");
-  ASSERT_FALSE(window.id.empty()) << "the windows:\n" << x.Seen() << ReadFile(Work("output"));
+      x_->WaitFor([](const walk::Window& w) { return w.name == "Настройка параметров обновления"; },
+                  kWindowMs, "no_setup_dialog");
+  EXPECT_FALSE(window.id.empty()) << "the windows:\n" << x_->Seen() << ReadFile(Work("output"));
+  return window;
+}
+
+void DownloaderProgram::KeepShots(const std::vector<std::string>& Pngs) {
+  const char* notes = getenv("KALO_NOTES_PNG");
+  if (notes == nullptr) return;
+  fs::create_directories(notes);
+  for (const std::string& png : Pngs)
+    fs::copy_file(Shots() + "/" + png, std::string(notes) + "/" + png,
+                  fs::copy_options::overwrite_existing);
+}
+
+// "Запустить немедленно": the middle of the second panel's button.
+constexpr int kRunButtonX = 8 + 300 + 75;
+constexpr int kRunButtonY = 70 + 37 + 12;
+
+TEST_F(DownloaderProgram, WithoutASwitchTheParametersWindowRunsACheckAndItsCloseEndsTheProgram) {
+  const walk::Window window = StartOnDisplay();
+  ASSERT_FALSE(window.id.empty());
+  walk::XSession& x = *x_;
   EXPECT_EQ(window.width, 472);
   x.Shot("setup_dialog_process.png");
 
-  // "Запустить немедленно": the middle of the second panel's button.
   x.Keys(window, {});
-  x.Click(window, 8 + 300 + 75, 70 + 37 + 12);
+  x.Click(window, kRunButtonX, kRunButtonY);
   const walk::Window box = x.WaitFor([&](const walk::Window& w) { return w.id != window.id; },
                                      kWindowMs, "no_check_box");
   ASSERT_FALSE(box.id.empty()) << "the windows:\n" << x.Seen() << DownloadLog();
@@ -233,14 +270,63 @@ TEST_F(DownloaderProgram, WithoutASwitchTheParametersWindowRunsACheckAndItsClose
   EXPECT_TRUE(fs::exists(dir_ / "requests.log")) << "the stored source was asked";
 
   x.Keys(window, {"alt+F4"});
-  EXPECT_EQ(program.WaitEnd(kWindowMs), 0) << "the windows:\n"
-                                           << x.Seen() << ReadFile(Work("output"));
-  if (const char* notes = getenv("KALO_NOTES_PNG")) {
-    fs::create_directories(notes);
-    for (const char* png : {"setup_dialog_process.png", "check_found_nothing.png"})
-      fs::copy_file(shots + "/" + png, std::string(notes) + "/" + png,
-                    fs::copy_options::overwrite_existing);
+  EXPECT_EQ(program_.WaitEnd(kWindowMs), 0) << "the windows:\n"
+                                            << x.Seen() << ReadFile(Work("output"));
+  KeepShots({"setup_dialog_process.png", "check_found_nothing.png"});
+}
+
+// A check from the window downloads in the download window, which goes when
+// the check ends; without the publisher's key the offered installation only
+// says that it is off.
+TEST_F(DownloaderProgram, ACheckFromTheParametersWindowDownloadsInTheDownloadWindow) {
+  UseDatabase();
+  std::string package(1 << 20, 'p');
+  WriteFile(dir_ / "source/01kal.upd", package);
+  WriteFile(dir_ / "source/01kal.upd.slow", "");
+  WriteFile(dir_ / "source/01kal.ini", "[PARAMETERS]\r\nupdate.date_time=01.03.2026 10:00:00\r\n");
+  WriteFile(dir_ / "source/.listing", "01kal.ini\n01kal.upd\n");
+  const walk::Window window = StartOnDisplay();
+  ASSERT_FALSE(window.id.empty());
+  walk::XSession& x = *x_;
+  x.Keys(window, {});
+  x.Click(window, kRunButtonX, kRunButtonY);
+  // A box not answered yet.
+  std::set<std::string> answered{window.id};
+  const auto box = [&](const walk::Window& w) {
+    return !answered.count(w.id) && w.name != "Загрузка обновлений";
+  };
+  // The download question; Return is its "Yes".
+  const walk::Window question = x.WaitFor(box, kWindowMs, "no_download_question");
+  ASSERT_FALSE(question.id.empty()) << "the windows:\n" << x.Seen() << DownloadLog();
+  x.Keys(question, {"Return"});
+  answered.insert(question.id);
+  const walk::Window downloads =
+      x.WaitFor([](const walk::Window& w) { return w.name == "Загрузка обновлений"; }, kWindowMs,
+                "no_window");
+  ASSERT_FALSE(downloads.id.empty()) << "the windows:\n" << x.Seen() << DownloadLog();
+  EXPECT_EQ(downloads.width, 601);
+  // While the source holds its answer back (1.5 s).
+  walk::Sleep(800);
+  x.Shot("download_form_process.png");
+  // The installation question, then the box that says it is off.
+  for (const char* name : {"no_install_question", "no_update_off_box"}) {
+    const walk::Window next = x.WaitFor(box, kWindowMs, name);
+    ASSERT_FALSE(next.id.empty()) << name << ", the windows:\n" << x.Seen() << DownloadLog();
+    x.Keys(next, {"Return"});
+    answered.insert(next.id);
   }
+  for (int i = 0; i < 100 && DownloadLog().find(_SCheckFinished) == std::string::npos; ++i)
+    walk::Sleep(100);
+  EXPECT_EQ(ReadFile(dir_ / "downloads/01kal.upd"), package) << DownloadLog();
+  EXPECT_NE(DownloadLog().find(_SAutoUpdateOff), std::string::npos) << DownloadLog();
+  EXPECT_NE(DownloadLog().find(_SCheckFinished), std::string::npos) << DownloadLog();
+  for (const walk::Window& w : x.Windows())
+    EXPECT_NE(w.name, "Загрузка обновлений") << "the download window goes with its check";
+
+  x.Keys(window, {"alt+F4"});
+  EXPECT_EQ(program_.WaitEnd(kWindowMs), 0) << "the windows:\n"
+                                            << x.Seen() << ReadFile(Work("output"));
+  KeepShots({"download_form_process.png"});
 }
 
 }  // namespace
