@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/log/secret_mask.h"
 #include "downloader/transfer/transfer_texts.h"
+#include "lib/log/secret_mask.h"
 
 TEST(JoinUrlTest, PutsOneSlashBetweenUnlessBothCarryOne) {
   struct Case {

@@ -20,6 +20,7 @@
 #include "platform/os/process.h"
 #include "platform/os/ticks.h"
 #include "platform/rtl/format.h"
+#include "tests/downloader/server_support.h"
 #include "tests/downloader/transfer_server.h"
 #include "tests/lib/progress/progress_display.h"
 #include "tests/support/log_capture.h"
@@ -344,19 +345,7 @@ TEST_F(TransferTest, TlsPeerAndHostAreVerified) {
   std::filesystem::create_directories(Root());
   std::filesystem::create_directories(dir_ / "local");
   WriteFile(Root("t.ini"), "tls\n");
-  // A certificate for the name "localhost" alone, made by the openssl tool.
-  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t pid = 0;
-  const int spawned =
-      os::SpawnProcess({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                        dir_ / "key.pem", "-out", dir_ / "cert.pem", "-subj", "/CN=localhost",
-                        "-addext", "subjectAltName=DNS:localhost", "-days", "2"},
-                       os::SpawnOptions{"", -1, quiet, quiet}, &pid);
-  close(quiet);
-  ASSERT_EQ(spawned, 0);
-  int code = -1;
-  os::WaitProcess(pid, &code);
-  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(testservers::MakeCertificate(dir_ / ""));
   server_ = std::make_unique<TransferServer>(std::vector<std::string>{
       "http", Root(), dir_ / "requests.log", dir_ / "cert.pem", dir_ / "key.pem"});
   const std::string byName = Format("https://localhost:%d/", server_->port());

@@ -2,13 +2,10 @@
 // host key and a user key made with ssh-keygen at test time, a configuration
 // of the test's own on a free loopback port, and a home folder whose ".ssh"
 // holds the user key (the library's default key) and the known-hosts file.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,6 +20,7 @@
 #include "platform/os/environment.h"
 #include "platform/os/process.h"
 #include "platform/rtl/format.h"
+#include "tests/downloader/server_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -46,37 +44,9 @@ std::string Content(size_t size) {
   return s;
 }
 
-// Runs a program to its end; its exit code (-1 when it cannot start).
-int Run(const std::vector<std::string>& argv) {
-  pid_t pid = -1;
-  if (os::SpawnProcess(argv, os::SpawnOptions{}, &pid) != 0) return -1;
-  int code = -1;
-  os::WaitProcess(pid, &code);
-  return code;
-}
-
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
-bool Accepts(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
-}
+using testservers::Accepts;
+using testservers::FreePort;
+using testservers::Run;
 
 // The server of one test, stopped when the object dies.
 class SshServer {
