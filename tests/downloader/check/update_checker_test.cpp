@@ -30,6 +30,7 @@
 #include "tests/downloader/transfer_server.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/publisher_key.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
@@ -468,6 +469,90 @@ TEST_F(UpdateCheck, OneCheckOpensTheDatabaseOnce) {
   EXPECT_FALSE(Checker()->Run());
   EXPECT_EQ(counting.looks, perOpen);
   EXPECT_TRUE(fs::exists(Local("34kal.upd")));
+}
+
+// What the source sends is outside input: binary bytes and very long lines
+// in its listing or its descriptors end the check with an error or leave it
+// with nothing to do, and nothing lands outside the download folder.
+TEST_F(UpdateCheck, BinaryOrVeryLongSourceTextsEndTheCheckWithoutHarm) {
+  std::string binary;
+  for (int i = 0; i < 256 * 4; ++i) binary.push_back(static_cast<char>(i * 37 % 256));
+  const std::string longLine(4 << 20, '7');
+  struct Case {
+    const char* name;
+    std::string listing, descriptor;
+    bool raises;
+  } cases[] = {
+      {"binary listing", binary + "\n" + binary + ".ini\n", "", false},
+      {"very long listing line", longLine + ".ini\n", "", true},
+      {"binary descriptor", "b.ini\nb.upd\n", binary, true},
+      {"very long date", "b.ini\nb.upd\n", "[PARAMETERS]\r\nupdate.date_time=" + longLine + "\r\n",
+       true},
+      {"descriptor of one long line", "b.ini\nb.upd\n", "[PARAMETERS" + longLine, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(root_ / "source/.listing", c.listing);
+    WriteFile(root_ / "source/b.ini", c.descriptor);
+    WriteFile(root_ / "source/b.upd", "package");
+    bool raised = false;
+    try {
+      Checker()->Run();
+    } catch (const Exception& e) {
+      raised = true;
+      // The log holds the source's bytes as they came (no round trip).
+      EXPECT_NE(ReadFile(root_ / "start/download.log").find(os::Cp1251ToUtf8(e.Message())),
+                std::string::npos)
+          << "logged";
+    }
+    EXPECT_EQ(raised, c.raises);
+    EXPECT_FALSE(fs::exists(Local("b.upd"))) << "nothing of it is downloaded";
+    std::vector<std::string> outside;
+    for (const auto& e : fs::directory_iterator(root_.path()))
+      if (e.path().filename() != "start" && e.path().filename() != "source" &&
+          e.path().filename() != "downloads" && e.path().filename() != "requests.log" &&
+          e.path().filename() != "db" && e.path().filename() != "installation.ini")
+        outside.push_back(e.path().filename());
+    EXPECT_EQ(outside, std::vector<std::string>{});
+  }
+}
+
+// The account written in the source URL reaches the transfer, but neither
+// "download.log", the program log (debug output of the transfer included)
+// nor an error's text.
+TEST_F(UpdateCheck, TheSourceAccountStaysOutOfTheLogs) {
+  Publish("02kal.upd", kNewerDate, Content(3000, 'a'));
+  PublishFile("03kal.ini", Descriptor(kNewerDate, ""));
+  PublishFile("03kal.upd", "");
+  fs::remove(root_ / "source/03kal.upd");  // listed, but not on the source: an error
+  const std::string url = Url();
+  const std::string withAccount = "http://clerk:secret@" + url.substr(std::strlen("http://"));
+  LogCapture programLog;
+  std::string error;
+  {
+    auto checker = MakeOwned<TUpdateDownLoader>(nullptr, false, withAccount, DbDir(), Downloads(),
+                                                ProxyParams{}, true);
+    checker->Client().SetRetryDelay(0);
+    checker->Client().SetMaxAttempts(1);
+    AppExceptions shown;
+    try {
+      checker->Run();
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    for (const std::string& m : AppExceptions::messages) error += m;
+  }
+  EXPECT_TRUE(fs::exists(Local("02kal.upd"))) << "the account was used";
+  EXPECT_NE(error, "") << "the missing file gave an error";
+  std::string lines;
+  for (const std::string& line : programLog.lines()) lines += line + "\n";
+  EXPECT_NE(lines.find("curl:"), std::string::npos) << "debug output was on";
+  // "clerk:secret" in Base64, as an Authorization header carries it.
+  for (const char* secret : {"secret", "Y2xlcms6c2VjcmV0"}) {
+    EXPECT_EQ(Log().find(secret), std::string::npos) << Log();
+    EXPECT_EQ(lines.find(secret), std::string::npos) << lines;
+    EXPECT_EQ(error.find(secret), std::string::npos) << error;
+  }
 }
 
 }  // namespace
