@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "app/update/global_install_parameters.h"
 #include "app/update/installation_settings.h"
 #include "app/update/update_analysis.h"
+#include "app/update/update_handover.h"
 #include "core/bus/bus.h"
 #include "core/sys/identity.h"
 #include "dbui/settings/ks_settings.h"
@@ -35,6 +41,8 @@
 #include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/shell/app_shutdown.h"
+#include "uiframework/shell/seven_zip.h"
 
 namespace {
 
@@ -553,6 +561,84 @@ TEST_F(UpdateCheck, TheSourceAccountStaysOutOfTheLogs) {
     EXPECT_EQ(lines.find(secret), std::string::npos) << lines;
     EXPECT_EQ(error.find(secret), std::string::npos) << error;
   }
+}
+
+// Answers the program's message boxes, as they come, with the button of
+// the answer its text asks for, and keeps their texts.
+class BoxAnswers {
+ public:
+  explicit BoxAnswers(std::map<std::string, QMessageBox::StandardButton> Answers)
+      : answers_(std::move(Answers)) {
+    // Looked for by a timer of the object's own, which dies with it.
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(10);
+  }
+  std::vector<std::string> texts;
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    // A box answered may linger, and the next may be made where it was.
+    if (box == nullptr || box->property("answered").toBool()) return;
+    box->setProperty("answered", true);
+    const std::string text = os::Utf8ToCp1251(box->text().toStdString());
+    texts.push_back(text);
+    const auto answer = answers_.find(text);
+    // Any other box is closed with its softest button.
+    QAbstractButton* button =
+        box->button(answer != answers_.end() ? answer->second : QMessageBox::No);
+    if (button == nullptr) button = box->buttons().front();
+    button->click();
+  }
+  std::map<std::string, QMessageBox::StandardButton> answers_;
+  QTimer timer_;
+};
+
+// A signed package downloaded in an interactive check, "Да" to installing it
+// and "Нет" to the backup: the update program that the package brings is
+// started with the update folder, and the program closes for it.
+TEST_F(UpdateCheck, YesToTheInstallationHandsTheDownloadToTheUpdateProgram) {
+  StartWidgets();
+  int shutdowns = 0;
+  static int* counted = nullptr;
+  counted = &shutdowns;
+  const TForceAppShutdownProc saved =
+      SetForceAppShutdownProc([](TCustomConnection*) { ++*counted; });
+  settings_.Write(publisher_.PublicBase64());
+  const std::string record = root_ / "update.ran";
+  const std::string package = root_ / "package.upd";
+  {
+    Owned<TSevenZipOutArchive> out = CreateOutArchiveWrapper(kSevenZipFormatClass);
+    out->AddItem("params.ini",
+                 std::string("[PARAMETERS]\r\nupdate.date_time=") + kNewerDate + "\r\n");
+    // It writes where it runs and the parameters it was handed.
+    out->AddItem("db/exe/update.exe", "#!/bin/sh\npwd > '" + record + ".tmp'\ncat '" + DbDir() +
+                                          "/EXE/update.ini' >> '" + record + ".tmp'\nmv '" +
+                                          record + ".tmp' '" + record + "'\n");
+    out->SaveToFile(package);
+  }
+  Publish("02kal.upd", kNewerDate, ReadFile(package));
+  PublishFile("02kal.upd.sig", publisher_.Signature(ReadFile(package)));
+  const std::string programFolder = DbDir() + "/EXE";
+  fs::create_directories(programFolder);
+  WriteFile(programFolder + "/" + kProgramSupportLibrary, "library");
+  WriteFile(programFolder + "/" + kInstAddLibrary, "library");
+
+  BoxAnswers answers({{_SDownloadQuestion, QMessageBox::Yes},
+                      {_SInstallQuestion, QMessageBox::Yes},
+                      {_SBackupQuestion, QMessageBox::No}});
+  EXPECT_FALSE(Checker(true)->Run()) << Log();
+  SetForceAppShutdownProc(saved);
+
+  EXPECT_EQ(answers.texts,
+            (std::vector<std::string>{_SDownloadQuestion, _SInstallQuestion, _SBackupQuestion}));
+  EXPECT_EQ(shutdowns, 1);
+  std::string ran;
+  for (int i = 0; i < 1000 && !fs::exists(record); ++i) usleep(10000);
+  ran = ReadFile(record);
+  EXPECT_EQ(ran.substr(0, ran.find('\n')), StartDirectory) << ran;
+  EXPECT_NE(ran.find("UpdateFilePath=" + Downloads()), std::string::npos) << ran;
+  EXPECT_NE(Log().find(_SInstallationStarted), std::string::npos) << Log();
 }
 
 }  // namespace
