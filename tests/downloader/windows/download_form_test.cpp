@@ -95,9 +95,9 @@ class DownloadForm : public ::testing::Test {
   }
 
   // A package of the given name, sent slowly.
-  void Publish(const std::string& dataFile, char seed) {
+  void Publish(const std::string& dataFile, char seed, size_t size = kPackageSize) {
     const std::string data = root_ / ("source/" + dataFile);
-    std::string bytes(kPackageSize, '\0');
+    std::string bytes(size, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(seed + i % 23);
     WriteFile(data, bytes);
     WriteFile(data + ".slow", "");
@@ -203,7 +203,8 @@ TEST_F(DownloadForm, ACheckShowsItsProgressAndListsTheDownloadedFiles) {
 // nothing is marked downloaded. Closing the window asks the same; answered
 // no, the download goes on.
 TEST_F(DownloadForm, AStopIsAskedAndOnYesTheDownloadEndsUnmarked) {
-  Publish("02kal.upd", 'a');
+  // Two seconds of body: the stop at a quarter is seen well before the end.
+  Publish("02kal.upd", 'a', 2 * kPackageSize);
   Watch watch(form_.get());
   bool closeAsked = false, stopAsked = false;
   watch.act = [&] {
@@ -234,7 +235,7 @@ TEST_F(DownloadForm, AStopIsAskedAndOnYesTheDownloadEndsUnmarked) {
   const std::string state = ReadFile(Local("02kal.dpf"));
   EXPECT_NE(state.find("download_started=True"), std::string::npos) << state;
   EXPECT_EQ(state.find("downloaded"), std::string::npos) << state;
-  EXPECT_LT(fs::file_size(Local("02kal.upd.tmp")), kPackageSize) << "the transfer went on";
+  EXPECT_LT(fs::file_size(Local("02kal.upd.tmp")), 2 * kPackageSize) << "the transfer went on";
   EXPECT_NE(Log().find(_SDeclined), std::string::npos) << Log();
   EXPECT_EQ(Log().find(_SCheckFinished), std::string::npos) << Log();
 }
