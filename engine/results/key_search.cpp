@@ -148,15 +148,20 @@ std::vector<tPositions> PrefixPositions(tTableIndex& index, const std::vector<st
   std::string spelling;
   const auto visit = [&](const auto& self) -> void {
     const size_t depth = spelling.size();
+    const bool last = depth + 1 == classes.size();
     for (const char c : classes[depth]) {
       spelling.push_back(c);
-      const int32_t from = seek(spelling + std::string(length - depth - 1, '\0'), false);
-      const int32_t to = seek(spelling + std::string(length - depth - 1, '\xFF'), true);
-      if (from < to) {
-        if (spelling.size() == classes.size()) {
-          out.push_back({from, to});
-        } else {
-          self(self);
+      if (!last && classes[depth].size() == 1) {
+        self(self);  // one spelling here: nothing to prune, no seek
+      } else {
+        const int32_t from = seek(spelling + std::string(length - depth - 1, '\0'), false);
+        const int32_t to = seek(spelling + std::string(length - depth - 1, '\xFF'), true);
+        if (from < to) {
+          if (last) {
+            out.push_back({from, to});
+          } else {
+            self(self);
+          }
         }
       }
       spelling.pop_back();
