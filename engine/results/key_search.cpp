@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/api/api_call.h"
 #include "engine/base/exceptions.h"
@@ -127,12 +129,55 @@ tPositions IndexPositions(tTableIndex& index, const tSearchData& sd) {
   return p;
 }
 
-// A block reader of one part of the index positioned for the search.
-Owned<tIdxFlatReader> PartReader(tTableIndex& index, bool keys) {
+// The index positions of the keys that begin with one spelling of the
+// prefix that `classes` allows (a byte of each class in turn), as disjoint
+// ranges. Spellings are tried a byte at a time and a spelling no key begins
+// with is dropped at once, so the seeks grow with the spellings the table
+// holds, not with every combination of capitals and small letters.
+std::vector<tPositions> PrefixPositions(tTableIndex& index, const std::vector<std::string>& classes,
+                                        int32_t keyLength) {
+  tIndexDS ds(index, kIdxNum32, false);
+  ds.SetLabelMode(kLabelEqual);
+  auto seek = [&](const std::string& key, bool last) {
+    ds.LabelSeek(key.data());
+    if (ds.Result() < 0) throw EKSCException(ds.Result());
+    return last ? ds.Last() : ds.First();
+  };
+  const auto length = static_cast<size_t>(keyLength);
+  std::vector<tPositions> out;
+  std::string spelling;
+  const auto visit = [&](const auto& self) -> void {
+    const size_t depth = spelling.size();
+    const bool last = depth + 1 == classes.size();
+    for (const char c : classes[depth]) {
+      spelling.push_back(c);
+      if (!last && classes[depth].size() == 1) {
+        self(self);  // one spelling here: nothing to prune, no seek
+      } else {
+        const int32_t from = seek(spelling + std::string(length - depth - 1, '\0'), false);
+        const int32_t to = seek(spelling + std::string(length - depth - 1, '\xFF'), true);
+        if (from < to) {
+          if (last) {
+            out.push_back({from, to});
+          } else {
+            self(self);
+          }
+        }
+      }
+      spelling.pop_back();
+    }
+  };
+  if (!classes.empty() && classes.size() <= length) visit(visit);
+  return out;
+}
+
+// A block reader of one part of the index positioned for the search, its
+// buffer no larger than the `entries` it is to read (a look-up reads a few).
+Owned<tIdxFlatReader> PartReader(tTableIndex& index, bool keys, int32_t entries) {
   Owned<tIdxFlatReader> r = keys ? index.GetKeyReader() : index.GetNumReader();
   r->Retarget(index.Table().File(kKindAssoc));
   const int32_t item = keys ? std::max(index.GetKeyItemSize(), 1) : kRecNumLength;
-  r->SetBufSize(kBlockBytes / item * item);
+  r->SetBufSize(std::min(kBlockBytes / item, entries) * item);
   return r;
 }
 
@@ -142,8 +187,8 @@ template <class Take>
 void ForEachEntry(tTableIndex& index, int32_t from, int32_t to, const tFilterMethod& post,
                   Take take) {
   if (from >= to) return;
-  Owned<tIdxFlatReader> nums = PartReader(index, false);
-  Owned<tIdxFlatReader> keys = post ? PartReader(index, true) : nullptr;
+  Owned<tIdxFlatReader> nums = PartReader(index, false, to - from);
+  Owned<tIdxFlatReader> keys = post ? PartReader(index, true, to - from) : nullptr;
   for (int32_t a = from; a < to;) {
     nums->AsyncReadBlock(a, to);
     int32_t end = nums->BlockStart() + nums->BlockSize();
@@ -207,30 +252,35 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
   const int32_t length = r->BitSetLength();
   uint8_t* bits = BitSetInMemory(*r);
   const int32_t n = index.Count();
-  const tPositions p = IndexPositions(index, sd);
   const tFilterMethod& post = sd.PostFilter();
-  const int32_t inside = p.To - p.From;
-  const int32_t taken = p.Outside ? n - inside : inside;
   int32_t count = 0;
   auto set = [&](int32_t number) { count += SetBit(bits, length, number) ? 1 : 0; };
   auto clear = [&](int32_t number) { count -= ClearBit(bits, length, number) ? 1 : 0; };
-  if (!post && taken > n / 2) {
-    // The smaller side: every record of the permanent part, less the
-    // positions not taken.
-    if (n >= length * 8) throw EKSCException(kKsAssocDamaged);
-    SetFirstBits(bits, n);
-    count = n;
-    if (p.Outside) {
-      ForEachEntry(index, p.From, p.To, post, clear);
-    } else {
-      ForEachEntry(index, 0, p.From, post, clear);
-      ForEachEntry(index, p.To, n, post, clear);
-    }
-  } else if (p.Outside) {
-    ForEachEntry(index, 0, p.From, post, set);
-    ForEachEntry(index, p.To, n, post, set);
+  if (!sd.PrefixClasses().empty()) {
+    for (const tPositions& p : PrefixPositions(index, sd.PrefixClasses(), sd.Detail()->KeyLength))
+      ForEachEntry(index, p.From, p.To, post, set);
   } else {
-    ForEachEntry(index, p.From, p.To, post, set);
+    const tPositions p = IndexPositions(index, sd);
+    const int32_t inside = p.To - p.From;
+    const int32_t taken = p.Outside ? n - inside : inside;
+    if (!post && taken > n / 2) {
+      // The smaller side: every record of the permanent part, less the
+      // positions not taken.
+      if (n >= length * 8) throw EKSCException(kKsAssocDamaged);
+      SetFirstBits(bits, n);
+      count = n;
+      if (p.Outside) {
+        ForEachEntry(index, p.From, p.To, post, clear);
+      } else {
+        ForEachEntry(index, 0, p.From, post, clear);
+        ForEachEntry(index, p.To, n, post, clear);
+      }
+    } else if (p.Outside) {
+      ForEachEntry(index, 0, p.From, post, set);
+      ForEachEntry(index, p.To, n, post, set);
+    } else {
+      ForEachEntry(index, p.From, p.To, post, set);
+    }
   }
   // The index may hold stale values of the records the journal deleted or
   // changed; the journal's versions decide for those.

@@ -29,6 +29,7 @@ void tSearchData::Reset() {
   detail_ = nullptr;
   text1_.clear();
   text2_.clear();
+  prefixClasses_.clear();
 }
 
 void tSearchData::SetCondition(tTabHandle table, int32_t element, int32_t kind, const void* value1,
@@ -151,6 +152,8 @@ void tSearchData::SetPattern(tTab& t, int32_t kind, const void* text) {
   filter_ = tFilterMethod::Bind<&tSearchData::MaskWhole>(this);
   if (anyCase) {
     postFilter_ = filter_;
+    if (dynamic_cast<tWCTestMask*>(mask_.get()) != nullptr)
+      for (const char c : prefix) prefixClasses_.push_back(WildCaseClass(c));
   } else if (mask_->TestPFFixedData) {
     postFilter_ = tFilterMethod::Bind<&tSearchData::MaskAfterPrefix>(this);
   }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/compare_method.h"
 #include "engine/base/status.h"
@@ -67,6 +68,11 @@ class tSearchData : public TObject {
   // The test of the candidates an index range yields, or empty.
   const tFilterMethod& PostFilter() const { return postFilter_; }
   const tDetail* Detail() const { return detail_; }
+  // For a case-insensitive wildcard pattern with a literal prefix: for each
+  // byte of the prefix, the bytes a matching key holds there (so an index
+  // finds the matches by seeking each spelling instead of scanning the wide
+  // range between the prefix's capitals and its small letters); else empty.
+  const std::vector<std::string>& PrefixClasses() const { return prefixClasses_; }
 
   int32_t amCmpBetween(const void* v);
   int32_t amCmpNot_Between(const void* v);
@@ -99,4 +105,5 @@ class tSearchData : public TObject {
   const tDetail* detail_ = nullptr;
   std::string text1_;
   std::string text2_;
+  std::vector<std::string> prefixClasses_;
 };

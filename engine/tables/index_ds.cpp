@@ -171,6 +171,12 @@ tKsStatus tIndexDS::FindBound(const char* key, bool above, int32_t lo, int32_t h
   if (!keys_) keys_ = index_.GetKeyReader();
   keys_->Retarget(index_.Table().File(kKindAssoc));
   keys_->SetDescending(false);
+  // A segment in one block: the next seeks of a search mostly fall in the
+  // segment just read and find it in hand.
+  if (keys_->BlockItems() < index_.SegmentSize()) {
+    keys_->SetBufSize(index_.SegmentSize() * keyLength_);
+    keys_->DropBlock();
+  }
   const auto k = static_cast<uint32_t>(keyLength_);
   for (int32_t a = lo; a < hi; a = keys_->BlockStart() + keys_->BlockSize()) {
     // The block in hand serves when it holds the start (the upper bound of

@@ -195,6 +195,15 @@ std::string OptimizeWildMask(const std::string& mask, int fieldLen) {
   return out;
 }
 
+std::string WildCaseClass(char c) {
+  const auto& fold = FoldTable();
+  const unsigned char folded = fold[static_cast<unsigned char>(c)];
+  std::string out;
+  for (int b = 0; b < 256; ++b)
+    if (fold[b] == folded) out += static_cast<char>(b);
+  return out;
+}
+
 std::string CompileWildMask(const std::string& mask, int fieldLen, bool upperCase,
                             bool wholeWords) {
   std::string m = mask;

@@ -118,6 +118,9 @@ bool IsRegExpMask(const std::string& mask);
 Owned<tMaskTest> CreateTestMask(std::string& mask);
 
 std::string CompileWildMask(const std::string& mask, int fieldLen, bool upperCase, bool wholeWords);
+// The bytes that a case-insensitive wildcard mask takes for `c` (c among
+// them): every byte that folds as c does.
+std::string WildCaseClass(char c);
 std::string OptimizeWildMask(const std::string& mask, int fieldLen);
 // Takes the literal head of a single-entry compiled mask out of it and
 // returns it; otherwise returns "" and leaves the mask alone.

@@ -15,6 +15,7 @@
 #include "engine/results/search_data.h"
 #include "engine/results/sort_results.h"
 #include "engine/tables/table_status.h"
+#include "platform/os/codepage.h"
 #include "tests/engine/results/search_fixture.h"
 
 namespace {
@@ -218,8 +219,8 @@ TEST_P(JournalRunsSearchTest, EachSearchAfterAWriteFollowsTheModel) {
     std::erase_if(half, [](int32_t n) { return n % 2 == 0; });
     Owned<tReqResult> source = SetOf(half);
     for (const Cond& c : Conditions({-3, 4})) {
-      SCOPED_TRACE(testing::Message() << "step " << step << " SUM kind " << c.kind << " " << c.a
-                                      << " " << c.b);
+      SCOPED_TRACE(testing::Message()
+                   << "step " << step << " SUM kind " << c.kind << " " << c.a << " " << c.b);
       const std::vector<int32_t> expected = SumsHolding(c);
       ASSERT_EQ(Search(kSum, c.kind, &c.a, &c.b), expected);
       ASSERT_EQ(Search(kQty, c.kind, &c.a, &c.b), expected);
@@ -320,14 +321,60 @@ TEST_F(KeySearchTest, JournalVersionsDecide) {
   ksClearResults(before);
 }
 
+// A pattern without regard to case finds every spelling of its prefix
+// through the index (Cyrillic in the engine's OEM code page and Latin, Ё and
+// ё, capitals and small letters in any mix, a record the journal changed
+// into a match) exactly as a scan of the field without index does. A mask
+// shorter than the field matches the field's beginning.
+TEST_F(KeySearchTest, CaseInsensitivePatternsFindEverySpellingThroughTheIndex) {
+  const auto oem = [](const char* text) { return os::AnsiToOem(text); };
+  Permanent({{oem("Ёлка"), 1, 1, 1},
+             {oem("ёлка"), 2, 2, 2},
+             {oem("ЁЛКА"), 3, 3, 3},
+             {oem("Елка"), 4, 4, 4},
+             {"Name", 5, 5, 5},
+             {"NAME", 6, 6, 6},
+             {"name", 7, 7, 7},
+             {"nAmE 2", 8, 8, 8},
+             {"Nab", 9, 9, 9},
+             {oem("Ель"), 10, 10, 10},
+             {"Zed", 11, 11, 11}});
+  Change(11, {oem("ЁлКа"), 11, 11, 11});
+  Add({"NaMeLy", 12, 12, 12});
+  const struct {
+    const char* mask;
+    std::vector<int32_t> found;
+  } cases[] = {
+      {"ёл*", {1, 2, 3, 11}},
+      {"ЁЛКА", {1, 2, 3, 11}},
+      {"ел*", {4, 10}},
+      {"е*", {4, 10}},
+      {"na*", {5, 6, 7, 8, 9, 12}},
+      {"NAME", {5, 6, 7, 8, 12}},
+      {"nam*", {5, 6, 7, 8, 12}},
+      {"name ?", {5, 6, 7, 8}},
+      {"N?M*", {5, 6, 7, 8, 12}},
+      {"nab*", {9}},
+      {"nac*", {}},
+      {"*ка*", {1, 2, 3, 4, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    EXPECT_EQ(Search(kName, 14, oem(c.mask).c_str(), nullptr), c.found);
+    EXPECT_EQ(Search(kNote, 14, oem(c.mask).c_str(), nullptr), c.found);
+  }
+  // With regard to case only the spelling given.
+  EXPECT_EQ(Search(kName, 13, "Na*", nullptr), (std::vector<int32_t>{5, 9, 12}));
+}
+
 // A bulk-loaded table whose long text key holds few values: every run of a
 // value spans many index read blocks, and equality and range selections
 // still find each of its records.
 TEST_F(KeySearchTest, LongRunsOfALoadedTextKey) {
   constexpr uint16_t kKey = 128;
   constexpr int32_t kCount = 40000;
-  const std::vector<std::string> names = {"Petrov", "Ivanov", "Sidorov", "Popov", "Pavlov",
-                                          "Smirnov", "Orlov", "Belov", "Panin", "Zaitsev"};
+  const std::vector<std::string> names = {"Petrov",  "Ivanov", "Sidorov", "Popov", "Pavlov",
+                                          "Smirnov", "Orlov",  "Belov",   "Panin", "Zaitsev"};
   auto padded = [&](const std::string& s) { return s + std::string(kKey - s.size(), ' '); };
   std::vector<std::string> values;
   std::mt19937 rng(42);
