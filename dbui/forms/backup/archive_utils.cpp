@@ -163,9 +163,6 @@ std::string ArchivateDB(TMeridDB_Connection* Connection, const std::string& File
     DeleteVolumeFiles(base, ".tmp");
   } catch (Exception& e) {
     LogException(e);
-    // Volumes that did get their final names belong to no restorable
-    // archive.
-    DeleteVolumeFiles(base, kArchiveExtension);
     DeleteVolumeFiles(base, ".tmp");
   }
   const TDateTime finished = Now();

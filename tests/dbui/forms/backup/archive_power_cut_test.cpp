@@ -139,9 +139,10 @@ TEST_F(ArchivePowerCuts, ACutAnywhereInTheBackupLeavesTheNamedOneRestorable) {
   }
 }
 
-// A byte of a volume changed on its way to the disk: the backup reads its
-// volumes back before it counts, so it fails, leaves none of its volumes,
-// and SETTINGS keeps naming the previous one, which restores.
+// A byte of the (one) volume changed on its way to the disk: the backup
+// reads its volumes back before it counts, so it fails, the volume never
+// gets its final name and goes with the other unfinished ones, and
+// SETTINGS keeps naming the previous backup, which restores.
 TEST_F(ArchivePowerCuts, ABackupWhoseVolumeDidNotReachTheDiskAsWrittenDoesNotCount) {
   for (const uint64_t nth : {uint64_t{2}, uint64_t{4}, uint64_t{6}}) {
     const int code = WithDatabase(root_, [&](TMeridDB_Connection* c) {
