@@ -106,8 +106,9 @@ void BM_XzTar(benchmark::State& state) {
   });
 }
 
-// The durable backup's cost: method 1 (each volume and its folder synced,
-// every volume checked by its sum) against tar piped into xz -1; and its
+// The durable backup's cost: method 1 (each volume synced, read back from
+// the disk and compared with the sum of what was written, its folder synced)
+// against tar piped into xz -1; and its
 // restore (every volume's sum checked before anything is written) against
 // tar -x of that archive. KALO_BENCH_BACKUP_MB=100 is the size these are
 // aimed at (at most 1.5 and 2).

@@ -22,6 +22,8 @@ KALO_ARCHIVE_ERROR(EArchiver_UndefinedNewVolumeStream, EArchiver)
 KALO_ARCHIVE_ERROR(EArchiver_CantEncryptContent, EArchiver)
 KALO_ARCHIVE_ERROR(EArchiver_CantDecryptContent, EArchiver)
 KALO_ARCHIVE_ERROR(EArchiver_ResourceAlreadyExists, EArchiver)
+// A volume read back after its sync differs from what was written.
+KALO_ARCHIVE_ERROR(EArchiver_VolumeNotWritten, EArchiver)
 
 KALO_ARCHIVE_ERROR(EExtractor, ESException)
 KALO_ARCHIVE_ERROR(EExtractor_ResourceNotFound, EExtractor)

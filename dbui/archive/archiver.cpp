@@ -5,6 +5,7 @@
 #include "core/sys/files.h"
 #include "core/sys/guid_string.h"
 #include "dbui/archive/archive_errors.h"
+#include "dbui/archive/volume_check_stream.h"
 #include "platform/classes/handle_stream.h"
 #include "platform/classes/lists.h"
 #include "platform/classes/memory_stream.h"
@@ -19,6 +20,11 @@ namespace {
 
 constexpr int32_t kCopyPiece = 65536;
 constexpr int32_t kSkipPiece = 32768;
+
+std::string CheckSumMismatch(int64_t number) {
+  return Format("Архив повреждён: не совпадает контрольная сумма тома %lld",
+                static_cast<long long>(number));
+}
 
 std::string NoStreamMessage(int64_t number) {
   return Format("Поток на том с номером %lld не установлен", static_cast<long long>(number));
@@ -107,9 +113,7 @@ void tBaseArchiverExtractor::VerifyVolumes() {
     const TArchiveVolumeHead head = volumeSize_ == 0 ? TArchiveVolumeHead::Read(volume.get())
                                                      : CheckVolumeHead(volume.get(), number);
     if (head.DataCheck != 0 && head.DataCheck != VolumeDataCheck(volume.get()))
-      throw EExtractor_WrongVolume(
-          Format("Архив повреждён: не совпадает контрольная сумма тома %lld",
-                 static_cast<long long>(number)));
+      throw EExtractor_WrongVolume(CheckSumMismatch(number));
   }
 }
 
@@ -262,7 +266,10 @@ tArchiver::tArchiver(const std::string& ArchiveName, const std::string& Password
 }
 
 tArchiver::~tArchiver() {
-  // The volumes' close events must not reach a half-destroyed archiver.
+  // The volumes' close events must not reach a half-destroyed archiver. A
+  // volume still open here belongs to a backup that did not finish: it is
+  // neither summed nor checked (nothing may raise now).
+  abandoned_ = true;
   stream_.reset();
 }
 
@@ -334,7 +341,7 @@ void tArchiver::hnd_CreateVolume(TComEvent& event) {
   SendEvent(this, kEvArchiverCreateVolume, &ask);
   currentVolume_ = rec->VolumeNumber;
   if (!ask.Stream) throw EArchiver_UndefinedNewVolumeStream(NoStreamMessage(rec->VolumeNumber));
-  Owned<TStream> volume(ask.Stream);
+  Owned<TStream> volume(new tVolumeCheckStream(ask.Stream, false));
   TArchiveVolumeHead head;
   head.ArchiveGUID = guid_;
   head.VolumeOffset = uint64_t(rec->VolumeOffset);
@@ -354,34 +361,65 @@ void tArchiver::hnd_OpenWriteVolume(TComEvent& event) {
   if (!ask.Stream) throw EArchiver_UndefinedNewVolumeStream(NoStreamMessage(rec->VolumeNumber));
   Owned<TStream> volume(ask.Stream);
   TArchiveVolumeHead head = CheckVolumeHead(volume.get(), rec->VolumeNumber);
+  // The data that stay enter the new sum as the file holds them, so they
+  // must be those the volume was written with.
+  if (head.DataCheck != 0 && head.DataCheck != VolumeDataCheck(volume.get()))
+    throw EExtractor_WrongVolume(CheckSumMismatch(rec->VolumeNumber));
+  volume->SetPosition(kArchiveVolumeHeadSize);
   rec->VolumeOffset = int64_t(head.VolumeOffset);
   rec->ContentOffset = int64_t(head.ContentOffset);
-  rec->Stream = volume.release();
+  rec->Stream = new tVolumeCheckStream(volume.release(), true);
   event.Handled = true;
 }
 
 void tArchiver::hnd_CloseVolume(TComEvent& event) {
-  // The volume's check sum goes into its head, and the file reaches the disk
-  // before it gets its final name.
-  if (TStream* volume = static_cast<tEvent_SplittingStream_CreateStream*>(event.Data)->Stream) {
-    char check[4];
-    EncodeFixed32(check, VolumeDataCheck(volume));
-    volume->Seek(kVolumeDataCheckOffset, soBeginning);
-    volume->WriteBuffer(check, 4);
-    if (auto* file = As<THandleStream>(volume)) {
-      if (const int err = os::HandleSync(file->Handle()); err != 0)
-        throw EWriteError(
-            Format("Не удалось записать том архива на диск: %s", os::ErrorText(err).c_str()));
+  auto* rec = static_cast<tEvent_SplittingStream_CreateStream*>(event.Data);
+  std::string failure;
+  if (auto* checked = As<tVolumeCheckStream>(rec->Stream); checked && !abandoned_) {
+    try {
+      CheckWrittenVolume(checked);
+    } catch (Exception& e) {
+      LogException(e);
+      failure = e.Message();
     }
   }
   PassEvent(event);  // the default frees the volume, which closes its file
+  event.Handled = true;
+  // A volume that did not reach the disk as written keeps its temporary
+  // name, and the backup fails.
+  if (!failure.empty())
+    throw EArchiver_VolumeNotWritten(Format("Том %lld резервной копии не записан на диск: %s",
+                                            static_cast<long long>(currentVolume_),
+                                            failure.c_str()));
   tEvent_Archiver_CloseVolume closed;
   closed.ArchiveName = archiveName_;
   closed.ContentWritten = contentWritten_;
   closed.VolumeNumber = int32_t(currentVolume_);
   SendEvent(this, kEvArchiverCloseVolume, &closed);
   resultFileName_ = closed.ResultFileName;
-  event.Handled = true;
+}
+
+void tArchiver::CheckWrittenVolume(tVolumeCheckStream* volume) {
+  // The check sum of the bytes handed to the file goes into its head, the
+  // file reaches the disk, and then it is read back from the disk (its
+  // cached pages dropped) and compared with what was written, before it gets
+  // its final name.
+  const uint32_t check = volume->DataCheck();
+  TStream* file = volume->BaseStream();
+  char bytes[4];
+  EncodeFixed32(bytes, check);
+  file->Seek(kVolumeDataCheckOffset, soBeginning);
+  file->WriteBuffer(bytes, 4);
+  if (auto* handle = As<THandleStream>(file)) {
+    if (const int err = os::HandleSync(handle->Handle()); err != 0)
+      throw EWriteError(
+          Format("Не удалось записать том архива на диск: %s", os::ErrorText(err).c_str()));
+    os::HandleDropCachedPages(handle->Handle());
+  }
+  std::string head(size_t(kArchiveVolumeHeadSize), '\0');
+  if (file->ReadAt(0, head.data(), kArchiveVolumeHeadSize) != kArchiveVolumeHeadSize ||
+      head != volume->Head() || VolumeDataCheck(file) != check)
+    throw EWriteError("прочитанные с диска данные тома не совпадают с записанными");
 }
 
 void tArchiver::CheckNewItem(const std::string& Name) {

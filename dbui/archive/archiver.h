@@ -15,6 +15,7 @@
 #include "dbui/archive/volume_streams.h"
 
 class TSafeRef;
+class tVolumeCheckStream;
 class TStrings;
 
 // A new volume is needed for writing (tEvent_Archiver_CreateVolume).
@@ -159,8 +160,12 @@ class tArchiver : public tBaseArchiverExtractor {
   void hnd_CreateVolume(TComEvent& event);
   void hnd_OpenWriteVolume(TComEvent& event);
   void hnd_CloseVolume(TComEvent& event);
+  // Puts the check sum of what was written into the volume's head, syncs the
+  // file and reads it back; EWriteError when the disk holds anything else.
+  void CheckWrittenVolume(tVolumeCheckStream* volume);
 
   Owned<TSafeRef> last_;
+  bool abandoned_ = false;
   uint8_t contentWritten_ = 0;
   uint8_t encryptContent_ = 0;
   uint64_t compressed_ = 0;

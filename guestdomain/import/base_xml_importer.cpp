@@ -13,6 +13,7 @@ void TBaseXMLImporter::CreateFileSource(const std::string& InDirName,
                                         const std::string& SaveDirName,
                                         const std::string& ErrorDirName) {
   FileSource = InstanceFileSource(InDirName, SaveDirName, ErrorDirName);
+  FileSource->Limits = ReadImportArchiveLimits(Connection);
 }
 
 Owned<TImportFileSource> TBaseXMLImporter::InstanceFileSource(const std::string& InDirName,

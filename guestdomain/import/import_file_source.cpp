@@ -5,14 +5,17 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/files.h"
 #include "core/sys/paths.h"
+#include "dbui/settings/ks_settings.h"
 #include "guestdomain/common/base64_files.h"
 #include "guestdomain/common/file_utils.h"
 #include "lib/log/log_print.h"
 #include "lib/progress/progress.h"
+#include "platform/classes/custom_connection.h"
 #include "platform/os/file.h"
 #include "platform/os/folder_sync.h"
 #include "platform/os/foreign_names.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/logging.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/shell/seven_zip.h"
 
@@ -157,6 +160,36 @@ bool TArchiveForImport::DeleteSourceFile() {
     LogFailure("TArchiveForImport.DeleteSourceFile(" + SourceFile + ")", e);
     return false;
   }
+}
+
+TImportArchiveLimits ReadImportArchiveLimits(TObject* Connection) {
+  TImportArchiveLimits limits;
+  auto* connection = As<TCustomConnection>(Connection);
+  if (connection == nullptr) return limits;
+  const auto read = [&](const char* key, uint64_t unit, uint64_t& bound) {
+    const std::string text = ReadStringSettingFromDB(connection, key);
+    if (text.empty()) return;
+    int32_t value = 0;
+    if (TryReadIntegerSettingFromDB(connection, key, value) && value > 0) {
+      bound = uint64_t(value) * unit;
+    } else {
+      LogMessage(
+          Format("Параметр %s = \"%s\" не является целым числом больше нуля; "
+                 "действует значение по умолчанию %llu",
+                 key, text.c_str(), static_cast<unsigned long long>(bound / unit)));
+    }
+  };
+  try {
+    read(kImportMaxXmlItemKey, uint64_t{1} << 20, limits.MaxXmlItem);
+    read(kImportMaxScanItemKey, uint64_t{1} << 20, limits.MaxScanItem);
+    read(kImportMaxTotalKey, uint64_t{1} << 20, limits.MaxTotal);
+    read(kImportMaxItemsKey, 1, limits.MaxItems);
+    read(kImportMaxRatioKey, 1, limits.MaxRatio);
+  } catch (Exception& e) {
+    // Settings that cannot be read leave the bounds as they are made.
+    LogException(e);
+  }
+  return limits;
 }
 
 // ---- TImportFileSource ----

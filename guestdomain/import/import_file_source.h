@@ -52,6 +52,20 @@ struct TImportArchiveLimits {
   uint64_t MaxRatio = 100;
 };
 
+// The SETTINGS keys that change the bounds, every station alike: sizes in
+// MiB, the count of items, the ratio as N for N:1.
+inline constexpr char kImportMaxXmlItemKey[] = "import.archive.max_xml_item_mb";
+inline constexpr char kImportMaxScanItemKey[] = "import.archive.max_scan_item_mb";
+inline constexpr char kImportMaxTotalKey[] = "import.archive.max_total_mb";
+inline constexpr char kImportMaxItemsKey[] = "import.archive.max_items";
+inline constexpr char kImportMaxRatioKey[] = "import.archive.max_ratio";
+
+// The bounds in force for the database of Connection: each setting that is
+// a whole number above 0 replaces its default; any other value keeps the
+// default, with a log line naming the key. Nil, a connection of no
+// database, or settings that cannot be read (logged): the defaults.
+TImportArchiveLimits ReadImportArchiveLimits(TObject* Connection);
+
 // The sub-folder of the temporary folder that archive items are unpacked
 // into before they are moved into place.
 inline constexpr char kSpoolFolder[] = "SPOOL/";

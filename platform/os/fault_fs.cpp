@@ -67,12 +67,14 @@ class FaultFile : public File {
     uint64_t at = 0;
     int err = append_ ? base_->Size(&at) : base_->Seek(0, SEEK_CUR, &at);
     if (err != 0) return Fail(err, done);
-    return Transfer(at, n, done, [&](size_t k, size_t* d) { return base_->Write(buf, k, d); });
+    return Transfer(at, buf, n, done,
+                    [&](const void* b, size_t k, size_t* d) { return base_->Write(b, k, d); });
   }
   int PWrite(uint64_t offset, const void* buf, size_t n, size_t* done) override {
     if (!Alive()) return Dead(done);
-    return Transfer(offset, n, done,
-                    [&](size_t k, size_t* d) { return base_->PWrite(offset, buf, k, d); });
+    return Transfer(offset, buf, n, done, [&](const void* b, size_t k, size_t* d) {
+      return base_->PWrite(offset, b, k, d);
+    });
   }
   int Seek(int64_t offset, int whence, uint64_t* position) override {
     if (!Alive()) return EIO;
@@ -120,7 +122,7 @@ class FaultFile : public File {
   // Lets the file system cut or fail a write of n bytes at `at`, then passes
   // on what is allowed.
   template <class Op>
-  int Transfer(uint64_t at, size_t n, size_t* done, Op op) {
+  int Transfer(uint64_t at, const void* buf, size_t n, size_t* done, Op op) {
     fs_->Change();
     uint64_t size = 0;
     int err = base_->Size(&size);
@@ -128,11 +130,18 @@ class FaultFile : public File {
     uint64_t growth = at + n > size ? at + n - size : 0;
     size_t allowed = 0;
     int planned = 0;
-    fs_->PlanWrite(n, growth, &allowed, &planned);
+    std::optional<size_t> flip;
+    fs_->PlanWrite(base_->Name(), n, growth, &allowed, &planned, &flip);
     size_t written = 0;
     if (allowed > 0) {
       fs_->NoteChange(base_->Name());
-      err = op(allowed, &written);
+      if (flip) {
+        std::string changed(static_cast<const char*>(buf), allowed);
+        changed[std::min(*flip, allowed - 1)] ^= char(0xFF);
+        err = op(changed.data(), allowed, &written);
+      } else {
+        err = op(buf, allowed, &written);
+      }
     }
     if (done != nullptr) *done = written;
     return err != 0 ? err : planned;
@@ -154,6 +163,11 @@ void FaultFileSystem::FailWrite(uint64_t nth, int error) { CutWrite(nth, 0, erro
 void FaultFileSystem::CutWrite(uint64_t nth, size_t keep, int error) {
   std::lock_guard<std::mutex> guard(mutex_);
   fault_ = Fault{writes_ + nth, keep, error};
+}
+
+void FaultFileSystem::CorruptWrite(uint64_t nth, size_t at, const std::string& pathPart) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  corrupt_ = Corruption{nth, at, pathPart};
 }
 
 void FaultFileSystem::SetFreeSpace(std::optional<uint64_t> bytes) {
@@ -198,11 +212,15 @@ uint64_t FaultFileSystem::Generation() const {
   return generation_;
 }
 
-void FaultFileSystem::PlanWrite(size_t n, uint64_t growth, size_t* allowed, int* error) {
+void FaultFileSystem::PlanWrite(const std::string& path, size_t n, uint64_t growth, size_t* allowed,
+                                int* error, std::optional<size_t>* flip) {
   std::lock_guard<std::mutex> guard(mutex_);
   ++writes_;
   *allowed = n;
   *error = 0;
+  if (corrupt_.left != 0 && path.find(corrupt_.pathPart) != std::string::npos &&
+      --corrupt_.left == 0)
+    *flip = corrupt_.at;
   if (fault_.at != 0 && fault_.at == writes_) {
     *allowed = std::min(fault_.keep, n);
     *error = fault_.error;

@@ -4,6 +4,8 @@
 // passes every call through, except that it can:
 // - fail the n-th write from now (nothing written, an errno returned);
 // - cut the n-th write short (only the first bytes reach the file);
+// - change one byte of the n-th write on its way to the file, reporting
+//   success, as a failing disk or cable would;
 // - report a full disk: with a free-space budget, a write or truncate that
 //   would grow files beyond it writes what fits and fails with ENOSPC;
 // - simulate a crash: every file is put back to its content at its last
@@ -50,6 +52,10 @@ class FaultFileSystem : public FileSystem {
   // The n-th write from now writes only its first `keep` bytes, then fails
   // with `error`.
   void CutWrite(uint64_t nth, size_t keep, int error = EIO);
+  // The n-th write from now to a file whose path contains `pathPart` reaches
+  // the file with its byte at `at` (its last when it is shorter) inverted,
+  // and reports success.
+  void CorruptWrite(uint64_t nth, size_t at, const std::string& pathPart = std::string());
   // From now on files may grow by `bytes` in total; then ENOSPC. nullopt:
   // unlimited (the default).
   void SetFreeSpace(std::optional<uint64_t> bytes);
@@ -90,8 +96,10 @@ class FaultFileSystem : public FileSystem {
     int error = 0;
   };
   // What a write of n bytes that grows the file by `growth` may do: the
-  // count of bytes to pass on and the error to report after them (0: none).
-  void PlanWrite(size_t n, uint64_t growth, size_t* allowed, int* error);
+  // count of bytes to pass on, the error to report after them (0: none) and
+  // the byte to change on the way.
+  void PlanWrite(const std::string& path, size_t n, uint64_t growth, size_t* allowed, int* error,
+                 std::optional<size_t>* flip);
   // Remembers the content of `path` before its first unsynced change.
   void NoteChange(const std::string& path);
   void NoteSync(const std::string& path);
@@ -121,6 +129,11 @@ class FaultFileSystem : public FileSystem {
   std::function<void()> hook_;
   uint64_t generation_ = 0;
   Fault fault_;
+  struct Corruption {
+    uint64_t left = 0;  // writes to a matching file until the changed one; 0 = none
+    size_t at = 0;
+    std::string pathPart;
+  } corrupt_;
   std::optional<uint64_t> freeSpace_;
   // Content at the last sync; nullopt when the file did not exist then.
   std::map<std::string, std::optional<std::string>> saved_;

@@ -1,6 +1,8 @@
 // The process-wide handle table and the open by mode word.
 #include "platform/os/handle.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <mutex>
 #include <unordered_map>
@@ -147,6 +149,12 @@ int HandleTruncate(FileHandle handle, uint64_t size) {
 
 int HandleSync(FileHandle handle) {
   return WithFile(handle, [&](File& f) { return f.Sync(); });
+}
+
+int HandleDropCachedPages(FileHandle handle) {
+  const int fd = HandleFd(handle);
+  if (fd < 0) return EBADF;
+  return ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 int HandleFd(FileHandle handle) {

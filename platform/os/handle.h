@@ -57,6 +57,10 @@ int HandleSize(FileHandle handle, uint64_t* size);
 // Sets the end of the file at `size`.
 int HandleTruncate(FileHandle handle, uint64_t size);
 int HandleSync(FileHandle handle);
+// Asks the system to forget the file's cached pages that are already on the
+// disk, so that the next read comes from the disk itself (after a sync: all
+// of them). Only a hint: 0 also where the system keeps no such cache.
+int HandleDropCachedPages(FileHandle handle);
 // The descriptor behind a handle (locks, mappings); -1 for an unknown one.
 int HandleFd(FileHandle handle);
 

@@ -17,11 +17,14 @@
 #include "dbui/auth/key_with_id.h"
 #include "dbui/datasets/mdb_table.h"
 #include "platform/classes/fields.h"
+#include "platform/rtl/format.h"
 #include "tests/app/exchange/predreg_import_tables.h"
+#include "tests/guestdomain/import/mail_fixture.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/shell/seven_zip.h"
 
 namespace predregtest {
 
@@ -91,6 +94,21 @@ class PredRegImportTest : public ::testing::Test {
   }
   bool Exists(const std::string& name) { return std::filesystem::exists(dir_ / name); }
   void Run() { ImportPredRegFromXML(C()); }
+  // An archive whose scan of `bytes` is over the scan bound `bound` is
+  // refused whole, its registration not imported, the protocol naming the
+  // scan and the bound.
+  void ScanOverTheBoundRefusesTheArchive(const std::string& xmlName, size_t bytes, uint64_t bound) {
+    Incoming("in.zip", mailfixture::Zip({{xmlName, PredRegXml()},
+                                         {"images/big.png", std::string(bytes, '\0')}}));
+    Run();
+    EXPECT_EQ(Column("PREDREG", "КодПредРег"), std::vector<std::string>{});
+    EXPECT_TRUE(Exists("ERROR/in.zip"));
+    EXPECT_FALSE(Exists("SAVE/in.zip"));
+    const std::string log = Log();
+    const std::string rule =
+        Format(_SRuleItemTooLarge, "images/big.png", static_cast<unsigned long long>(bound));
+    EXPECT_NE(log.find(Format(_SArchiveRefused, "in.zip", rule.c_str())), std::string::npos) << log;
+  }
   // The texts of the log's error table (its second column), the wrapped
   // pieces joined by blanks.
   std::string ErrorTexts() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/settings_schema.h"
 
 namespace predregtest {
 
@@ -43,6 +44,8 @@ inline void DescribeTables(TSchemaDef* d) {
                {{"ТипСвязи", "Тип связи", indByte, 3, kAutoKey},
                 {"НазвСвязи", "Название", indASCII, 30, kData}});
   ksttest::AddPredRegCSVDemoTables(d);
+  // The import's bounds are read from SETTINGS.
+  DescribeSettingsTable(d);
 }
 
 }  // namespace predregtest

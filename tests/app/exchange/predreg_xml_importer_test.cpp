@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dbui/settings/ks_settings.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "tests/app/exchange/predreg_import_fixture.h"
@@ -256,18 +257,31 @@ TEST_F(PredRegImportTest, ZipWithScansKeepsUnusedScanInError) {
 // A scan has a bound of its own (20 MiB), below the XML files' (32 MiB):
 // over it the archive is refused whole, its registration not imported.
 TEST_F(PredRegImportTest, AScanOverItsBoundRefusesTheArchiveWhole) {
-  const std::string big(size_t{21} << 20, '\0');
-  Incoming("in.zip", mailfixture::Zip({{kName, PredRegXml()}, {"images/big.png", big}}));
-  Run();
-  EXPECT_EQ(Column("PREDREG", "КодПредРег"), Strings{});
-  EXPECT_TRUE(Exists("ERROR/in.zip"));
-  EXPECT_FALSE(Exists("SAVE/in.zip"));
-  const std::string log = Log();
-  EXPECT_TRUE(Contains(log, Format(_SArchiveRefused, "in.zip",
-                                   Format(_SRuleItemTooLarge, "images/big.png",
-                                          static_cast<unsigned long long>(20) << 20)
-                                       .c_str())))
-      << log;
+  ScanOverTheBoundRefusesTheArchive(kName, size_t{21} << 20, uint64_t{20} << 20);
+}
+
+// The bounds are settings of the database with the defaults above: a whole
+// number above 0 replaces its default, anything else keeps it; the import
+// then refuses by the bound set.
+TEST_F(PredRegImportTest, TheArchiveBoundsAreSettingsWithTheirDefaults) {
+  const char* keys[] = {kImportMaxXmlItemKey, kImportMaxScanItemKey, kImportMaxTotalKey,
+                        kImportMaxItemsKey, kImportMaxRatioKey};
+  const auto bounds = [](const TImportArchiveLimits& l) {
+    return std::vector<uint64_t>{l.MaxXmlItem, l.MaxScanItem, l.MaxTotal, l.MaxItems, l.MaxRatio};
+  };
+  const std::vector<uint64_t> defaults = bounds(TImportArchiveLimits{});
+  EXPECT_EQ(bounds(ReadImportArchiveLimits(C())), defaults);
+  for (const char* key : keys) WriteStringSettingToDB(C(), key, "3");
+  EXPECT_EQ(bounds(ReadImportArchiveLimits(C())),
+            (std::vector<uint64_t>{3u << 20, 3u << 20, 3u << 20, 3, 3}));
+  for (const char* value : {"0", "-2", "много", "1.5", "99999999999"}) {
+    for (const char* key : keys) WriteStringSettingToDB(C(), key, value);
+    EXPECT_EQ(bounds(ReadImportArchiveLimits(C())), defaults) << value;
+  }
+  for (const char* key : keys) WriteStringSettingToDB(C(), key, "");
+
+  WriteStringSettingToDB(C(), kImportMaxScanItemKey, "1");
+  ScanOverTheBoundRefusesTheArchive(kName, size_t{2} << 20, uint64_t{1} << 20);
 }
 
 TEST_F(PredRegImportTest, LooseScansAndTheSecondUseOfAScan) {

@@ -291,10 +291,23 @@ TEST(Archiver, TotalsAndAppending) {
     w.a.Finish();
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "t.cnt"));
-  Reader r(dir / "t", false);
-  EXPECT_EQ(ReadResource(r.x, "A"), "hello");
-  EXPECT_EQ(ReadResource(r.x, "B"), "world");
-  EXPECT_EQ(ReadGroup(r.x, "G"), std::vector<std::string>{"12"});
+  {
+    Reader r(dir / "t", false);
+    // The appended volume's check sum covers the data it kept and the new.
+    EXPECT_NO_THROW(r.x.VerifyVolumes());
+    EXPECT_EQ(ReadResource(r.x, "A"), "hello");
+    EXPECT_EQ(ReadResource(r.x, "B"), "world");
+    EXPECT_EQ(ReadGroup(r.x, "G"), std::vector<std::string>{"12"});
+  }
+
+  // Data that stay in an appended volume are taken from the file into its
+  // new check sum, so they are checked against the old one first.
+  std::string bytes = ReadFile(dir / "t.mdba");
+  bytes[41] ^= 0x20;
+  testsupport::WriteFile(dir / "t.mdba", bytes);
+  Archive w(dir / "t");
+  w.a.ReadContent();
+  EXPECT_THROW(AddResource(w.a, "C", "again"), EExtractor_WrongVolume);
 }
 
 // Multi-volume archives of L = 65536.

@@ -131,6 +131,40 @@ TEST(BackupVolumes, ADamagedStoredArchiveIsRefused) {
   }
 }
 
+// A byte changed on its way to the disk (in a volume's data, in its head,
+// in the check sum patched into it; in one volume or in any of several) is
+// found when the volume is read back after its sync: the backup fails, the
+// volume keeps its temporary name and no content volume is left under its
+// final name. The next backup, written without fault, restores.
+TEST(BackupVolumes, AByteChangedOnItsWayToTheDiskFailsTheBackup) {
+  TempDir dir;
+  for (const int64_t volumeSize : {int64_t{0}, L}) {
+    const std::string base = dir / (volumeSize == 0 ? "single" : "multi");
+    const std::string contentFile =
+        volumeSize == 0 ? SingleVolumeFileName(base) : VolumeFileName(base, 0, 0);
+    const std::vector<std::pair<std::string, std::string>> resources = {
+        {"HOTEL", Pattern(5000, 1)}, {"TABLES", Pattern(size_t(3 * L), 2)}};
+    os::FaultFileSystem faults;
+    os::ScopedFileSystem scoped(&faults);
+    const uint64_t before = faults.WriteCount();
+    WriteArchive(base, resources, 0, volumeSize);
+    const uint64_t writes = faults.WriteCount() - before;
+    ASSERT_GE(writes, 4u);
+    // (The first write, the head of the first volume, is written again when
+    // that volume takes the content.)
+    for (const uint64_t nth : {uint64_t{2}, writes / 2, writes - 1, writes}) {
+      faults.CorruptWrite(nth, 10, ".tmp");
+      EXPECT_THROW(WriteArchive(base, resources, 0, volumeSize), EArchiver_VolumeNotWritten)
+          << base << " write " << nth << " of " << writes;
+      EXPECT_FALSE(fs::exists(contentFile)) << base << " write " << nth;
+      DeleteVolumeFiles(base, ".tmp");
+    }
+    ASSERT_NO_THROW(WriteArchive(base, resources, 0, volumeSize)) << base;
+    const std::vector<std::string> back = ReadArchive(base, volumeSize != 0, {"HOTEL", "TABLES"});
+    EXPECT_TRUE(back[0] == resources[0].second && back[1] == resources[1].second) << base;
+  }
+}
+
 // An old archive of the same name goes content volume first, so that a
 // deletion cut short never leaves a content volume whose volumes are gone.
 TEST(BackupVolumes, AnOldArchiveLosesItsContentVolumeFirst) {

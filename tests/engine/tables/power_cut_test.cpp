@@ -1,16 +1,19 @@
 // Power cuts at random points while three stations write into two shared
 // tables, in transactions over both, over one, outside transactions and in
 // transactions rolled back, adding records and writing new versions of
-// them: after every cut a station that only reads finds every record a
-// station was told was committed, in its last acknowledged version (or a
-// later one tried since), and so do the writers once they have started
-// again and cleared what the cut left. Both models of what a cut keeps of
+// them, and a fourth runs a table update (a transaction giving a set of
+// existing records of both tables a new version): after every cut a station
+// that only reads finds every record a station was told was committed, in
+// its last acknowledged version (or a later one tried since), and the
+// update's records all in one version; so do the writers once they have
+// started again and cleared what the cut left. Both models of what a cut keeps of
 // names are run: a new name durable with its file, and a name durable only
 // with its folder's sync.
 //
 // The stations take turns in one process behind one fault layer, so that a
 // cut stops all of them at the same change and loses what none of them
-// synced. A seed makes each run of cuts repeatable.
+// synced. A seed makes each run of cuts repeatable. Then the same work runs
+// in processes of their own, killed together at random moments.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -91,8 +94,8 @@ class Stations {
   explicit Stations(const std::string& root) : root_(root) {}
   // Starts the stations in the order given; false (with `why`) on failure.
   bool Start(const std::vector<int>& order, std::string& why) {
-    contexts_.resize(kStations);
-    handles_.assign(kStations, std::vector<tTabHandle>(2, nullptr));
+    contexts_.resize(kStations + 1);
+    handles_.assign(kStations + 1, std::vector<tTabHandle>(2, nullptr));
     for (int s : order) {
       // Transactions live 2 s and writers wait up to 10 s for a table, so
       // that a stamp a cut left behind is cleared by the next writer.
@@ -184,6 +187,139 @@ std::string Missing(const std::string& root, const std::string& acks, tTab* cons
   return out.str();
 }
 
+// Records of the table update have sums from here on; other work leaves
+// them alone.
+constexpr int32_t kUpdateSums = 2000000000;
+constexpr int kUpdateRows = 12;
+
+// One random piece of work of station `mine` (its manager and its two open
+// tables), noted in the journal `fd`: a commit over both tables, one rolled
+// back, a record written in a transaction over one table or outside one (a
+// new record, or every other time a new version of a committed one). `sum`
+// and `sum + 1` are the new records' sums; `what` says which it was.
+tKsStatus RandomWork(std::mt19937_64& random, tTableManager& m, tTab* const* tables,
+                     const std::string& root, const std::string& mine, int32_t sum, int fd,
+                     std::string& what) {
+  const int kind = static_cast<int>(random() % 4);
+  const int t = static_cast<int>(random() % 2);
+  tKsStatus rc = 0;
+  if (kind == 0 || kind == 3) {
+    // Over both tables; the last kind is rolled back.
+    tTab* both[] = {tables[0], tables[1]};
+    tTrans* tr = nullptr;
+    rc = m.StartTrans(both, 2, tr);
+    for (int k = 0; rc == 0 && k < 2; ++k) {
+      std::string r = SampleRecord(mine, sum + k);
+      rc = WriteRecord(both[k], r);
+    }
+    if (rc == 0) {
+      rc = m.FinishTrans(tr, kind == 0);
+    } else if (tr != nullptr) {
+      m.FinishTrans(tr, false);
+    }
+    if (rc == 0 && kind == 0) {
+      Note(fd, 'K', 0, sum, mine);
+      Note(fd, 'K', 1, sum + 1, mine);
+    }
+    what = kind == 0 ? "commit over both" : "rollback over both";
+    return rc;
+  }
+  tTab* one = tables[t];
+  std::string r = SampleRecord(mine, sum);
+  tChangeKind change = tChangeKind::kAdd;
+  if (random() % 2 == 0) {
+    auto records = CommittedRecords(root + "/" + kTables[t], PackSpecOf(*one));
+    std::erase_if(records, [](const auto& e) { return SumOf(e.second) >= kUpdateSums; });
+    if (!records.empty()) {
+      auto it = records.begin();
+      std::advance(it, static_cast<long>(random() % records.size()));
+      const std::string version = "V" + std::to_string(sum);
+      r = it->second;
+      r.replace(7, 20, version + std::string(20 - version.size(), ' '));
+      change = tChangeKind::kChange;
+    }
+  }
+  Note(fd, 'A', t, SumOf(r), NameOf(r));
+  tTrans* tr = nullptr;
+  if (kind == 1) rc = m.StartTrans(&one, 1, tr);
+  if (rc == 0) rc = WriteRecord(one, r, change);
+  if (kind == 1 && rc == 0) {
+    rc = m.FinishTrans(tr, true);
+  } else if (tr != nullptr) {
+    m.FinishTrans(tr, false);
+  }
+  if (rc == 0) Note(fd, 'K', t, SumOf(r), NameOf(r));
+  what = kind == 1 ? "commit over one" : "write";
+  return rc;
+}
+
+// The table update: one transaction over both tables giving every record
+// of the update the new `version`, noted in the journal `fd`.
+tKsStatus UpdateAll(tTableManager& m, tTab* const* tables, const std::string& root, int fd,
+                    const std::string& version) {
+  tTab* both[] = {tables[0], tables[1]};
+  tTrans* tr = nullptr;
+  tKsStatus rc = m.StartTrans(both, 2, tr);
+  std::vector<std::pair<int, int32_t>> written;
+  for (int t = 0; rc == 0 && t < 2; ++t) {
+    for (auto& [number, rec] : CommittedRecords(root + "/" + kTables[t], PackSpecOf(*both[t]))) {
+      if (SumOf(rec) < kUpdateSums || rc != 0) continue;
+      rec.replace(7, 20, version + std::string(20 - version.size(), ' '));
+      Note(fd, 'A', t, SumOf(rec), version);
+      rc = WriteRecord(both[t], rec, tChangeKind::kChange);
+      written.emplace_back(t, SumOf(rec));
+    }
+  }
+  if (rc == 0) {
+    rc = m.FinishTrans(tr, true);
+  } else if (tr != nullptr) {
+    m.FinishTrans(tr, false);
+  }
+  if (rc == 0)
+    for (const auto& [t, sum] : written) Note(fd, 'K', t, sum, version);
+  return rc;
+}
+
+// The versions the table update's records have now, by the counts a
+// station that only reads takes for committed (`asRead`) or by the heads'
+// own.
+std::set<std::string> UpdateVersions(const std::string& root, tTab* const* tables, bool asRead) {
+  std::set<std::string> versions;
+  for (int t = 0; t < 2; ++t) {
+    tDiffState counts;
+    if (asRead && amReadDiffHead(tables[t], counts) != 0) return {"(unreadable)"};
+    DNUMHEAD head;
+    int rows = 0;
+    for (const auto& [number, rec] : CommittedRecords(
+             root + "/" + kTables[t], PackSpecOf(*tables[t]), &head, asRead ? &counts : nullptr)) {
+      if (SumOf(rec) < kUpdateSums) continue;
+      versions.insert(NameOf(rec));
+      ++rows;
+    }
+    if (rows != kUpdateRows) versions.insert("(" + std::to_string(rows) + " rows)");
+  }
+  return versions;
+}
+
+// Makes the two tables, with the table update's records in version "U0".
+int MakeTables(const std::string& root, const std::string& acks) {
+  TransContext tm(root, "MAKE");
+  if (tm.Start() != 0) return 1;
+  const int fd = ::open(acks.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  for (int t = 0; t < 2; ++t) {
+    tTabHandle h = nullptr;
+    if (CreateSample(root + "/" + kTables[t], h) != 0) return 2;
+    for (int i = 0; i < kUpdateRows; ++i) {
+      std::string r = SampleRecord("U0", kUpdateSums + i);
+      if (WriteRecord(*h, r) != 0) return 3;
+      Note(fd, 'K', t, kUpdateSums + i, "U0");
+    }
+    amTableClose(h);
+  }
+  ::close(fd);
+  return 0;
+}
+
 // One round: a station that only reads checks the tables as the last cut
 // left them, the writing stations start again (clearing what they left) and
 // check them once more, and then random work runs until the cut at change
@@ -214,14 +350,17 @@ int Round(const std::string& root, const std::string& acks, bool namesNeedFolder
         return 14;
       }
     }
-    const std::string missing = Missing(root, acks, std::vector<tTab*>{*h[0], *h[1]}.data(), true);
+    tTab* tables[] = {*h[0], *h[1]};
+    std::string missing = Missing(root, acks, tables, true);
+    if (const auto update = UpdateVersions(root, tables, true); update.size() != 1)
+      missing += "the table update in " + std::to_string(update.size()) + " versions";
     for (tTabHandle& t : h) amTableClose(t);
     if (!missing.empty()) {
       fprintf(stderr, "read before round %d: %s\n", round, missing.c_str());
       return kLost;
     }
   }
-  std::vector<int> order = {0, 1, 2};
+  std::vector<int> order = {0, 1, 2, 3};
   std::shuffle(order.begin(), order.end(), random);
   Stations st(root);
   std::string why;
@@ -230,7 +369,10 @@ int Round(const std::string& root, const std::string& acks, bool namesNeedFolder
     return 10;
   }
   const std::vector<tTab*> tables = {st.T(0, 0), st.T(0, 1)};
-  if (const std::string missing = Missing(root, acks, tables.data(), false); !missing.empty()) {
+  std::string missing = Missing(root, acks, tables.data(), false);
+  if (const auto update = UpdateVersions(root, tables.data(), false); update.size() != 1)
+    missing += "the table update in " + std::to_string(update.size()) + " versions";
+  if (!missing.empty()) {
     fprintf(stderr, "before round %d: %s\n", round, missing.c_str());
     return kLost;
   }
@@ -238,63 +380,16 @@ int Round(const std::string& root, const std::string& acks, bool namesNeedFolder
   const int fd = ::open(acks.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
   if (fd < 0) return 11;
   for (int op = 0; op < 80; ++op) {
-    const int s = static_cast<int>(random() % kStations);
-    const int kind = static_cast<int>(random() % 4);
-    const int t = static_cast<int>(random() % 2);
-    const int32_t sum = round * 1000 + op * 2;
-    std::string what;
-    tKsStatus rc = 0;
-
-    const std::string mine = "W" + std::to_string(s);
-    if (kind == 0 || kind == 3) {
-      // Over both tables; the last kind is rolled back.
-      tTab* both[] = {st.T(s, 0), st.T(s, 1)};
-      tTrans* tr = nullptr;
-      rc = st.M(s).StartTrans(both, 2, tr);
-      for (int k = 0; rc == 0 && k < 2; ++k) {
-        std::string r = SampleRecord(mine, sum + k);
-        rc = WriteRecord(both[k], r);
-      }
-      if (rc == 0) {
-        rc = st.M(s).FinishTrans(tr, kind == 0);
-      } else if (tr != nullptr) {
-        st.M(s).FinishTrans(tr, false);
-      }
-      if (rc == 0 && kind == 0) {
-        Note(fd, 'K', 0, sum, mine);
-        Note(fd, 'K', 1, sum + 1, mine);
-      }
-      what = kind == 0 ? "commit over both" : "rollback over both";
-    } else {
-      // One record in one table, in a transaction or not: a new one, or
-      // every other time a new version of a committed one.
-      tTab* one = st.T(s, t);
-      std::string r = SampleRecord(mine, sum);
-      tChangeKind change = tChangeKind::kAdd;
-      if (random() % 2 == 0) {
-        const auto records = CommittedRecords(root + "/" + kTables[t], PackSpecOf(*one));
-        if (!records.empty()) {
-          auto it = records.begin();
-          std::advance(it, static_cast<long>(random() % records.size()));
-          const std::string version = "V" + std::to_string(sum);
-          r = it->second;
-          r.replace(7, 20, version + std::string(20 - version.size(), ' '));
-          change = tChangeKind::kChange;
-        }
-      }
-      Note(fd, 'A', t, SumOf(r), NameOf(r));
-      tTrans* tr = nullptr;
-      if (kind == 1) rc = st.M(s).StartTrans(&one, 1, tr);
-      if (rc == 0) rc = WriteRecord(one, r, change);
-      if (kind == 1 && rc == 0) {
-        rc = st.M(s).FinishTrans(tr, true);
-      } else if (tr != nullptr) {
-        st.M(s).FinishTrans(tr, false);
-      }
-      if (rc == 0) Note(fd, 'K', t, SumOf(r), NameOf(r));
-      what = kind == 1 ? "commit over one" : "write";
-    }
-    if (rc != 0) {
+    // The last station runs the table update.
+    const int s = static_cast<int>(random() % (kStations + 1));
+    tTab* tables[] = {st.T(s, 0), st.T(s, 1)};
+    std::string what = "table update";
+    if (const tKsStatus rc =
+            s == kStations
+                ? UpdateAll(st.M(s), tables, root, fd, "U" + std::to_string(round * 100 + op))
+                : RandomWork(random, st.M(s), tables, root, "W" + std::to_string(s),
+                             round * 1000 + op * 2, fd, what);
+        rc != 0) {
       fprintf(stderr, "round %d, W%d, %s: %d\n", round, s, what.c_str(), rc);
       ::close(fd);
       return 12;
@@ -326,16 +421,7 @@ void RunCuts(bool namesNeedFolderSync, int cuts, uint64_t seed) {
       for (const auto& entry : std::filesystem::directory_iterator(root)) {
         std::filesystem::remove_all(entry.path());
       }
-      ChildProcess make([&] {
-        TransContext tm(root, "MAKE");
-        if (tm.Start() != 0) return 1;
-        for (const char* name : kTables) {
-          tTabHandle h = nullptr;
-          if (CreateSample(root + "/" + name, h) != 0) return 2;
-          amTableClose(h);
-        }
-        return 0;
-      });
+      ChildProcess make([&] { return MakeTables(root, acks); });
       ASSERT_EQ(make.Join(), 0);
     }
     const uint64_t roundSeed = seed * 1000003 + static_cast<uint64_t>(round);
@@ -357,6 +443,119 @@ TEST(PowerCuts, NewNamesDurableWithTheirFilesLoseNoAcknowledgedCommit) {
 
 TEST(PowerCuts, NamesDurableWithTheirFolderSyncLoseNoAcknowledgedCommit) {
   RunCuts(true, CutsPerModel(), 2);
+}
+
+// ---- Stations killed at random, each a process of its own ----
+
+// Kill rounds; KALO_KILL_ROUNDS sets another count.
+int KillRounds() {
+  const char* n = getenv("KALO_KILL_ROUNDS");
+  return n != nullptr ? std::max(atoi(n), 1) : 40;
+}
+
+// Opens both tables for the station of the thread; false on failure.
+bool OpenBoth(const std::string& root, std::vector<tTabHandle>& h, uint32_t mode) {
+  h.assign(2, nullptr);
+  for (int t = 0; t < 2; ++t)
+    if (amTableOpen(root + "/" + kTables[t], "RK", "WK", h[t], mode) != 0) return false;
+  return true;
+}
+
+// The table update: transactions over both tables, each giving every record
+// of the update a new version, until the process is killed.
+int TableUpdate(ChildProcess& self, const std::string& root, const std::string& acks, int round) {
+  TransContext tm(root, "UPD", 2, 10, 1);
+  std::vector<tTabHandle> h;
+  if (tm.Start() != 0 || !OpenBoth(root, h, kOpenShared)) return 20;
+  const int fd = ::open(acks.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  self.Ready();
+  for (int k = 0;; ++k) {
+    tTab* both[] = {*h[0], *h[1]};
+    const tKsStatus rc =
+        UpdateAll(tm.Manager(), both, root, fd, "U" + std::to_string(round * 100000 + k));
+    // Another station's transaction may hold a table: then nothing is promised.
+    if (rc != 0 && rc != kKsTableInTrans)
+      fprintf(stderr, "round %d, table update: %d\n", round, rc);
+  }
+}
+
+// A writing station until the process is killed.
+int Writer(ChildProcess& self, const std::string& root, const std::string& acks, int round,
+           int station, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  const std::string mine = "W" + std::to_string(station);
+  TransContext tm(root, mine, 2, 10, 1);
+  std::vector<tTabHandle> h;
+  if (tm.Start() != 0 || !OpenBoth(root, h, kOpenShared)) return 20;
+  const int fd = ::open(acks.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  self.Ready();
+  tTab* tables[] = {*h[0], *h[1]};
+  for (int op = 0;; ++op) {
+    // Sums of their own: the round, the station and the step.
+    if (op >= 50000) return 21;
+    const int32_t sum = round * 300000 + station * 100000 + op * 2;
+    std::string what;
+    if (const tKsStatus rc = RandomWork(random, tm.Manager(), tables, root, mine, sum, fd, what);
+        rc != 0 && rc != kKsTableInTrans)
+      fprintf(stderr, "round %d, %s, %s: %d\n", round, mine.c_str(), what.c_str(), rc);
+  }
+}
+
+// Three writing stations and a table update, each a process of its own,
+// all killed at one random moment, round after round: a station that only
+// reads, started after each kill, finds every acknowledged record in its
+// last acknowledged version or a later one tried since, and the table
+// update's records all in one version: all of a transaction or none of it.
+TEST(RandomKills, ThreeWritersAndATableUpdateLoseNoAcknowledgedCommit) {
+  TempDir dir;
+  const std::string root = dir.path();
+  const std::string acks = root + "/acks";
+  ChildProcess make([&] { return MakeTables(root, acks); });
+  ASSERT_EQ(make.Join(), 0);
+  std::mt19937_64 random(7);
+  const int rounds = KillRounds();
+  std::set<std::string> seen;  // versions of the update readers found
+  for (int round = 1; round <= rounds; ++round) {
+    {
+      std::vector<std::unique_ptr<ChildProcess>> stations;
+      stations.push_back(std::make_unique<ChildProcess>(
+          [&](ChildProcess& self) { return TableUpdate(self, root, acks, round); }));
+      for (int s = 0; s < kStations; ++s) {
+        const uint64_t seed = random();
+        stations.push_back(std::make_unique<ChildProcess>(
+            [&, s, seed](ChildProcess& self) { return Writer(self, root, acks, round, s, seed); }));
+      }
+      for (auto& station : stations) ASSERT_TRUE(station->WaitReady()) << "round " << round;
+      // Some work, into a commit of the update or between them.
+      ::usleep(static_cast<useconds_t>(100000 + random() % 500000));
+      std::shuffle(stations.begin(), stations.end(), random);
+      for (auto& station : stations) station->Kill();
+      for (auto& station : stations) ASSERT_EQ(station->Join(), 128 + SIGKILL) << "round " << round;
+    }
+    int32_t versions = 0;
+    ChildProcess reader([&](ChildProcess& self) {
+      TransContext tm(root, "R", 2, 10, 1);
+      std::vector<tTabHandle> h;
+      if (tm.Start() != 0 || !OpenBoth(root, h, kOpenShared | kOpenNoWrite)) return 13;
+      tTab* tables[] = {*h[0], *h[1]};
+      const std::string missing = Missing(root, acks, tables, true);
+      const std::set<std::string> update = UpdateVersions(root, tables, true);
+      self.Ready(update.size() == 1 && update.begin()->rfind("U", 0) == 0
+                     ? std::stoi(update.begin()->substr(1))
+                     : -1);
+      if (!missing.empty()) fprintf(stderr, "after round %d: %s\n", round, missing.c_str());
+      if (update.size() != 1)
+        for (const std::string& v : update) fprintf(stderr, "update version %s\n", v.c_str());
+      return missing.empty() ? 0 : kLost;
+    });
+    ASSERT_TRUE(reader.WaitReady(&versions)) << "round " << round;
+    EXPECT_GE(versions, 0) << "the table update's records in more than one version, round "
+                           << round;
+    ASSERT_EQ(reader.Join(), 0) << "round " << round;
+    seen.insert(std::to_string(versions));
+  }
+  // The update did commit between kills.
+  EXPECT_GT(seen.size(), static_cast<size_t>(rounds) / 2);
 }
 
 }  // namespace

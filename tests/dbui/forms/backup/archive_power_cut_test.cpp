@@ -139,4 +139,29 @@ TEST_F(ArchivePowerCuts, ACutAnywhereInTheBackupLeavesTheNamedOneRestorable) {
   }
 }
 
+// A byte of the (one) volume changed on its way to the disk: the backup
+// reads its volumes back before it counts, so it fails, the volume never
+// gets its final name and goes with the other unfinished ones, and
+// SETTINGS keeps naming the previous backup, which restores.
+TEST_F(ArchivePowerCuts, ABackupWhoseVolumeDidNotReachTheDiskAsWrittenDoesNotCount) {
+  for (const uint64_t nth : {uint64_t{2}, uint64_t{4}, uint64_t{6}}) {
+    const int code = WithDatabase(root_, [&](TMeridDB_Connection* c) {
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scoped(&faults);
+      faults.CorruptWrite(nth, 100, "/backups/B");
+      std::string errors;
+      const bool ok = Succeeded(ArchivateDB(c, next_, 65536, 2, "", "", {}, errors, true));
+      // Files the backup opened belong to the fault layer, which ends here.
+      ::_exit(ok ? 1 : 0);
+      return 2;
+    });
+    EXPECT_EQ(code, 0) << "write " << nth;
+    EXPECT_EQ(NamedBackupRestores(root_, previous_.substr(0, previous_.size() - 5)), 0)
+        << "write " << nth;
+    for (const auto& entry : fs::directory_iterator(fs::path(next_).parent_path()))
+      EXPECT_EQ(entry.path().filename().string().rfind("B", 0), std::string::npos)
+          << entry.path() << " after write " << nth;
+  }
+}
+
 }  // namespace
