@@ -584,6 +584,12 @@ std::vector<tfrMenuSwitch> tfrColumnHeaderEditor::Switches() {
 
 bool tfrDialogControlEditor::Edit() { RaiseNotImplementedYet(); }
 
+bool tfrSubreportEditor::Edit() {
+  auto* host = dynamic_cast<tfrEditorHost*>(Designer());
+  TfrxReportPage* page = As<TfrxSubreport>(EditedComponent())->Page();
+  return host != nullptr && page != nullptr && host->ShowPage(page);
+}
+
 std::vector<tfrMenuSwitch> tfrSubreportEditor::Switches() {
   return {Switch("srParent", 0, &TfrxSubreport::PrintOnParent, &TfrxSubreport::SetPrintOnParent)};
 }

@@ -270,7 +270,9 @@ class tfrDialogControlEditor : public tfrComponentEditor {
 class tfrSubreportEditor : public tfrSwitchesEditor {
   KALO_CLASS(tfrSubreportEditor, tfrSwitchesEditor)
  public:
-  bool Edit() override { return false; }
+  // The designer shows the subreport's page; false without a designer
+  // that can, or without a page.
+  bool Edit() override;
   bool HasEditor() override { return true; }
   std::vector<tfrMenuSwitch> Switches() override;
 };
