@@ -507,3 +507,62 @@ for kind in ("Create", "Open", "Save", "Run"):
     write("RCDATA", "im_Report_" + kind, png(report(kind)), TARQ)
 write("RCDATA", "im_DataSet", png(dataset(False)), TARQ)
 write("RCDATA", "im_DataSetLock", png(dataset(True)), TARQ)
+
+# The cell text dialog's tool bar, each picture named like its button.
+
+
+def expression():
+    """"fx" in a box: an expression."""
+    rows = canvas(16)
+    box(rows, 0, 2, 15, 13, WHITE, GREY)
+    for y in range(4, 12):
+        rows[y][4] = BLUE
+    hline(rows, 4, 4, 7, BLUE)
+    hline(rows, 7, 3, 6, BLUE)
+    for i in range(4):
+        rows[7 + i][8 + i] = BLACK
+        rows[10 - i][8 + i] = BLACK
+    return rows
+
+
+def aggregate():
+    """A sum sign."""
+    rows = canvas(16)
+    hline(rows, 2, 3, 12)
+    hline(rows, 13, 3, 12)
+    for i in range(5):
+        rows[3 + i][4 + i] = BLACK
+        rows[12 - i][4 + i] = BLACK
+    rows[3][12] = rows[12][12] = BLACK
+    return rows
+
+
+def number_format():
+    """"0,0" over a line: a display format."""
+    rows = canvas(16)
+    for x0 in (1, 9):
+        box(rows, x0, 3, x0 + 5, 11, PAPER, BLACK)
+    rows[11][7] = rows[12][7] = rows[12][6] = GREEN
+    hline(rows, 14, 1, 14, GREEN)
+    return rows
+
+
+def word_wrap():
+    """Two lines of text and an arrow bending back to the start of the next."""
+    rows = canvas(16)
+    hline(rows, 3, 1, 13)
+    hline(rows, 7, 1, 9)
+    for y in range(3, 11):
+        rows[y][13] = BLUE
+    hline(rows, 10, 5, 13, BLUE)
+    for i in range(1, 3):
+        rows[10 - i][5 + i] = BLUE
+        rows[10 + i][5 + i] = BLUE
+    hline(rows, 13, 1, 6)
+    return rows
+
+
+write("RCDATA", "ExprB", png(expression()), TARQ)
+write("RCDATA", "AggregateB", png(aggregate()), TARQ)
+write("RCDATA", "LocalFormatB", png(number_format()), TARQ)
+write("RCDATA", "WordWrapB", png(word_wrap()), TARQ)

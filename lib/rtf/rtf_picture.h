@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/widgets/graphic.h"
 #include "platform/rtl/interface.h"
+#include "platform/widgets/graphic.h"
 #include "platform/widgets/graphics.h"
 
 using TProcAddData = std::function<void(const std::string& Text)>;

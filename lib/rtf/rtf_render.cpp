@@ -51,6 +51,15 @@ bool tRTFRender::tFontOrder::operator()(const std::string& a, const std::string&
 
 tRTFRender::tRTFRender() { font_.Name = kDefaultPrintFont; }
 
+void tRTFRender::UseA4Page(int32_t DotsPerInch) {
+  ResolutionX = ResolutionY = DotsPerInch;
+  auto dots = [DotsPerInch](double Millimetres) {
+    return static_cast<int32_t>(std::ceil(Millimetres / 25.4 * DotsPerInch));
+  };
+  PixWidth = dots(210 - MarginLeft - MarginRight);
+  PixHeight = dots(297 - MarginTop - MarginBottom);
+}
+
 void tRTFRender::SaveToFile(const std::string& Name) {
   FlushRender();
   TFileStream file(Name, fmCreate);

@@ -35,6 +35,10 @@ class tRTFRender : public tAStreamRender {
   double MarginBottom = 15;
   std::string Title;  // 1251
 
+  // An A4 page (210 x 297 mm) at DotsPerInch with the margins inside it:
+  // the resolution and the printable size in dots, rounded up so that the
+  // page is not a millimetre short.
+  void UseA4Page(int32_t DotsPerInch);
   // Writes the document to a new file (nothing at all when nothing was
   // rendered). Raises the stream's errors.
   void SaveToFile(const std::string& Name);

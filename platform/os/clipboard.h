@@ -17,6 +17,9 @@ namespace os {
 inline constexpr uint32_t kClipboardText = 1;
 // The language of the text: a 32-bit little-endian language identifier.
 inline constexpr uint32_t kClipboardLocale = 16;
+// The same content as an HTML document in UTF-8, which spreadsheets take
+// before plain text and which can mark a cell as text.
+inline constexpr uint32_t kClipboardHtml = 0xC0DE;
 
 using ClipboardFormats = std::map<uint32_t, std::string>;
 

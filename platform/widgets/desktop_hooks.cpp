@@ -187,8 +187,9 @@ char DesktopKeyPressed() {
   return key;
 }
 
-// The desktop's clipboard: text as text, other formats as data of their own
-// type, so that they travel between the program's processes.
+// The desktop's clipboard: text as text, HTML as HTML, other formats as
+// data of their own type, so that they travel between the program's
+// processes.
 class TDesktopClipboard : public os::Clipboard {
  public:
   void Replace(os::ClipboardFormats formats) override {
@@ -197,6 +198,8 @@ class TDesktopClipboard : public os::Clipboard {
       if (format == os::kClipboardText) {
         std::string text = bytes.substr(0, bytes.find('\0'));
         data->setText(ToQString(text));
+      } else if (format == os::kClipboardHtml) {
+        data->setHtml(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
       } else {
         data->setData(MimeOf(format),
                       QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -211,6 +214,11 @@ class TDesktopClipboard : public os::Clipboard {
     if (format == os::kClipboardText) {
       if (!data->hasText() || !TryFromQString(data->text(), bytes)) return false;
       bytes->push_back('\0');
+      return true;
+    }
+    if (format == os::kClipboardHtml) {
+      if (!data->hasHtml()) return false;
+      *bytes = data->html().toStdString();
       return true;
     }
     if (!data->hasFormat(MimeOf(format))) return false;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/sys/paths.h"
+#include "kalo_test_paths.h"
 #include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "uiframework/reports/workbook_documents.h"
-#include "kalo_test_paths.h"
 
 namespace testsupport {
 
@@ -37,13 +37,18 @@ inline std::string ProgramOutput(const std::vector<std::string>& Argv) {
   return out;
 }
 
-// File converted to Format ("xls", "txt", "pdf") into Folder; the new
-// file's path.
+// File converted to Format ("xls", "txt", "pdf") into Folder, read by the
+// office's filter InFilter when one is named; the new file's path.
 inline std::string ConvertWithOffice(const std::string& File, const std::string& Format,
-                                     const std::string& Folder) {
-  ProgramOutput({"soffice", "--headless", "--norestore",
-                 "-env:UserInstallation=" + FileUrlOf(Folder + "/office-profile"), "--convert-to",
-                 Format, "--outdir", Folder, File});
+                                     const std::string& Folder, const std::string& InFilter = "") {
+  std::vector<std::string> argv = {
+      "soffice", "--headless", "--norestore",
+      "-env:UserInstallation=" + FileUrlOf(Folder + "/office-profile")};
+  if (!InFilter.empty()) argv.push_back("--infilter=" + InFilter);
+  for (const std::string& arg :
+       {std::string("--convert-to"), Format, std::string("--outdir"), Folder, File})
+    argv.push_back(arg);
+  ProgramOutput(argv);
   std::string name = ExtractFileName(File);
   name = name.substr(0, name.rfind('.'));
   return Folder + "/" + name + "." + Format.substr(0, Format.find(':'));

@@ -79,18 +79,96 @@ void TRawExporter::FillRows() {
   }
 }
 
+namespace {
+
+// Fields whose display text a spreadsheet may read as a number or a date.
+bool IsNumberOrDate(const TField* Field) {
+  if (Field == nullptr) return false;
+  switch (Field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string HtmlEscaped(const std::string& Text) {
+  std::string out;
+  for (char c : Text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\r':
+        break;
+      case '\n':
+        out += "<br>";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void TClipboardExporter::AddCell(const std::string& Text) {
-  data_ += Text;
+  if (Text.find_first_of("\t\r\n\"") == std::string::npos) {
+    data_ += Text;
+  } else {
+    data_ += '"';
+    for (char c : Text) data_ += c == '"' ? std::string("\"\"") : std::string(1, c);
+    data_ += '"';
+  }
   data_ += '\t';
+  // The caption's and the titles' rows come first; then a row a record.
+  const TField* field =
+      row_ >= 2 && column_ < grid_.Columns.size() ? grid_.Columns[column_].Field : nullptr;
+  if (column_ == 0) html_ += "<tr>";
+  // The text format by its code in both spreadsheets' own attributes.
+  html_ +=
+      IsNumberOrDate(field) ? "<td>" : "<td sdnum=\"1049;0;@\" style=\"mso-number-format:'\\@'\">";
+  html_ += HtmlEscaped(os::Cp1251ToUtf8(Text)) + "</td>";
+  ++column_;
 }
 
 void TClipboardExporter::EndRow() {
   if (!data_.empty() && data_.back() == '\t') data_.pop_back();
   data_ += "\r\n";
+  html_ += "</tr>\n";
+  ++row_;
+  column_ = 0;
 }
 
 void TClipboardExporter::Output() {
-  os::CurrentClipboard()->Replace({{os::kClipboardText, data_ + '\0'}});
+  os::CurrentClipboard()->Replace(
+      {{os::kClipboardText, data_ + '\0'},
+       {os::kClipboardHtml, "<html><head><meta charset=\"utf-8\"></head><body><table>\n" + html_ +
+                                "</table></body></html>\n"}});
 }
 
 TRuledTextExporter::TRuledTextExporter(const TExportGrid& Grid, tProgress* Progress,

@@ -76,13 +76,21 @@ class TClipboardExporter : public TRawExporter {
   const std::string& Data() const { return data_; }
 
  protected:
-  // The text goes to the clipboard (os::CurrentClipboard) as text.
+  // The text goes to the clipboard (os::CurrentClipboard) as text and as
+  // an HTML table. A cell holding a tab, a line break or a quote is quoted
+  // in the text (quotes doubled), the way spreadsheets read pasted text, so
+  // it stays one cell. In the HTML every cell but those of number and date
+  // fields is marked as text, so that a spreadsheet keeps "0123" and
+  // "=СУММ(A1)" as they are instead of making a number or a formula of
+  // data.
   void Output() override;
   void AddCell(const std::string& Text) override;
   void EndRow() override;
 
  private:
   std::string data_;
+  std::string html_;  // the rows as an HTML table (UTF-8)
+  size_t row_ = 0, column_ = 0;
 };
 
 // The ruled table of the printer copy, as print-markup lines (code page

@@ -435,6 +435,14 @@ void tDesignerFormHandler::ReloadObjects() {
   InspectSelection();
 }
 
+bool tDesignerFormHandler::ShowPage(TfrxPage* Page) {
+  const auto at = std::find(sectionPages_.begin(), sectionPages_.end(), Page);
+  if (at == sectionPages_.end()) return false;
+  sections_->SetTabIndex(static_cast<int>(at - sectionPages_.begin()));
+  OnDesigningSectionsChange(sections_);
+  return true;
+}
+
 void tDesignerFormHandler::OnDesigningSectionsChange(TObject*) {
   int index = sections_->TabIndex();
   if (index < 0 || size_t(index) >= sectionPages_.size()) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/exceptions/exceptions.h"
+#include "dbui/forms/designer/designer_registries.h"
 #include "dbui/forms/designer/report_components.h"
 
 class TAction;
@@ -93,9 +94,12 @@ class EDesignerFormHandler : public EError {
 // and expressions off.
 TfrxMemoView* CreateMemoView(TComponent* Owner);
 
-class tDesignerFormHandler : public TSBaseClass {
+class tDesignerFormHandler : public TSBaseClass, public tfrEditorHost {
   KALO_CLASS(tDesignerFormHandler, TSBaseClass)
  public:
+  // The tab of Page chosen and the page on the surface (for the component
+  // editors, which get the designer as theirs).
+  bool ShowPage(TfrxPage* Page) override;
   // Loads the window (owned by the application object); the connection
   // must outlive the designer.
   explicit tDesignerFormHandler(TMeridDB_Connection* Connection);

@@ -54,6 +54,18 @@ class tfrPropertyEditorCollection {
   uint64_t generation_ = 0;
 };
 
+class TfrxPage;
+
+// What a component editor may ask of the designer that made it (its
+// Designer, when the designer offers this).
+class tfrEditorHost {
+ public:
+  virtual ~tfrEditorHost() = default;
+  // Shows Page on the design surface with its tab chosen; false when the
+  // designed report has no such page.
+  virtual bool ShowPage(TfrxPage* Page) = 0;
+};
+
 class tfrComponentEditor : public TSBaseClass {
   KALO_CLASS(tfrComponentEditor, TSBaseClass)
  public:

@@ -5,8 +5,8 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "dbui/forms/designer/format_editor.h"
 #include "dbui/forms/designer/designer_texts.h"
+#include "dbui/forms/designer/format_editor.h"
 #include "dbui/forms/designer/sys_memo_editor.h"
 #include "dbui/forms/tarqks_forms_module.h"
 #include "descriptions/components/component_utils.h"
@@ -26,7 +26,8 @@ constexpr uint16_t kKeyA = 'A';
 
 const TObjectXMLClasses& FormClasses() {
   static const TObjectXMLClasses classes{"TfrMemoEditorForm", "TPageControl", "TTabSheet",
-                                         "TToolBar",          "TToolButton",  "TButton"};
+                                         "TToolBar",          "TToolButton",  "TButton",
+                                         "TSImageList"};
   return classes;
 }
 
@@ -54,9 +55,12 @@ std::string FormatTag(const TfrxFormat& Format, const std::string& LocaleSeparat
           tag += c;
       return tag;
     }
-    case fkDateTime: return " #d" + Format.FormatStr();
-    case fkBoolean: return " #b" + Format.FormatStr();
-    default: return std::string();
+    case fkDateTime:
+      return " #d" + Format.FormatStr();
+    case fkBoolean:
+      return " #b" + Format.FormatStr();
+    default:
+      return std::string();
   }
 }
 
@@ -66,7 +70,8 @@ std::string ExpressionInDelimiters(std::string Expression, const std::string& De
     Expression = Expression.substr(1, Expression.size() - 2);
   const size_t comma = Delimiters.find(',');
   const std::string open = Delimiters.substr(0, comma);
-  const std::string close = comma == std::string::npos ? std::string() : Delimiters.substr(comma + 1);
+  const std::string close =
+      comma == std::string::npos ? std::string() : Delimiters.substr(comma + 1);
   return open + Expression + close;
 }
 

@@ -140,9 +140,7 @@ bool tfrPictureProperty::Edit() {
   picture->Assign(copy.get());
   return true;
 }
-tfrPropertyAttributes tfrPictureProperty::GetAttributes() {
-  return PA(paDialog) | PA(paReadOnly);
-}
+tfrPropertyAttributes tfrPictureProperty::GetAttributes() { return PA(paDialog) | PA(paReadOnly); }
 std::string tfrPictureProperty::GetValue() {
   auto* picture = dynamic_cast<TPicture*>(GetObjValue());
   return frxGet(picture != nullptr && !picture->Empty() ? "prPict" : "prNotAssigned");
@@ -177,7 +175,8 @@ void tfrDataSetProperty::GetValues() {
   auto* self = dynamic_cast<TfrxDataSet*>(GetComponent());
   for (int i = 0; i < report->DataSets()->Count(); ++i) {
     TfrxDataSet* dataSet = report->DataSets()->Items(i).DataSet;
-    if (dataSet == nullptr || (self != nullptr && dataSet->UserName() == self->UserName())) continue;
+    if (dataSet == nullptr || (self != nullptr && dataSet->UserName() == self->UserName()))
+      continue;
     GetStrProc(dataSet->UserName());
   }
 }
@@ -233,9 +232,9 @@ tfrPropertyAttributes tfrBrushProperty::GetAttributes() {
 namespace {
 
 Qt::BrushStyle QtBrushStyle(int Ordinal) {
-  static const Qt::BrushStyle styles[] = {Qt::SolidPattern,  Qt::NoBrush,       Qt::HorPattern,
-                                          Qt::VerPattern,    Qt::FDiagPattern,  Qt::BDiagPattern,
-                                          Qt::CrossPattern,  Qt::DiagCrossPattern};
+  static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                          Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
+                                          Qt::CrossPattern, Qt::DiagCrossPattern};
   return Ordinal >= 0 && Ordinal < 8 ? styles[Ordinal] : Qt::NoBrush;
 }
 
@@ -453,8 +452,8 @@ std::vector<tfrMenuSwitch> tfrLineEditor::Switches() {
   std::vector<tfrMenuSwitch> s;
   if (EditedComponent()->InheritsFrom(TfrxLineView::StaticClass()))
     s.push_back(Switch("lvDiagonal", 0, &L::Diagonal, &L::SetDiagonal));
-  s.push_back(ModeSwitch("mvStretch", 1, &L::StretchMode, &L::SetStretchMode, smMaxHeight,
-                         smDontStretch));
+  s.push_back(
+      ModeSwitch("mvStretch", 1, &L::StretchMode, &L::SetStretchMode, smMaxHeight, smDontStretch));
   Append(s, TfrViewEditor::Switches());
   return s;
 }
@@ -480,17 +479,46 @@ std::vector<tfrMenuSwitch> tfrPictureEditor::Switches() {
   return s;
 }
 
+namespace {
+
+// Bands that stand on every page (or column) as a whole: they are never
+// split, and a page is never begun for them.
+bool IsPageBound(const TfrxBand* Band) {
+  return Band->InheritsFrom(TfrxPageHeader::StaticClass()) ||
+         Band->InheritsFrom(TfrxPageFooter::StaticClass()) ||
+         Band->InheritsFrom(TfrxColumnHeader::StaticClass()) ||
+         Band->InheritsFrom(TfrxColumnFooter::StaticClass());
+}
+
+}  // namespace
+
+bool tfrBandEditor::OffersSplit(const TfrxBand* Band) { return !IsPageBound(Band); }
+
+bool tfrBandEditor::OffersKeepChild(const TfrxBand* Band) {
+  // A header's child prints with its header on every page anyway.
+  return !Band->InheritsFrom(TfrxPageHeader::StaticClass()) &&
+         !Band->InheritsFrom(TfrxColumnHeader::StaticClass());
+}
+
+bool tfrBandEditor::OffersStartPage(const TfrxBand* Band) {
+  // A footer closes what stands above it on the same page.
+  return !IsPageBound(Band) && !Band->InheritsFrom(TfrxFooter::StaticClass()) &&
+         !Band->InheritsFrom(TfrxGroupFooter::StaticClass());
+}
+
 std::vector<tfrMenuSwitch> tfrBandEditor::Switches() {
   using B = TfrxBand;
   auto* band = As<TfrxBand>(EditedComponent());
   std::vector<tfrMenuSwitch> s;
   if (!band->Vertical()) {
     s.push_back(Switch("mvStretch", 10, &B::Stretched, &B::SetStretched));
-    s.push_back(Switch("bvSplit", 11, &B::AllowSplit, &B::SetAllowSplit));
-    s.push_back(Switch("bvKeepChild", 12, &B::KeepChild, &B::SetKeepChild));
+    if (OffersSplit(band)) s.push_back(Switch("bvSplit", 11, &B::AllowSplit, &B::SetAllowSplit));
+    if (OffersKeepChild(band))
+      s.push_back(Switch("bvKeepChild", 12, &B::KeepChild, &B::SetKeepChild));
   }
   s.push_back(Switch("bvPrintChild", 13, &B::PrintChildIfInvisible, &B::SetPrintChildIfInvisible));
-  s.push_back(Switch("bvStartPage", 14, &B::StartNewPage, &B::SetStartNewPage));
+  if (OffersStartPage(band))
+    s.push_back(Switch("bvStartPage", 14, &B::StartNewPage, &B::SetStartNewPage));
   return s;
 }
 
@@ -513,7 +541,8 @@ std::vector<tfrMenuSwitch> tfrDataBandEditor::Switches() {
 
 std::vector<tfrMenuSwitch> tfrHeaderEditor::Switches() {
   std::vector<tfrMenuSwitch> s = tfrBandEditor::Switches();
-  s.push_back(Switch("bvReprint", 0, &TfrxHeader::ReprintOnNewPage, &TfrxHeader::SetReprintOnNewPage));
+  s.push_back(
+      Switch("bvReprint", 0, &TfrxHeader::ReprintOnNewPage, &TfrxHeader::SetReprintOnNewPage));
   return s;
 }
 
@@ -541,8 +570,7 @@ std::vector<tfrMenuSwitch> tfrGroupHeaderEditor::Switches() {
   s.push_back(Switch("bvReprint", 1, &G::ReprintOnNewPage, &G::SetReprintOnNewPage));
   s.push_back(Switch("bvDrillDown", 2, &G::DrillDown, &G::SetDrillDown));
   // Numbering pages anew only makes sense on a new page.
-  s.push_back({"bvResetPageNo", 3,
-               [](TfrxComponent* c) { return As<G>(c)->ResetPageNumbers(); },
+  s.push_back({"bvResetPageNo", 3, [](TfrxComponent* c) { return As<G>(c)->ResetPageNumbers(); },
                [](TfrxComponent* c, bool v) {
                  As<G>(c)->SetResetPageNumbers(v);
                  if (v) As<G>(c)->SetStartNewPage(true);
@@ -555,6 +583,12 @@ std::vector<tfrMenuSwitch> tfrColumnHeaderEditor::Switches() {
 }
 
 bool tfrDialogControlEditor::Edit() { RaiseNotImplementedYet(); }
+
+bool tfrSubreportEditor::Edit() {
+  auto* host = dynamic_cast<tfrEditorHost*>(Designer());
+  TfrxReportPage* page = As<TfrxSubreport>(EditedComponent())->Page();
+  return host != nullptr && page != nullptr && host->ShowPage(page);
+}
 
 std::vector<tfrMenuSwitch> tfrSubreportEditor::Switches() {
   return {Switch("srParent", 0, &TfrxSubreport::PrintOnParent, &TfrxSubreport::SetPrintOnParent)};

@@ -13,6 +13,8 @@
 #include "dbui/forms/designer/designer_registries.h"
 #include "dbui/forms/designer/property_editors.h"
 
+class TfrxBand;
+
 class TfrxComponent;
 
 // The brush styles an owner-drawn brush row shows.
@@ -199,6 +201,11 @@ class tfrBandEditor : public tfrSwitchesEditor {
   KALO_CLASS(tfrBandEditor, tfrSwitchesEditor)
  public:
   std::vector<tfrMenuSwitch> Switches() override;
+  // Whether the band's menu offers "bvSplit", "bvKeepChild" and
+  // "bvStartPage" (docs/decisions/report-designer.md names the bands).
+  static bool OffersSplit(const TfrxBand* Band);
+  static bool OffersKeepChild(const TfrxBand* Band);
+  static bool OffersStartPage(const TfrxBand* Band);
 };
 
 class tfrDataBandEditor : public tfrBandEditor {
@@ -263,7 +270,9 @@ class tfrDialogControlEditor : public tfrComponentEditor {
 class tfrSubreportEditor : public tfrSwitchesEditor {
   KALO_CLASS(tfrSubreportEditor, tfrSwitchesEditor)
  public:
-  bool Edit() override { return false; }
+  // The designer shows the subreport's page; false without a designer
+  // that can, or without a page.
+  bool Edit() override;
   bool HasEditor() override { return true; }
   std::vector<tfrMenuSwitch> Switches() override;
 };

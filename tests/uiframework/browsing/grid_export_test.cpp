@@ -7,6 +7,9 @@
 #include "platform/os/clipboard.h"
 #include "platform/os/codepage.h"
 #include "tests/support/array_dataset.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/office_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -61,6 +64,58 @@ TEST_F(GridExportTest, TheClipboardGetsTabSeparatedRowsUnderTheCaption) {
   EXPECT_EQ(clip, golden + '\0');
   // The grid stands on the record it stood on.
   EXPECT_EQ(ds_->RecNo(), 2);
+}
+
+// Data that a spreadsheet would take for a formula, a number or a cell
+// break, copied and read back: the text by Python's csv reader (every row
+// as long as the titles, each value whole), the HTML by LibreOffice (texts
+// stay the texts they are; the number column stays a number).
+TEST_F(GridExportTest, DataPastedIntoASpreadsheetStaysTheTextItIs) {
+  const std::vector<std::string> notes = {
+      "=СУММ(A1)", "0123456",       "+7 900",        "-",
+      "@дом",      "с\tтабуляцией", "две\r\nстроки", "\"Гранд\" & <отель>"};
+  std::vector<std::vector<Variant>> rows;
+  for (size_t i = 0; i < notes.size(); ++i)
+    rows.push_back(
+        {Variant(i == 1 ? "0101" : "Гость"), Variant(static_cast<int>(i)), Variant(notes[i])});
+  Rows(rows);
+  CopyToClipboard(Grid({0, 1, 2}), nullptr);
+  std::string text, html;
+  ASSERT_TRUE(os::CurrentClipboard()->Get(os::kClipboardText, &text));
+  ASSERT_TRUE(os::CurrentClipboard()->Get(os::kClipboardHtml, &html));
+  text.pop_back();  // the zero byte
+
+  TempDir dir;
+  testsupport::WriteFile(dir / "copy.txt", os::Cp1251ToUtf8(text));
+  const std::string parsed = testsupport::ProgramOutput(
+      {"/usr/bin/python3", "-c",
+       "import csv, sys\n"
+       "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), "
+       "delimiter='\\t'):\n"
+       "    print(len(row), repr(row[-1]))\n",
+       dir / "copy.txt"});
+  std::string expected = "2 'Гости'\n3 'Заметка'\n";
+  for (const std::string& note : notes) {
+    std::string shown;
+    for (char c : note)
+      shown += c == '\t' ? "\\t" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+    expected += "3 '" + shown + "'\n";
+  }
+  EXPECT_EQ(parsed, os::Cp1251ToUtf8(expected));
+
+  testsupport::WriteFile(dir / "copy.html", html);
+  const std::string cells = testsupport::WorkbookCells(
+      testsupport::ConvertWithOffice(dir / "copy.html", "xls", dir.path(), "HTML (StarCalc)"));
+  std::string table = "\tГости\t\nФамилия\tНомер\tЗаметка\n";
+  for (size_t i = 0; i < notes.size(); ++i) {
+    std::string note = notes[i];
+    // HTML has no tab of its own; a line break stays one.
+    if (i == 5) note = "с табуляцией";
+    if (i == 6) note = "две\nстроки";
+    table +=
+        std::string(i == 1 ? "0101" : "Гость") + "\t" + std::to_string(i) + ".0\t" + note + "\n";
+  }
+  EXPECT_EQ(cells, os::Cp1251ToUtf8(table));
 }
 
 TEST_F(GridExportTest, OneColumnAndAnEmptyDataSet) {

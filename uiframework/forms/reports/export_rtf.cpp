@@ -1,7 +1,5 @@
 #include "uiframework/forms/reports/export_rtf.h"
 
-#include <cmath>
-
 #include "lib/markup/print_parser.h"
 #include "lib/rtf/rtf_render.h"
 #include "platform/classes/handle_stream.h"
@@ -20,26 +18,10 @@ bool tRTFExport::ImportChar(const std::string& Text) {
   });
 }
 
-namespace {
-
-constexpr double kA4Width = 210, kA4Height = 297;  // millimetres
-
-// The dots of Millimetres at Resolution dots per inch, rounded up so that
-// the page the render adds its margins to is not a millimetre short.
-int32_t DotsOf(double Millimetres, int32_t Resolution) {
-  return static_cast<int32_t>(std::ceil(Millimetres / 25.4 * Resolution));
-}
-
-}  // namespace
-
 void ExportToRTF(TStream& Stream, const std::string& RtfFile) {
   auto* render = new tRTFRender;
-  render->ResolutionX = render->ResolutionY = 300;
   // What a word processor opens is an A4 page with the render's margins.
-  render->PixWidth =
-      DotsOf(kA4Width - render->MarginLeft - render->MarginRight, render->ResolutionX);
-  render->PixHeight =
-      DotsOf(kA4Height - render->MarginTop - render->MarginBottom, render->ResolutionY);
+  render->UseA4Page(300);
   tRTFExport target(render);
   target.ImportStream(&Stream);
   target.Render()->SaveToFile(RtfFile);

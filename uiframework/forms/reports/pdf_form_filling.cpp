@@ -7,7 +7,9 @@
 #include <QXmlStreamReader>
 #include <map>
 #include <memory>
+#include <set>
 
+#include "uiframework/forms/reports/pdf_font_subset.h"
 #include "uiframework/reports/pdf_template.h"
 
 namespace {
@@ -41,6 +43,7 @@ int FillPdfForm(const std::string& TemplateUtf8, const std::string& ResultUtf8,
   std::unique_ptr<Poppler::Document> doc =
       Poppler::Document::load(QString::fromStdString(TemplateUtf8));
   if (doc == nullptr || doc->isLocked()) return 1;
+  std::set<char32_t> filled;
   for (int i = 0; i < doc->numPages(); ++i) {
     std::unique_ptr<Poppler::Page> page = doc->page(i);
     if (page == nullptr) continue;
@@ -48,14 +51,21 @@ int FillPdfForm(const std::string& TemplateUtf8, const std::string& ResultUtf8,
       if (field->type() != Poppler::FormField::FormText) continue;
       auto it = values.find(field->fullyQualifiedName());
       if (it == values.end()) it = values.find(field->name());
-      if (it != values.end())
-        static_cast<Poppler::FormFieldText*>(field.get())->setText(it->second);
+      if (it == values.end()) continue;
+      static_cast<Poppler::FormFieldText*>(field.get())->setText(it->second);
+      for (char32_t c : it->second.toUcs4()) filled.insert(c);
     }
   }
+  // poppler's own output goes beside the result, to be written again with
+  // its added fonts cut down.
+  const std::string filledUtf8 = ResultUtf8 + ".filled";
   std::unique_ptr<Poppler::PDFConverter> converter = doc->pdfConverter();
-  converter->setOutputFileName(QString::fromStdString(ResultUtf8));
+  converter->setOutputFileName(QString::fromStdString(filledUtf8));
   converter->setPDFOptions(converter->pdfOptions() | Poppler::PDFConverter::WithChanges);
-  if (!converter->convert()) {
+  const bool written =
+      converter->convert() && WritePdfWithFontSubsets(filledUtf8, ResultUtf8, filled);
+  QFile::remove(QString::fromStdString(filledUtf8));
+  if (!written) {
     QFile::remove(QString::fromStdString(ResultUtf8));
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "core/refs/event_router.h"
 #include "core/sys/message_box.h"
 #include "descriptions/components/component_utils.h"
+#include "lib/rtf/text_render.h"
 #include "platform/classes/actions.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
@@ -131,7 +132,14 @@ void TEditorHandler::Print() {
     return;
   }
   const std::vector<std::string> lines = memo_->OemLines();
-  for (const std::string& line : lines) target->Import(ansi_ ? os::OemToAnsi(line) : line, !ansi_);
+  if (preview_->Visible() && dynamic_cast<tWinClipExport*>(target) != nullptr) {
+    // The clipboard of the preview takes what the pages show, not the
+    // print markup behind them.
+    target->Import(PrintMarkupText(lines), true);
+  } else {
+    for (const std::string& line : lines)
+      target->Import(ansi_ ? os::OemToAnsi(line) : line, !ansi_);
+  }
   target->CloseImport(this);
 }
 
@@ -152,8 +160,7 @@ void TEditorHandler::hnd_ExportToRTF(TComEvent& event) {
   if (!data->FileName.empty()) adapter_->ExportToRTF(data->FileName);
 }
 
-TForm* OpenTextFile(const std::string& FileName, const std::string& Caption, bool Show,
-                    bool Ansi) {
+TForm* OpenTextFile(const std::string& FileName, const std::string& Caption, bool Show, bool Ansi) {
   bool filtered = true;
   const bool preview = TryGetDefaults("ИспФильтр", &filtered) && !filtered;
   Owned<TForm> form = MakeOwned<TForm>(nullptr);
@@ -166,7 +173,8 @@ TForm* OpenTextFile(const std::string& FileName, const std::string& Caption, boo
   form->SetBounds(0, 0, 800, 560);
   AssignTextEditorSource(frame, FileName, false);
   if (Show) {
-    if (Application()->MainForm() != nullptr) Application()->MainForm()->InsertComponent(form.get());
+    if (Application()->MainForm() != nullptr)
+      Application()->MainForm()->InsertComponent(form.get());
     MakeFormDockable(form.get());
     TDesktopsContainer* container = nullptr;
     if (TryGetDesktopsContainer(container)) PlaceOnNewDesktop(form.get(), Caption);

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "core/sys/resources.h"
 #include "dbui/forms/designer/format_editor.h"
@@ -146,6 +147,16 @@ TEST_F(CellDialogs, MemoTextIsSavedOnOkOnlyWithTheFormatInsertedInTheBrackets) {
                         EXPECT_EQ(cancelB->Top() + cancelB->Height(), form->ClientHeight() - 4);
                         EXPECT_EQ(ok->Left() + ok->Width(), cancelB->Left() - 4);
                         EXPECT_EQ(pages->Height(), ok->Top() - 4);
+                        // The tool bar shows the pictures named like its buttons, the
+                        // captions as their tips.
+                        for (const char* name : {"LocalFormatB", "WordWrapB"}) {
+                          auto* button = Part<TToolButton>(form, name)->WidgetAs<QToolButton>();
+                          EXPECT_FALSE(button->icon().isNull()) << name;
+                          EXPECT_TRUE(button->text().isEmpty()) << name;
+                          EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+                          EXPECT_EQ(FromQString(button->toolTip()),
+                                    Part<TToolButton>(form, name)->Hint());
+                        }
                         Save(shown, dir_ / "memo_editor.png");
                         // Word wrap keeps the text.
                         Part<TToolButton>(form, "WordWrapB")->SetDown(true);
@@ -222,7 +233,8 @@ TEST_F(CellDialogs, AggregateDialogBuildsTheAggregateText) {
       {"COUNT", "MasterData1", "", true, false, "COUNT(MasterData1,1)"},
       {"COUNT", "MasterData1", "", false, false, "COUNT(MasterData1)"},
       {"MAX", "", "", true, true, "MAX(<Sales.\"Amount\">)"},
-      {"AVG", "Detail", "<Sales.\"Amount\"> * 2", true, true, "AVG(<Sales.\"Amount\"> * 2,Detail,3)"},
+      {"AVG", "Detail", "<Sales.\"Amount\"> * 2", true, true,
+       "AVG(<Sales.\"Amount\"> * 2,Detail,3)"},
   };
   for (const Case& c : cases) {
     Part<TComboBox>(&form, "FunctionCB")->SetText(c.function);
@@ -285,8 +297,7 @@ TEST_F(CellDialogs, AMissingComponentIsNamedByItsPlace) {
       "  object OkB: TButton\n  end\n"
       "end\n");
   RegisterModuleResource(TarqksFormsModule(), RT_RCDATA, kFormatEditorForm,
-                         std::string_view(broken->Memory(),
-                                          static_cast<size_t>(broken->Size())));
+                         std::string_view(broken->Memory(), static_cast<size_t>(broken->Size())));
   EXPECT_EQ(ErrorText<EInvalidComponentReference>([] { TfrFormatEditorForm form; }),
             "Ссылка на компонент не установлена. Индекс в списке: 1.");
   RegisterModuleResource(TarqksFormsModule(), RT_RCDATA, kFormatEditorForm, original);

@@ -17,6 +17,7 @@
 #include "core/sys/message_box.h"
 #include "dbui/datasets/mdb_table.h"
 #include "dbui/forms/designer/design_ruler.h"
+#include "dbui/forms/designer/designer_registries.h"
 #include "dbui/forms/designer/merges_datasets.h"
 #include "dbui/forms/designer/merges_visualiser.h"
 #include "dbui/reportsupp/design_report.h"
@@ -31,6 +32,7 @@
 #include "platform/widgets/reportpack/frx_engine.h"
 #include "platform/widgets/reportpack/frx_preview.h"
 #include "platform/widgets/reportpack/frx_report.h"
+#include "platform/widgets/reportpack/frx_views.h"
 #include "platform/widgets/reportpack/frx_xml.h"
 #include "platform/widgets/tb_items.h"
 #include "platform/widgets/views.h"
@@ -195,6 +197,36 @@ TEST_F(DesignerFormTest, TheReportComesOnTabsAndTheSurfaceOnce) {
   auto* dataOnly = new TfrxReport(nullptr);
   new TfrxDataPage(dataOnly);
   EXPECT_EQ(ErrorText([&] { designer_->SetReport(dataOnly); }), _SNoSections);
+}
+
+// The subreport's editor shows the subreport's page, its tab chosen; a
+// subreport without a page, or an editor without a designer, changes nothing.
+TEST_F(DesignerFormTest, TheSubreportsEditShowsItsPage) {
+  TfrxReport* report = tDesignerFormHandler::CreateSimpleReport();
+  auto* inner = new TfrxReportPage(report);
+  inner->SetName("Page2");
+  auto* sub = new TfrxSubreport(report->Pages(1)->FindObject("ReportTitle1"));
+  sub->SetName("Subreport1");
+  sub->SetPage(inner);
+  auto* empty = new TfrxSubreport(report->Pages(1)->FindObject("ReportTitle1"));
+  empty->SetName("Subreport2");
+  designer_->SetReport(report);
+  ASSERT_EQ(designer_->Sections()->Tabs()->Count(), 2);
+  EXPECT_EQ(designer_->Sections()->Tabs()->Get(1), "Subreport1");
+  TPopupMenu menu(nullptr);
+  auto alone = frxComponentEditors()->GetComponentEditor(sub, nullptr, &menu);
+  EXPECT_TRUE(alone->HasEditor());
+  EXPECT_FALSE(alone->Edit());
+  EXPECT_EQ(designer_->CurrentPage(), report->Pages(1));
+  auto editor = frxComponentEditors()->GetComponentEditor(sub, designer_, &menu);
+  EXPECT_TRUE(editor->Edit());
+  EXPECT_EQ(designer_->CurrentPage(), inner);
+  EXPECT_EQ(designer_->Sections()->TabIndex(), 1);
+  EXPECT_EQ(designer_->Workspace()->Page(), inner);
+  EXPECT_NE(std::find(designer_->Objects().begin(), designer_->Objects().end(), inner),
+            designer_->Objects().end());
+  EXPECT_FALSE(frxComponentEditors()->GetComponentEditor(empty, designer_, &menu)->Edit());
+  EXPECT_EQ(designer_->CurrentPage(), inner);
 }
 
 TEST_F(DesignerFormTest, BandsByCommandWithTheirEnablingRules) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <filesystem>
+#include <set>
 
 #include "dbui/forms/designer/designer_registries.h"
 #include "dbui/forms/designer/property_list.h"
@@ -112,6 +113,46 @@ TEST_F(ObjectDialogsTest, BandAndGroupEditorsOpenTheirDialogs) {
   EXPECT_TRUE(group->Edit());
   EXPECT_EQ(groupBand->Condition(), "Guests.\"ID\"");
   EXPECT_TRUE(groupBand->KeepTogether());
+}
+
+// The band menus offer a page split, keeping the child and a new page only
+// where they mean something, one band class a row (the page footer's and the
+// column bands' and overlay's menus have entries of their own only).
+TEST_F(ObjectDialogsTest, BandMenusOfferTheSwitchesTheirBandsCanUse) {
+  struct Row {
+    TfrxBand* Band;
+    bool Split, KeepChild, StartPage;
+  };
+  auto* page = report_->FindObject("Page1");
+  const std::vector<Row> rows = {
+      {new TfrxReportTitle(page), true, true, true},
+      {new TfrxReportSummary(page), true, true, true},
+      {new TfrxPageHeader(page), false, false, false},
+      {new TfrxHeader(page), true, true, true},
+      {new TfrxFooter(page), true, true, false},
+      {new TfrxMasterData(page), true, true, true},
+      {new TfrxDetailData(page), true, true, true},
+      {new TfrxSubdetailData(page), true, true, true},
+      {new TfrxDataBand4(page), true, true, true},
+      {new TfrxDataBand5(page), true, true, true},
+      {new TfrxDataBand6(page), true, true, true},
+      {new TfrxGroupHeader(page), true, true, true},
+      {new TfrxGroupFooter(page), true, true, false},
+      {new TfrxChild(page), true, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Band->ClassName());
+    TPopupMenu menu(nullptr);
+    auto editor = frxComponentEditors()->GetComponentEditor(row.Band, nullptr, &menu);
+    ASSERT_NE(editor, nullptr);
+    editor->GetMenuItems();
+    std::set<int> tags;
+    for (int i = 0; i < menu.Items()->Count(); ++i) tags.insert(menu.Items()->Items(i)->Tag());
+    EXPECT_EQ(tags.count(11) == 1, row.Split);
+    EXPECT_EQ(tags.count(12) == 1, row.KeepChild);
+    EXPECT_EQ(tags.count(14) == 1, row.StartPage);
+    EXPECT_EQ(tags.count(13), 1u) << "the child's printing is always offered";
+  }
 }
 
 TEST_F(ObjectDialogsTest, LinesAndPictures) {

@@ -14,12 +14,14 @@
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/os/clipboard.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/qt_text.h"
-#include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_shot.h"
+#include "tests/uiframework/forms/reports/demo_guest_list_stream.h"
+#include "tests/uiframework/forms/text/forms_library_fixture.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/forms/forms_install.h"
@@ -28,6 +30,7 @@
 #include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/forms/text/srva_dialogs.h"
 #include "uiframework/forms/text/syntax_memo.h"
+#include "uiframework/reports/export_master.h"
 
 namespace {
 
@@ -94,11 +97,15 @@ TEST_F(TextEditorTest, TextsKeepTheirCodePageAndRefuseWhatItCannotHold) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ToQString(ch));
     QApplication::sendEvent(memo->Edit(), &press);
   }
-  EXPECT_EQ(memo->TextBytes(), "\x86\xF1" "1");
+  EXPECT_EQ(memo->TextBytes(),
+            "\x86\xF1"
+            "1");
   // A character outside 866 is refused at typing...
   QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x20AC)));
   QApplication::sendEvent(memo->Edit(), &euro);
-  EXPECT_EQ(memo->TextBytes(), "\x86\xF1" "1");
+  EXPECT_EQ(memo->TextBytes(),
+            "\x86\xF1"
+            "1");
   // ...and never written silently.
   memo->Edit()->insertPlainText(QString(QChar(0x20AC)));
   EXPECT_THROW(memo->TextBytes(), EConvertError);
@@ -124,8 +131,8 @@ TEST_F(TextEditorTest, FindNextAfterReplaceRepeatsTheReplacingSearch) {
   WindowShot(replace->Controls().Form, "replace_dialog.png");
   replace->SetFindText("комната");
   replace->SetReplaceText("номер");
-  replace->Replace(false);  // the first one selected
-  replace->Replace(false);  // replaced; the next selected
+  replace->Replace(false);       // the first one selected
+  replace->Replace(false);       // replaced; the next selected
   Run(frame.get(), "FindNext");  // replaces again
   EXPECT_EQ(memo->TextBytes(), "номер 1, номер 2, комната 3");
   // After Find, find next only searches.
@@ -168,6 +175,43 @@ TEST_F(TextEditorTest, AStreamAssignedWhileThePreviewShowsRefreshesIt) {
   EXPECT_TRUE(Memo(frame.get())->Visible());
   Run(frame.get(), "Action_View");
   EXPECT_TRUE(Preview(frame.get())->Visible());
+}
+
+// "Печать" of the preview onto the clipboard: the pages' text (the demo
+// guest list with its embedded photos), not the print markup.
+TEST_F(TextEditorTest, ThePreviewsClipboardGetsThePagesTextNotTheirMarkup) {
+  Owned<TFrame> frame(BuildTextEditor(false, true));
+  TMemoryStream stream;
+  const std::string rpt = DemoGuestListStream();
+  stream.WriteBuffer(rpt.data(), int32_t(rpt.size()));
+  stream.SetPosition(0);
+  AssignTextEditorSource(frame.get(), &stream, true);
+  ASSERT_TRUE(Preview(frame.get())->Visible());
+  RegisterExportCreator(&CreateStandardExports);
+  std::vector<std::string> offered;
+  ExportMenuProc = [&offered](const std::vector<std::string>& Captions) {
+    offered = Captions;
+    return static_cast<int>(std::find(Captions.begin(), Captions.end(), "Буфер обмена &Windows") -
+                            Captions.begin());
+  };
+  Run(frame.get(), "Action_Print");
+  ExportMenuProc = nullptr;
+  FreeExpMaster();
+  ASSERT_NE(std::find(offered.begin(), offered.end(), "Буфер обмена &Windows"), offered.end());
+  std::string text;
+  ASSERT_TRUE(os::CurrentClipboard()->Get(os::kClipboardText, &text));
+  EXPECT_EQ(text.find('#'), std::string::npos);
+  EXPECT_EQ(text.find("BIN"), std::string::npos);
+  // The table's lines as the pages show them, blanks at their ends cut;
+  // the title stands right of the photo, as on the page.
+  EXPECT_EQ(text.rfind("         Список гостей\r\n  № Фамилия", 0), 0u) << text;
+  for (const char* line :
+       {"\r\n  № Фамилия          Имя\r\n  1 Иванов          Пётр\r\n"
+        "    с 03/03/2026, ночей:  2, цена:   2500.50\r\n",
+        "\r\n                      Страница   2\r\n",
+        "\r\n  3 Сидоров         Олег\r\n    с 11/03/2026, ночей:  1, цена:   3200.00\r\n"
+        "Файл GUESTLIST.RPT\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 }  // namespace

@@ -375,6 +375,26 @@ void TARGridRep::PaintBand(int32_t Band) {
   if (from < bandClip.Right && bandClip.Bottom > bandClip.Top)
     p.fillRect(QRect(from, bandClip.Top, bandClip.Right - from, bandClip.Bottom - bandClip.Top),
                ToQColor(Color()));
+  if (DesignOutlines) PaintDesignOutlines(Band);
+}
+
+void TARGridRep::PaintDesignOutlines(int32_t Band) {
+  const TRect bandClip = BandClipRect(Band);
+  if (bandClip.Bottom <= bandClip.Top) return;
+  QPainter& p = Canvas()->Painter();
+  p.save();
+  p.setClipRect(ToQRect(bandClip));
+  const TRect band = BandRect(Band);
+  p.setPen(QPen(QColor(0xD0, 0xD0, 0xD0), 1));
+  p.drawLine(bandClip.Left, band.Bottom - 1, bandClip.Right, band.Bottom - 1);
+  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
+  TARBand* cells = rep_->GetBand(Band);
+  for (int32_t c = 0; c < cells->CellCount(); ++c) {
+    const TRect cell = CellRect(Band, c);
+    if (IsEmptyRect(cell)) continue;
+    p.drawRect(QRect(cell.Left, cell.Top, cell.Right - cell.Left - 1, cell.Bottom - cell.Top - 2));
+  }
+  p.restore();
 }
 
 void TARGridRep::PaintBandTitle(int32_t Band) {

@@ -114,6 +114,10 @@ class TARGridRep : public TCustomControl {
   TARRepOptions Options = 0;
   // Stored with the grid; they change nothing in its drawing.
   bool ShowRightMargin = false, ShowHiddenItems = false, ShowPrintProgress = true;
+  // Marks for a designer, never part of the report: each cell outlined by
+  // a dotted line and each band closed by a light line, so cells without
+  // frame lines and empty bands can be seen and hit.
+  bool DesignOutlines = false;
   int32_t Columns = 1;
 
   // ---- current cell and selection
@@ -187,6 +191,7 @@ class TARGridRep : public TCustomControl {
   void BoundsChanged() override;
   // Painting one band into the canvas in use.
   void PaintBand(int32_t Band);
+  void PaintDesignOutlines(int32_t Band);
   // The selected cells in the order they were selected.
   TAIList selList_{"TARGridRep SelList"};
 

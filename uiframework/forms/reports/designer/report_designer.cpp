@@ -331,6 +331,9 @@ void tReportDesigner::BuildReportForm() {
     form->SetName("");
     form->Designer = this;
     EditGrid = As<TAREditRep>(FindComponentByName(form, "AREditRep1", true));
+    // Cells have no frame lines and many fields print blanks: the grid
+    // outlines each cell and band so the report's layout can be seen.
+    EditGrid->DesignOutlines = true;
     EditGrid->OnResizeCell = TARResizeCellEvent::Bind<&tReportDesigner::OnEditRepResizeCell>(this);
     EditGrid->SetOnDblClick(TNotifyEvent::Bind<&tReportDesigner::on_GridDblClick>(this));
     const std::pair<const char*, TComEventHandler> lineCommands[] = {

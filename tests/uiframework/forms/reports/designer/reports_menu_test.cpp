@@ -9,9 +9,14 @@
 
 #include "core/bus/bus.h"
 #include "platform/classes/actions.h"
+#include "platform/classes/component_text.h"
+#include "platform/classes/handle_stream.h"
 #include "platform/classes/memory_stream.h"
+#include "platform/os/codepage.h"
 #include "platform/widgets/menus.h"
 #include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/demo_root.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/tabbed_desktops.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/reports/report_fixture.h"
@@ -206,6 +211,98 @@ TEST_F(ReportsMenu, ReportsOpenFromAFileAndFromTheStorage) {
   menu->DoActionExecute("Reports_RWF_OpenFromStorage");
   EXPECT_EQ(Windows(), 4) << "another kind opens nothing";
   TEvent_AuthConnection out{&hotel.connection};
+  SendEvent(GetAppEventList(), kEvUserLoggedOut, &out);
+}
+
+// A demo report (its stored text form) as the binary report file the
+// program reads.
+std::string DemoReportBytes(const std::string& Name) {
+  const std::string form = os::Utf8ToCp1251(testsupport::ReadFile(
+      std::string(KALO_RESOURCES_DIR) + "/kalo-app/DEMOWRW/" + Name + ".RWF.component"));
+  TMemoryStream text, binary;
+  text.Write(form.data(), static_cast<int32_t>(form.size()));
+  text.SetPosition(0);
+  ObjectTextToBinary(text, binary);
+  std::string bytes(static_cast<size_t>(binary.Size()), '\0');
+  binary.SetPosition(0);
+  binary.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+// How many pixels of the grid's picture along the rectangle's left edge
+// are the outline's grey.
+int OutlinePixels(const QImage& Picture, const TRect& Cell) {
+  int grey = 0;
+  for (int y = Cell.Top; y < Cell.Bottom - 1; ++y)
+    if (Picture.pixelColor(Cell.Left, y) == QColor(0x80, 0x80, 0x80)) ++grey;
+  return grey;
+}
+
+// The demo's reports through the menu, from a file and from the storage,
+// over the demo database: a band for every print line, a cell for every
+// field, and every cell outlined on the surface, though the cells have no
+// frame lines.
+TEST_F(ReportsMenu, TheDemosReportsShowTheirBandsAndFieldsFromAFileAndFromTheStorage) {
+  Storage storage;
+  Owned<TReportsMenu> menu = MakeOwned<TReportsMenu>();
+  reporttest::TestDb demo(&DemoSchema);
+  LogIn(&demo.connection);
+  TempDir dir;
+  static std::string answer;
+  answer = dir.path() + "/SPIS_GR_IG.RWF";
+  testsupport::WriteFile(answer, DemoReportBytes("SPIS_GR_IG"));
+  OpenSaveDialogProc = [](TOpenSaveDialog& d) {
+    d.FileName = answer;
+    return true;
+  };
+  menu->DoActionExecute("Reports_RWF_Open");
+  ASSERT_EQ(Windows(), 1);
+  storage.bytes = DemoReportBytes("SPIS_GR_RF");
+  storage.kind = 3;
+  menu->DoActionExecute("Reports_RWF_OpenFromStorage");
+  ASSERT_EQ(Windows(), 2);
+
+  for (int d = 0; d < container_->GetDesktopCount(); ++d) {
+    auto* form = dynamic_cast<TReportDesignerForm*>(container_->GetDesktops(d)->GetWindows()[0]);
+    ASSERT_NE(form, nullptr);
+    container_->SetActiveDesktop(container_->GetDesktops(d));
+    TAREditRep* grid = form->Designer->EditGrid;
+    tFSCol* report = form->Designer->Report;
+    SCOPED_TRACE(form->Caption());
+    ASSERT_GT(report->Count(), 1);
+    ASSERT_EQ(grid->GetBandCount(), report->Count());
+    int fields = 0;
+    for (int i = 0; i < report->Count(); ++i) {
+      EXPECT_EQ(grid->Rep()->GetBand(i)->CellCount(), report->Line(i)->Count());
+      fields += report->Line(i)->Count();
+    }
+    EXPECT_GT(fields, 5);
+    main_->SetBounds(0, 0, 1000, 600);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QImage picture = grid->Widget()->grab().toImage();
+    const std::string png = dir / ("designer_" + std::to_string(d) + ".png");
+    picture.save(QString::fromStdString(png));
+    QImage window(main_->Widget()->size(), QImage::Format_ARGB32);
+    window.fill(Qt::white);
+    main_->Widget()->render(&window);
+    window.save(QString::fromStdString(dir / ("designer_window_" + std::to_string(d) + ".png")));
+    if (const char* out = std::getenv("KALO_PNG_DIR"))
+      window.save(QString::fromStdString(std::string(out) + "/designer_window_" +
+                                         std::to_string(d) + ".png"));
+    // Every cell in sight is outlined.
+    int seen = 0;
+    for (int b = 0; b < grid->GetBandCount(); ++b)
+      for (int c = 0; c < grid->Rep()->GetBand(b)->CellCount(); ++c) {
+        const TRect cell = grid->CellRect(b, c);
+        if (cell.Right >= grid->ClientW() || cell.Bottom >= grid->ClientH() ||
+            cell.Bottom - cell.Top < 4)
+          continue;
+        ++seen;
+        EXPECT_GE(OutlinePixels(picture, cell), (cell.Bottom - cell.Top) / 4) << b << "/" << c;
+      }
+    EXPECT_GT(seen, 5);
+  }
+  TEvent_AuthConnection out{&demo.connection};
   SendEvent(GetAppEventList(), kEvUserLoggedOut, &out);
 }
 
