@@ -7,13 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "app/demo_database.h"
 #include "app/menus/registry_help_plugin.h"
@@ -25,6 +20,7 @@
 #include "platform/widgets/extctrls.h"
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
+#include "tests/support/standin_opener.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/browser/table_browser.h"
 
@@ -44,7 +40,7 @@ TFrame* HelpFrame(TTableBrowser* Browser) {
 
 // What the panel of a list looks like.
 struct Panel {
-  bool Found = false, AtTheRight = false, InTheBottomPanel = false, Shown = false;
+  bool Found = false, AtTheRight = false, InTheBottomPanel = false, Shown = false, Glyph = false;
   std::string Hint;
 };
 Panel PanelOf(TTableBrowser* Browser) {
@@ -55,25 +51,17 @@ Panel PanelOf(TTableBrowser* Browser) {
   panel.AtTheRight = frame->Align() == alRight;
   panel.InTheBottomPanel = frame->Parent() == Browser->BottomPanel();
   panel.Shown = frame->Visible() && frame->Widget()->isVisibleTo(Browser->Widget());
-  if (auto* button = As<TSpeedButton>(FindComponentByName(frame, "SpeedButton", true)))
+  if (auto* button = As<TSpeedButton>(FindComponentByName(frame, "SpeedButton", true))) {
     panel.Hint = button->Hint();
+    panel.Glyph = button->Glyph()->Width() == 16 && button->Glyph()->Height() == 16;
+  }
   return panel;
 }
 
 TEST_F(RegistryHelpPanel, TheRegistrationListsCarryItAndItsButtonOpensTheHelpFile) {
   const std::string kst = MakeDemo();
   TempDir out;
-  const std::string bin = out / "bin", opened = out / "opened.txt";
-  std::filesystem::create_directory(bin);
-  {
-    std::ofstream script(bin + "/xdg-open");
-    script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << opened << ".tmp'\nmv '" << opened
-           << ".tmp' '" << opened << "'\n";
-  }
-  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-  const std::string savedPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
-  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
-
+  StandInOpener opener;
   ProgramRun run;
   Panel foreign, citizens, guests;
   std::string helpFile, expectedHelp;
@@ -100,11 +88,8 @@ TEST_F(RegistryHelpPanel, TheRegistrationListsCarryItAndItsButtonOpensTheHelpFil
         return true;
       },
       [&] {
-        if (!std::filesystem::exists(opened)) return false;
-        std::ifstream in(opened);
-        std::stringstream text;
-        text << in.rdbuf();
-        helpFile = text.str();
+        if (!opener.Opened()) return false;
+        helpFile = opener.Arguments();
         click("Label_RegRF_ShowAll");
         return true;
       },
@@ -124,19 +109,18 @@ TEST_F(RegistryHelpPanel, TheRegistrationListsCarryItAndItsButtonOpensTheHelpFil
         return true;
       },
   };
-  const int code = run.Start({kst});
-  setenv("PATH", savedPath.c_str(), 1);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run.Start({kst}), 0);
   EXPECT_EQ(run.failures, std::vector<std::string>{});
   for (const auto& [name, panel] : {std::pair{"REGISTRY", &foreign}, {"REG_RF", &citizens}}) {
     EXPECT_TRUE(panel->Found) << name;
     EXPECT_TRUE(panel->AtTheRight) << name;
     EXPECT_TRUE(panel->InTheBottomPanel) << name;
     EXPECT_TRUE(panel->Shown) << name;
+    EXPECT_TRUE(panel->Glyph) << name << ": the action's image";
     EXPECT_EQ(panel->Hint, "Условные обозначения в списке регистраций") << name;
   }
   EXPECT_FALSE(guests.Found);
-  EXPECT_EQ(helpFile, expectedHelp + "\n");
+  EXPECT_EQ(helpFile, "1\n" + expectedHelp + "\n");
   ASSERT_FALSE(picture.isNull());
   EXPECT_TRUE(picture.save(QString::fromStdString(out / "registry_help_panel.png")));
   if (const char* keep = getenv("KALO_NOTES_PNG"))
