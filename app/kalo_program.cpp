@@ -8,6 +8,7 @@
 #include "app/demo_database.h"
 #include "app/exchange/export_commands.h"
 #include "app/exchange/export_package_setup.h"
+#include "app/menus/system_info_menu.h"
 #include "app/ocr/ocr_commands.h"
 #include "app/scripted_login.h"
 #include "app/workspace/help_file.h"
@@ -215,6 +216,10 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int KaloMain(int argc, char** argv) {
+  // The system report's second process writes its file and ends; it starts
+  // none of the program's parts.
+  if (argc == 4 && std::string(argv[1]) == kSystemReportArgument)
+    return WriteSystemReport(argv[2], argv[3]);
   StartCore();
   // Before the libraries, whose log-size watch passes every line on to it;
   // the file itself opens once the data root is known.

@@ -1,13 +1,13 @@
 #include "app/integrity/integrity_log.h"
 
-#include <memory>
-
-#include "guestdomain/common/log_writer.h"
+#include "core/streams/stream_routines.h"
+#include "lib/log/exception_report.h"
+#include "platform/classes/handle_stream.h"
 
 namespace {
 
-std::unique_ptr<TLogWriter>& Log() {
-  static std::unique_ptr<TLogWriter> log;
+Owned<TFileStream>& Log() {
+  static Owned<TFileStream> log;
   return log;
 }
 
@@ -15,22 +15,22 @@ std::unique_ptr<TLogWriter>& Log() {
 
 void OpenIntegrityLog(const std::string& Path) {
   CloseIntegrityLog();
-  const bool existed = CalcEndFile(Path) > 0;
-  auto log = std::make_unique<TLogWriter>(Path);
-  log->Open();
-  if (existed) log->Write("");
-  Log() = std::move(log);
+  Log() = OpenAppendedProtocol(Path);
 }
 
 void CloseIntegrityLog() {
-  std::unique_ptr<TLogWriter> log = std::move(Log());
-  if (log) log->Close();
+  // The exception writer goes with the stream.
+  Owned<TFileStream> log = std::move(Log());
 }
 
 bool IsIntegrityLogOpen() { return Log() != nullptr; }
 
+void LogWrite(const std::string& Text) {
+  if (Log()) Print(Log().get(), Text);
+}
+
 void LogWriteLine(const std::string& Text) {
-  if (Log()) Log()->Write(Text);
+  if (Log()) WriteLine(Log().get(), Text);
 }
 
 std::string CentreText(const std::string& Text, int Width) {

@@ -9,15 +9,19 @@
 #include "platform/rtl/format.h"
 
 // Opens Path for appending (creating it when missing); an existing file
-// first gets an empty line. A protocol already open is closed first.
-// Raises EOSError when the file cannot be opened or written.
+// first gets an empty line. While it is open, the messages of logged
+// exceptions are written into it as they are raised, so that a check that
+// fails leaves its reason in the protocol. A protocol already open is closed
+// first. Raises the file layer's errors when the file cannot be opened.
 void OpenIntegrityLog(const std::string& Path);
-// Closes the protocol; nothing happens when none is open. Raises EOSError
-// when the last bytes cannot be written.
+// Closes the protocol; nothing happens when none is open.
 void CloseIntegrityLog();
 // True while a protocol is open.
 bool IsIntegrityLogOpen();
 
+// Text without a line end; nothing when no protocol is open. Write errors
+// pass on.
+void LogWrite(const std::string& Text);
 // Each writes one line (Text plus CR LF); nothing when no protocol is open.
 void LogWriteLine(const std::string& Text);
 // Format's text of Pattern and Args as one line.

@@ -8,6 +8,8 @@
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/imglist.h"
+#include "platform/widgets/pictures.h"
 
 TShowRegistryHelpPlugin::TShowRegistryHelpPlugin(TTableBrowserConnector* Connector)
     : TTableBrowserPlugIn(Connector) {
@@ -18,6 +20,10 @@ TShowRegistryHelpPlugin::TShowRegistryHelpPlugin(TTableBrowserConnector* Connect
   frame->SetAlign(alRight);
   action_ = As<TAction>(FindComponentByName(frame, "Action_Help_RegistryDesignations", true));
   auto* button = As<TSpeedButton>(FindComponentByName(frame, "SpeedButton", true));
+  // The action's image, from the frame's image list, is the button's glyph.
+  auto* images = As<TImageList>(FindComponentByName(frame, "ImageList_RegistryHelp", true));
+  if (images != nullptr && action_->ImageIndex() >= 0)
+    button->Glyph()->SetImage(images->Image(action_->ImageIndex()));
   button->SetHint(action_->Hint());
   button->SetShowHint(true);
   button->SetOnClick(TNotifyEvent::Bind<&TShowRegistryHelpPlugin::ButtonClick>(this));

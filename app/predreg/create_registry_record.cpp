@@ -70,9 +70,7 @@ int32_t FirstFound(TCustomConnection* Connection, const std::string& Table, cons
 bool AcceptNonFiasAddress() {
   TComponent* frame = LoadComponent(nullptr, kAddressDialogFrame);
   Owned<TCustomForm> dialog(BuildSimpleDialogWithFrame(As<TControl>(frame), _SAddressCaption));
-  As<TButton>(FindComponentByName(dialog.get(), "AcceptButton", true))
-      ->SetCaption(_SAddressContinue);
-  As<TButton>(FindComponentByName(dialog.get(), "CancelButton", true))->SetCaption(_SAddressCheck);
+  NameDialogButtons(dialog.get(), _SAddressContinue, _SAddressCheck);
   TCustomForm* shown = dialog.get();
   SendEvent(GetAppEventList(), kEvCreateRegistryWindowShown, &shown);
   return dialog->ShowModal() == mrOk;

@@ -1,6 +1,7 @@
 #include "app/predreg/duplicate_selector.h"
 
 #include "app/cards/frame_choice.h"
+#include "app/predreg/creation_messages.h"
 #include "app/predreg/predreg_match.h"
 #include "app/records/dict_value_choice.h"
 #include "app/records/record_locks.h"
@@ -21,28 +22,9 @@
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/simple_dialog.h"
-#include "uiframework/forms/text_measure.h"
 #include "uiframework/requests/request_list.h"
 
 namespace {
-
-constexpr int32_t kButtonTextPadding = 32;
-constexpr int32_t kButtonGap = 6;
-
-// The dialog's two buttons get the creation's texts and room for them,
-// still flush right in their bar.
-void NameButtons(TCustomForm* Dialog) {
-  auto* accept = As<TButton>(FindComponentByName(Dialog, "AcceptButton", true));
-  auto* cancel = As<TButton>(FindComponentByName(Dialog, "CancelButton", true));
-  int32_t right = cancel->Left() + cancel->Width();
-  for (auto [button, caption] :
-       {std::pair{cancel, _SDuplicateBack}, {accept, _SDuplicateContinue}}) {
-    button->SetCaption(caption);
-    const int32_t width = GetTextWidth(button, caption) + kButtonTextPadding;
-    button->SetBounds(right - width, button->Top(), width, button->Height());
-    right -= width + kButtonGap;
-  }
-}
 
 int32_t KeyOf(const Variant& Value) {
   return Value.IsClear() || Value.IsNull() ? 0 : static_cast<int32_t>(Value.ToInt64());
@@ -73,7 +55,7 @@ bool TDuplicateRecordSelector::Select(const std::string& Table, const std::strin
   keyField_ = choice_->FieldName();
   choice_->RequestList()->SetRequestByName(kDuplicateCandidatesRequest,
                                            CreateRequest(connection_, Table, Limits));
-  NameButtons(dialog.get());
+  NameDialogButtons(dialog.get(), _SDuplicateContinue, _SDuplicateBack);
   data_->Append();
   data_->FieldByName(keyField_)->SetAsInteger(First);
   Prepare();

@@ -365,27 +365,17 @@ void DeleteDeveloperRoleContents(TMeridDB_Connection* Connection) {
   });
 }
 
-Owned<TFileStream> OpenProtocol(const std::string& FileName) {
-  Owned<TFileStream> stream(new TFileStream(
-      FileName, SFileExistsE(FileName) ? fmOpenReadWrite | fmShareDenyWrite : fmCreate));
-  stream->Seek(0, soEnd);
-  if (stream->Position() > 0) Line(stream.get());
-  return stream;
-}
-
 }  // namespace
 
 TSafetyRunResult RunAuthorizationSafetyChecks(TMeridDB_Connection* Connection,
                                               const std::string& FileName) {
   TSafetyRunResult run;
   if (Connection->GetAuthorization() == nullptr) return run;
-  Owned<TFileStream> protocol = OpenProtocol(FileName);
+  Owned<TFileStream> protocol = OpenAppendedProtocol(FileName);
   const TDateTime now = Now();
   Line(protocol.get(), Format("Протокол проверки целостности БД, связанной с санкционированием."
                               "\r\n%s, %s.",
                               LongDateText(now).c_str(), LongTimeText(now).c_str()));
-  // Freed with the stream.
-  new TExceptionsWriter(protocol.get());
   Owned<tProgress> progress =
       CreateProgressWindowDef("Контроль целостности таблиц санкционирования", "", true, 0);
   int done = 0;

@@ -4,9 +4,11 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/streams/stream_routines.h"
+#include "core/sys/files.h"
 #include "lib/log/stack_trace.h"
 #include "lib/progress/progress_events.h"
 #include "lib/progress/static_text.h"
+#include "platform/classes/handle_stream.h"
 #include "platform/classes/stream.h"
 #include "platform/os/process_info.h"
 #include "platform/rtl/format.h"
@@ -246,6 +248,15 @@ void TExceptionsWriter::hnd_PreRaise(TComEvent& event) {
   while (first < message.size() && blank(message[first])) ++first;
   WriteLine(stream_, std::string());
   WriteLine(stream_, WrapStaticTextEx(message.substr(first), 72, 2));
+}
+
+Owned<TFileStream> OpenAppendedProtocol(const std::string& FileName) {
+  Owned<TFileStream> stream(new TFileStream(
+      FileName, SFileExistsE(FileName) ? fmOpenReadWrite | fmShareDenyWrite : fmCreate));
+  stream->Seek(0, soEnd);
+  if (stream->Position() > 0) WriteLine(stream.get(), std::string());
+  new TExceptionsWriter(stream.get());  // freed with the stream
+  return stream;
 }
 
 void StartExceptionReports() {

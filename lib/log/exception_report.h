@@ -20,6 +20,7 @@
 #include "platform/rtl/exception.h"
 #include "platform/rtl/object.h"
 
+class TFileStream;
 class TStream;
 
 // Kinds of exception frames.
@@ -89,6 +90,12 @@ class TExceptionsWriter : public TSBaseClass {
  private:
   TStream* stream_;
 };
+
+// A text protocol that runs append to, its logged exceptions written into
+// it: FileName opened at its end (created when missing), an empty line
+// parting this run from the previous one when the file held any, and a
+// TExceptionsWriter on the stream. Raises the file layer's open errors.
+Owned<TFileStream> OpenAppendedProtocol(const std::string& FileName);
 
 // Nested starts and stops: the raise notifier, the extended logging
 // procedure and the core's location and context procedures.

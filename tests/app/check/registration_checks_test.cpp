@@ -1,7 +1,8 @@
 // The check mark of registrations over the demo tables: when the answers
 // of the last export justify a mark, when a mark may be cancelled, marking
 // and cancelling with their questions, the history kept, and a mark set at
-// another station locking and releasing the registration here.
+// another station locking and releasing the registration here; two stations
+// marking at once leave one active check.
 #include "app/check/registration_checks.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "app/records/linked_rows.h"
 #include "app/records/record_locks.h"
+#include "dblayer/startup/trans_man.h"
 #include "descriptions/db_const.h"
 #include "platform/rtl/date_time.h"
 #include "tests/app/cards/workspace_card_fixture.h"
@@ -238,6 +240,48 @@ TEST(RegistrationChecksOfStations, AMarkOfAnotherStationLocksAndItsCancelRelease
   ASSERT_EQ(supervisor.Join(), 0);
   EXPECT_FALSE(IsRegistrationChecked(db.Connection(), registration));
   EXPECT_FALSE(IsPersonChecked(db.Connection(), 10));
+}
+
+// Two supervisors mark the same registration at once: each has seen no
+// check before its question, both answer together, and the test inside the
+// transaction leaves one active check.
+TEST(RegistrationChecksOfStations, TwoStationsMarkingAtOnceLeaveOneActiveCheck) {
+  TempDir dir;
+  const std::string root = dir.path();
+  const auto station = [&root](const char* Name) {
+    return [&root, Name](ChildProcess& Self) {
+      Self.AwaitRelease();
+      EngineConnection db(root, DescribeCheckTables, Name, kFeatureKeyWithId);
+      UserPrivateCode = kSupervisor;
+      // A station waits for a table that the other's transaction holds.
+      TraStartWaitProc = [](bool, const std::string&, int32_t) { return true; };
+      ShownMessages restored;
+      // The question holds the station between its first look and its
+      // transaction until both stations stand there.
+      static ChildProcess* asking = nullptr;
+      asking = &Self;
+      MessageBoxWindowProc = [](const std::string&, int, int) {
+        asking->Ready();
+        asking->AwaitRelease();
+        return kMbResultOk;
+      };
+      MarkRegistrationChecked(db.Connection(), FirstKey(db.Connection(), "REGISTRY", "КодРегистр"),
+                              kVisa);
+      return 0;
+    };
+  };
+  ChildProcess first(station("ST2"));
+  ChildProcess second(station("ST3"));
+  EngineConnection db(root, DescribeCheckTables, "ST1", kFeatureKeyWithId);
+  const int32_t registration = FillRegistration(db.Connection()).Registration;
+  for (ChildProcess* child : {&first, &second}) child->Release();
+  ASSERT_TRUE(first.WaitReady());
+  ASSERT_TRUE(second.WaitReady());
+  for (ChildProcess* child : {&first, &second}) child->Release();
+  EXPECT_EQ(first.Join(), 0);
+  EXPECT_EQ(second.Join(), 0);
+  const Owned<TDataSet> active(SelectActiveChecking(db.Connection(), registration));
+  EXPECT_EQ(active->RecordCount(), 1);
 }
 
 }  // namespace

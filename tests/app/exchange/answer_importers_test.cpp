@@ -265,6 +265,9 @@ TEST_F(NotificationAnswers, ErrorsWriteTheirTextsAndACorrectionIsNoLongerPending
 // a refusal found inside the transaction rolls the registration back.
 TEST_F(NotificationAnswers, RefusalsLeaveTheDatabaseAsItWas) {
   const std::string path = dir_ / "TEMP/IMP_TEMP/";
+  // A registration whose protocol row names a send that is gone.
+  const int32_t orphan = Add("REGISTRY", "КодРегистр", {{"ТеррИд", "CASE-3"}});
+  Add("REG_PROT", "КодЗаписи", {{"КодПроток", 999}, {"КодРегистр", orphan}});
   struct Case {
     std::string name;
     std::string text;
@@ -286,6 +289,11 @@ TEST_F(NotificationAnswers, RefusalsLeaveTheDatabaseAsItWas) {
            " не принят, так как в базе данных отсутствует информация о выгрузке регистрации с "
            "КодРегистр = " +
            std::to_string(foreign) + " и номером посылки = 7."},
+      {CaseName("MigCs", orphan, 8), Answer("MigCase", Success("CASE-3", "R")),
+       "Файл " + CaseName("MigCs", orphan, 8) +
+           " не принят, так как в базе данных отсутствует информация о выгрузке регистрации с "
+           "КодРегистр = " +
+           std::to_string(orphan) + " и номером посылки = 8."},
       {CaseName("MigCs", foreign, 1), Answer("MigCase", Success("CASE-1", "R", "N-2")),
        "Файл " + CaseName("MigCs", foreign, 1) +
            " не принят. Номер уведомления в ответе не соответствует номеру уведомления в базе "
@@ -325,7 +333,8 @@ TEST_F(NotificationAnswers, RefusalsLeaveTheDatabaseAsItWas) {
   EXPECT_EQ(Field("REG_RF", "КодРегРФ", russian, "КодРегТер"), "");
   EXPECT_TRUE(Column("TER_ANSW", "КодЗаписи").empty());
   EXPECT_TRUE(Column("ANSW_RF", "КодЗаписРФ").empty());
-  EXPECT_EQ(Column("REG_PROT", "ДатаОбраб"), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(Column("REG_PROT", "ДатаОбраб"), (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_EQ(Field("REGISTRY", "КодРегистр", orphan, "КодРегТер"), "");
 }
 
 // A second answer to a protocol row that has one is refused; the first

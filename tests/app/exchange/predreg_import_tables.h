@@ -1,7 +1,8 @@
 // The tables the pre-registration imports read and write, for the tests and
 // the bench. Besides the demo's tables of the imports (their protocol, the
 // state system's codes) it takes the dictionaries of sex and relation
-// ("S_SEX", "TYPE_SV"), two user dictionaries ("EXT_STAT", "EXT_TPMD"), the
+// ("S_SEX", "TYPE_SV"), three user dictionaries ("EXT_STAT", "EXT_TPMD",
+// "EXT_REG", the regions named by the outside programs' codes), the
 // subdivision code and start of "S_FMS" and the name of "TP_MD_HS", which
 // the demo lacks.
 #pragma once
@@ -40,6 +41,10 @@ inline void DescribeTables(TSchemaDef* d) {
                 {"ТипМодфДом", "Тип модификатора", indLongInt, 11, kLink},
                 {"Название", "Название", indASCII, 30, kData},
                 {"Поле", "Поле адреса", indASCII, 30, kData}});
+  AddDemoTable(d, "EXT_REG", "Регионы для внешних программ",
+               {{"КодВнРег", "Код", indLongInt, 11, kAutoKey},
+                {"AOID", "Идентификатор записи", indASCII, 36, kData},
+                {"FORMALNAME", "Наименование", indASCII, 120, kData}});
   AddDemoTable(d, "TYPE_SV", "Типы связи",
                {{"ТипСвязи", "Тип связи", indByte, 3, kAutoKey},
                 {"НазвСвязи", "Название", indASCII, 30, kData}});

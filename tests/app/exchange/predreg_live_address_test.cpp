@@ -176,4 +176,26 @@ TEST_F(PredRegLiveAddressTest, DecomposedAddressIsReusedAndEmptyRegionMatchesOnl
   EXPECT_EQ(Sorted("PREDREG", "АдрМЖСтрок"), (Strings{"", "", "", "г. Москва, ул. Тверская"}));
 }
 
+// A region given as "#" and a code is the actual version of the region
+// that the user dictionary "EXT_REG" lists under that code, whichever of its
+// versions the dictionary names; an unlisted code gives no region.
+TEST_F(PredRegLiveAddressTest, ARegionCodeIsLookedUpThroughTheUserDictionary) {
+  testsupport::AddRow(C(), "ADDROBJ",
+                      {{"AOID", "R0"},
+                       {"AOGUID", "RG"},
+                       {"КодУровИер", 1},
+                       {"КодАктОбкт", 0},
+                       {"REGIONCODE", "77"},
+                       {"FORMALNAME", "МОСКВА"},
+                       {"UPDATEDATE", testsupport::Day(2010, 1, 1)}});
+  testsupport::AddRow(C(), "EXT_REG", {{"AOID", "R0"}, {"FORMALNAME", "45"}});
+  const auto coded = [](const char* Region) {
+    return Live(std::string("<addressObjectDecomposed region=\"") + Region +
+                "\" city=\"Москва\" street=\"Тверская\"/>" + Part("ДОМ", "7"));
+  };
+  Import({coded("#45"), coded("#99")});
+  EXPECT_EQ(Column("ADDRESS", "Регион"), (Strings{"R1", ""})) << Log();
+  EXPECT_EQ(Column("ADDRESS", "ТипАдреса"), (Strings{"2", "2"}));
+}
+
 }  // namespace

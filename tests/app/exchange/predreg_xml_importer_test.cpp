@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dbui/settings/ks_settings.h"
+#include "guestdomain/common/base64_files.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "tests/app/exchange/predreg_import_fixture.h"
@@ -252,6 +253,50 @@ TEST_F(PredRegImportTest, ZipWithScansKeepsUnusedScanInError) {
   EXPECT_TRUE(Contains(log, "Успешно принято 0 регистраций.")) << log;
   EXPECT_TRUE(Contains(log, "обнаружен ошибочный элемент \"images/../../evil.png\"")) << log;
   EXPECT_TRUE(Contains(log, "обнаружен ошибочный элемент \"/abs.png\"")) << log;
+}
+
+// The archives a sender may deliver besides ZIP, each with its
+// registration and scan: 7z, RAR and a ZIP sent as Base64 text (decoded
+// beside it, the text itself deleted once read).
+TEST_F(PredRegImportTest, SevenZipRarAndBase64ArchivesBringTheirScans) {
+  const std::string scan =
+      "<embeddings><scanneddocument filename=\"a.png\"><doctype type=\"S_DOCUM\" "
+      "dictvalue=\"ПАСПОРТ\"/></scanneddocument></embeddings>";
+  const auto members = [&](const char* Xml) {
+    return mailfixture::Members{{Xml, PredRegXml(scan)}, {"images/a.png", TinyPng()}};
+  };
+  Incoming("in.7z", mailfixture::SevenZip(members("FrOrg000000000001.xml")));
+  Incoming("in.rar", mailfixture::Rar(members("FrOrg000000000002.xml")));
+  const std::string zip = dir_ / "sent.zip";
+  testsupport::WriteFile(zip, mailfixture::Zip(members("FrOrg000000000003.xml")));
+  FileToBase64(zip, dir_ / "IMPORT/in.zip.b64", "");
+  Run();
+  const std::string log = Log();
+  EXPECT_EQ(Sorted("PROT_IMP", "ZIP-архив"), (Strings{"in.7z", "in.rar", "in.zip"})) << log;
+  EXPECT_EQ(Sorted("PROT_IMP", "КодЗагруз"), (Strings{"1", "1", "1"}));
+  EXPECT_EQ(Column("PREDREG", "Фамилия").size(), 3u);
+  EXPECT_EQ(Column("PR_FILE", "ИмяФайла"), (Strings{"a.png", "a.png", "a.png"}));
+  for (const char* saved : {"SAVE/in.7z", "SAVE/in.rar", "SAVE/in.zip"})
+    EXPECT_TRUE(Exists(saved)) << saved;
+  EXPECT_FALSE(Exists("IMPORT/in.zip.b64"));
+  EXPECT_TRUE(Contains(log, "Успешно принято 3 регистрации.")) << log;
+}
+
+// A scan named by a path out of the scans' folder is looked for only among
+// the scans: reported missing, though a file of that name lies in the
+// archive beside the folder.
+TEST_F(PredRegImportTest, AScanNamedOutOfItsFolderIsReportedMissing) {
+  const std::string scan =
+      "<embeddings><scanneddocument filename=\"../x.jpg\"><doctype type=\"S_DOCUM\" "
+      "dictvalue=\"ПАСПОРТ\"/></scanneddocument></embeddings>";
+  Incoming("in.zip",
+           mailfixture::Zip(
+               {{kName, PredRegXml(scan)}, {"images/a.png", TinyPng()}, {"x.jpg", TinyPng()}}));
+  Run();
+  EXPECT_EQ(Column("PR_FILE", "ИмяФайла"), Strings{});
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings{"1"});
+  EXPECT_TRUE(Contains(ErrorTexts(), "отсутствует файл \"../x.jpg\"")) << Log();
+  EXPECT_TRUE(Contains(Log(), "Принята частично 1 регистрация.")) << Log();
 }
 
 // A scan has a bound of its own (20 MiB), below the XML files' (32 MiB):

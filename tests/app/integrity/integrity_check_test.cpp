@@ -15,10 +15,13 @@
 #include "app/integrity/integrity_progress.h"
 #include "app/integrity/integrity_selector.h"
 #include "core/dates/long_date_text.h"
+#include "core/exceptions/exceptions.h"
 #include "core/sys/identity.h"
 #include "descriptions/components/component_utils.h"
+#include "lib/progress/lib_utils.h"
 #include "lib/progress/progress.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/logging.h"
 #include "platform/widgets/checklst.h"
 #include "platform/widgets/message_dialog.h"
 #include "platform/widgets/views.h"
@@ -206,8 +209,10 @@ TEST(IntegrityLog, RunsAreAppendedWithAnEmptyLineBetween) {
   CloseIntegrityLog();
   OpenIntegrityLog(path);
   LogWriteCentred("слишком длинный", 4);
+  LogWrite("без ");
+  LogWrite("конца");
   CloseIntegrityLog();
-  EXPECT_EQ(ReadProtocol(path), Lines({"  ab   ", "x-5", "", "слишком длинный"}));
+  EXPECT_EQ(ReadProtocol(path), Lines({"  ab   ", "x-5", "", "слишком длинный"}) + "без конца");
   EXPECT_EQ(MakeIndent(1), "  ");
   EXPECT_EQ(MakeIndent(9), std::string(10, ' '));
 }
@@ -219,6 +224,25 @@ class TFailingCheck : public TAbstractIntegrityCheckItem {
  public:
   TFailingCheck() : TAbstractIntegrityCheckItem("Сбой") {}
   void Execute(tASubd*) override { throw EError("Сбой записи"); }
+};
+
+// A check that meets an error the engine logs (a table it may not change)
+// and, as the program's checks do, only marks itself failed.
+class TLoggedErrorCheck : public TAbstractIntegrityCheckItem {
+  KALO_CLASS(TLoggedErrorCheck, TAbstractIntegrityCheckItem)
+ public:
+  TLoggedErrorCheck() : TAbstractIntegrityCheckItem("Запись в таблицу") {}
+  void Execute(tASubd*) override {
+    SetState(kCheckRunning);
+    LogWriteLine(Name());
+    try {
+      RaiseAnnounced(ELog(EError(" Таблица \"MISC\" открыта в режиме, не допускающем изменения "
+                                 "данных, и запись в нее невозможна до перезапуска программы. "),
+                          1));
+    } catch (const Exception&) {
+      SetState(kCheckFailed);
+    }
+  }
 };
 
 // A check that asks the stop question.
@@ -364,6 +388,38 @@ TEST_F(IntegrityRun, TheStopQuestionEndsTheCheckOrTheRun) {
     EXPECT_EQ(modeChanges, 0);
     EXPECT_EQ(CheckStopRequest(), kCheckGoOn);
   }
+}
+
+// While the run's protocol is open the messages of logged exceptions are
+// written into it; the run goes on with the next check, and once the
+// protocol is closed nothing more is written there.
+TEST_F(IntegrityRun, ALoggedErrorGoesIntoTheProtocolAndTheRunGoesOn) {
+  StartLibUtils();
+  const bool savedLog = IsExceptionLog();
+  SetExceptionLog(true);
+  TIntegrityChecker checker(
+      C(), kTitle,
+      {TLoggedErrorCheck::StaticClass(), TIntegrityCheck_CheckNullKeys::StaticClass()});
+  checker.Run();
+  const std::string written = run_.Log();
+  try {
+    RaiseAnnounced(ELog(EError("после проверки"), 1));
+  } catch (const Exception&) {
+  }
+  SetExceptionLog(savedLog);
+  StopLibUtils();
+  EXPECT_EQ(written,
+            RunSurroundings::Header({"Запись в таблицу", "Корректность главных ключей"}) +
+                Lines({"Запись в таблицу", "",
+                       "  Таблица \"MISC\" открыта в режиме, не допускающем изменения данных, и",
+                       "  запись в нее невозможна до перезапуска программы.",
+                       "Корректность главных ключей",
+                       "  Подсхема \"MISC\" - удалена запись с нулевым кодом",
+                       "  * Всего удалено 1 записей, содержащих нулевое значение главного ключа",
+                       kClosing}));
+  EXPECT_EQ(checker.Items()[0]->State(), kCheckFailed);
+  EXPECT_EQ(checker.Items()[1]->State(), kCheckFailed) << "it ran and deleted";
+  EXPECT_EQ(run_.Log(), written);
 }
 
 TEST_F(IntegrityRun, CancelInTheSelectionWritesNothing) {

@@ -2,16 +2,22 @@
 // administrators only and its commands enabled only while a user works;
 // each item starting its command; the deletion of the company identifier
 // with its password, its idle run and the engine put back in shared mode
-// also when packing fails. The menu is drawn to a PNG.
+// also when packing fails, and refused while another station works. The
+// menu is drawn to a PNG.
 #include "app/menus/admin_menu.h"
 
 #include <gtest/gtest.h>
 
+#include "dblayer/startup/ks_init.h"
 #include "dbui/settings/ks_settings.h"
+#include "engine/ks.h"
 #include "guestdomain/common/program_settings.h"
 #include "guestdomain/common/service_password.h"
+#include "platform/os/ticks.h"
 #include "platform/rtl/exception.h"
 #include "tests/app/menus/menus_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/error_text.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/input/idle_vcl.h"
@@ -191,6 +197,43 @@ TEST_F(DeleteCompanyIdMenu, EnabledOnlyWhileAUserWorks) {
   EXPECT_TRUE(menu_->DoActionUpdate("DeleteCompanyId"));
   Send(kEvUserLoggedOut, db_.Connection());
   EXPECT_FALSE(menu_->DoActionUpdate("DeleteCompanyId"));
+}
+
+// Another station (a process of its own) works on the database: the
+// exclusive restart gives up after its wait with the engine's refusal,
+// nothing is deleted, and the engine is shared again for both stations.
+class CompanyIdDeletionStations : public WidgetsTest {};
+
+TEST_F(CompanyIdDeletionStations, AnotherStationAtWorkKeepsTheIdentifier) {
+  TempDir root;
+  // Forked before this process starts its engine.
+  ChildProcess other([&](ChildProcess& Self) {
+    Self.AwaitRelease();
+    EngineConnection station(root.path(), &DescribeSettingsTable, "ST2");
+    Self.Ready();
+    Self.AwaitRelease();
+    return ReadStringSettingFromDB(station.Connection(), kCompanyId) == "ORG-1" ? 0 : 1;
+  });
+  EngineConnection db(root.path(), &DescribeSettingsTable, "ST1");
+  WriteStringSettingToDB(db.Connection(), kCompanyId, "ORG-1");
+  other.Release();
+  ASSERT_TRUE(other.WaitReady());
+  {
+    os::ManualClock clock;
+    os::ScopedClock scoped(&clock);
+    SetKsInitWaitLimitMs(20000);
+    ShownMessages boxes;
+    EXPECT_EQ(ErrorText<EError>([&] { DeleteCompanyId(db.Connection()); }),
+              "Другие пользователи продолжают работу с базой данных: монопольный доступ не "
+              "получен.");
+    SetKsInitWaitLimitMs(10 * 60 * 1000);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+  }
+  EXPECT_TRUE(IsKsInstalled());
+  EXPECT_FALSE(IsKsExclusiveInstalled());
+  EXPECT_EQ(ReadStringSettingFromDB(db.Connection(), kCompanyId), "ORG-1");
+  other.Release();
+  EXPECT_EQ(other.Join(), 0);
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include "app/workspace/new_record_form.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
+#include "platform/widgets/menus.h"
 #include "platform/widgets/message_dialog.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/predreg/creation_fixture.h"
 #include "tests/support/deadline.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/window_shot.h"
 #include "uiframework/forms/shell/progress_forms.h"
@@ -36,6 +38,9 @@ std::string MessageOf(TCustomForm* Dialog) {
 
 class CreateRegistryCommands : public creationtest::CreationTest {
  protected:
+  explicit CreateRegistryCommands(
+      const EngineConnection::Describe& Describe = creationtest::DescribeCreationTables)
+      : CreationTest(Describe) {}
   // Runs the batch over every pre-registration; returns its final text.
   std::string CreateAll() {
     Owned<TDataSet> all(Connection()->OpenDataSet("PREDREG", true));
@@ -193,6 +198,66 @@ TEST_F(CreateRegistryCommands, TheCardsButtonMakesTheRegistrationAndClosesTheCar
   EXPECT_EQ(card.form->ModalResult(), mrCancel);
   EXPECT_EQ(Count("REGISTRY"), 1);
   EXPECT_EQ(Count("PREDREG"), 0);
+}
+
+class FailingBatch : public CreateRegistryCommands {
+ protected:
+  FailingBatch() : CreateRegistryCommands(creationtest::DescribeWithAHoldingLink) {}
+};
+
+// The third of five pre-registrations is still linked from another table,
+// so its finish fails: run from the list's command, the error reaches the
+// user once the progress window and the batch's handler are gone, and the
+// two registrations made before stay.
+TEST_F(FailingBatch, AnErrorEndsTheBatchAfterItsWindowsAndKeepsWhatWasMade) {
+  const char* surnames[] = {"Смит", "Браун", "Грин", "Уайт", "Блэк"};
+  for (int n = 0; n < 5; ++n) AddPreRegistration(surnames[n], std::to_string(n + 1).c_str());
+  AddRow(Connection(), "PR_HOLD", {{"КодПредРег", 3}});
+  TTableBrowser* browser = nullptr;
+  Owned<TForm> form = BrowserForm("PREDREG", 600, 300, browser);
+  auto* plugin = new TCreateRegistryRecordPlugIn(GetConnector(browser));
+  TMenuItem* command = nullptr;
+  TMenuItem* items = browser->Menu()->Items();
+  for (int i = 0; i < items->Count(); ++i)
+    if (items->Items(i)->Action() == plugin->BatchAction()) command = items->Items(i);
+  ASSERT_NE(command, nullptr) << "the batch is a command of the list's menu";
+  plugin->BatchAction()->Update();
+  // The error's box, and whether a progress window was still up when it came.
+  static std::vector<std::pair<std::string, bool>> errors;
+  errors.clear();
+  ShownMessages restored;
+  MessageBoxWindowProc = [](const std::string& Text, int, int) {
+    bool progress = false;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+      if (As<TFormProgress>(Screen()->Forms(i)) != nullptr) progress = true;
+    errors.emplace_back(Text, progress);
+    return kMbResultOk;
+  };
+  ModalScript script({[](TCustomForm* Ask) { Ask->SetModalResult(mrOk); },
+                      [](TCustomForm* Unexpected) {
+                        ADD_FAILURE() << "shown: " << MessageOf(Unexpected);
+                        Unexpected->SetModalResult(mrOk);
+                      }});
+  command->QtAction()->trigger();
+  EXPECT_EQ(script.Done(), 1u) << "the ask only: no final counts";
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_FALSE(errors[0].first.empty());
+  EXPECT_FALSE(errors[0].second) << "the progress window is gone before the error is shown";
+  EXPECT_EQ(Count("REGISTRY"), 3) << "the third is made before its finish fails";
+  Owned<TDataSet> left(Connection()->OpenDataSet("PREDREG", true));
+  std::vector<std::string> kept;
+  for (left->First(); !left->Eof(); left->Next())
+    kept.push_back(left->FieldByName("Фамилия")->AsString());
+  EXPECT_EQ(kept, (std::vector<std::string>{"Грин", "Уайт", "Блэк"}));
+  // No stop button is handed out any more.
+  TForm* made = nullptr;
+  TDataSet* madeRecord = nullptr;
+  CreateNewRecordForm(Connection(), "PERSON", made, madeRecord);
+  Owned<TForm> card(made);
+  Owned<TDataSet> record(madeRecord);
+  TCustomForm* shown = card.get();
+  SendEvent(GetAppEventList(), kEvCreateRegistryWindowShown, &shown);
+  EXPECT_FALSE(IsComponentFoundByName(card.get(), "Button_StopBatch", true));
 }
 
 }  // namespace

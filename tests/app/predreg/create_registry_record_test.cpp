@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "app/cards/disable_access.h"
+#include "app/cards/frame_choice.h"
 #include "app/predreg/created_record_source.h"
 #include "app/predreg/duplicate_selector.h"
 #include "app/predreg/predreg_match.h"
@@ -21,13 +27,23 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/window_shot.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/choice/db_object_choice.h"
 
 namespace {
 
 using testsupport::AddRow;
+
+// A key pressed and released as the keyboard sends it.
+void PressKey(QWidget* Target, Qt::Key Key) {
+  QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
+  QApplication::sendEvent(Target, &press);
+  QApplication::sendEvent(Target, &release);
+}
 
 class CreateRegistryRecord : public creationtest::CreationTest {
  protected:
@@ -67,6 +83,23 @@ class CreateRegistryRecord : public creationtest::CreationTest {
   }
   Variant Value(const char* Table, const char* Field, int RecNo = 1) {
     return Stored(Table, RecNo, Field);
+  }
+
+  // A new person's card carrying the record source of the first
+  // pre-registration and person 1.
+  struct SourceCard {
+    Owned<TForm> card;
+    Owned<TDataSet> record;
+    TCreatedRecordSourceFrame* source = nullptr;
+  };
+  SourceCard PersonCardWithSource() {
+    TForm* made = nullptr;
+    TDataSet* madeRecord = nullptr;
+    CreateNewRecordForm(Connection(), "PERSON", made, madeRecord);
+    SourceCard shown{Owned<TForm>(made), Owned<TDataSet>(madeRecord)};
+    auto* form = As<tCommonViewEditForm>(made);
+    if (form != nullptr) shown.source = new TCreatedRecordSourceFrame(form, 1, false, 1, 0);
+    return shown;
   }
 
   int32_t registration_ = 0;
@@ -225,19 +258,9 @@ TEST_F(CreateRegistryRecord, ThePreRegistrationsScansGoToTheRegistration) {
   EXPECT_EQ(Value("IMP_REG", "КодРегистр").ToInt64(), registration_);
 }
 
-// Another table still links the pre-registration, so that its deletion is
-// refused after the scans were copied.
-void DescribeWithAHoldingLink(TSchemaDef* d) {
-  creationtest::DescribeCreationTables(d);
-  ksttest::demo::AddDemoTable(
-      d, "PR_HOLD", "Ссылки на предварительные регистрации",
-      {{"КодДержПР", "Код", indLongInt, 11, ksttest::demo::kAutoKey},
-       {"КодПредРег", "Предварительная регистрация", indLongInt, 11, ksttest::demo::kLink}});
-}
-
 class RefusedFinish : public CreateRegistryRecord {
  protected:
-  RefusedFinish() : CreateRegistryRecord(DescribeWithAHoldingLink) {}
+  RefusedFinish() : CreateRegistryRecord(creationtest::DescribeWithAHoldingLink) {}
 };
 
 // A refused finish rolls back as a whole: the pre-registration, its scans and
@@ -263,14 +286,10 @@ TEST_F(RefusedFinish, LeavesThePreRegistrationAndKeepsTheRegistrationsScans) {
 TEST_F(CreateRegistryRecord, TheRecordSourceNamesWhereTheRecordComesFrom) {
   AddPreRegistration({});
   AddRow(Connection(), "PERSON", {{"Фамилия", "Смит"}, {"КодГос-ва", 40}});
-  TForm* made = nullptr;
-  TDataSet* madeRecord = nullptr;
-  CreateNewRecordForm(Connection(), "PERSON", made, madeRecord);
-  Owned<TForm> card(made);
-  Owned<TDataSet> record(madeRecord);
-  auto* form = As<tCommonViewEditForm>(card.get());
-  ASSERT_NE(form, nullptr);
-  auto* source = new TCreatedRecordSourceFrame(form, 1, false, 1, 0);
+  SourceCard made = PersonCardWithSource();
+  ASSERT_NE(made.source, nullptr);
+  TCreatedRecordSourceFrame* source = made.source;
+  Owned<TForm>& card = made.card;
   const auto shown = [&](const char* Frame) {
     return As<TControl>(FindComponentByName(source, Frame, true))->Visible();
   };
@@ -288,6 +307,148 @@ TEST_F(CreateRegistryRecord, TheRecordSourceNamesWhereTheRecordComesFrom) {
   card->Show();
   QCoreApplication::processEvents();
   WindowShot(card.get(), "record_source_on_person_card.png");
+}
+
+// The ellipsis of the record source opens the record in its viewer, marked
+// so that it cannot be changed there.
+TEST_F(CreateRegistryRecord, TheSourcesEllipsisOpensItsRecordForViewingOnly) {
+  AddPreRegistration({});
+  AddRow(Connection(), "PERSON", {{"Фамилия", "Смит"}, {"КодГос-ва", 40}});
+  SourceCard made = PersonCardWithSource();
+  ASSERT_NE(made.source, nullptr);
+  made.card->Show();
+  const std::tuple<const char*, const char*, const char*> frames[] = {
+      {"DBEditFrame_PredReg", "PREDREG", "КодПредРег"},
+      {"DBEditFrame_Person", "PERSON", "КодЛица"}};
+  for (const auto& [frame, table, key] : frames) {
+    TDBObjectChoice* choice = FrameChoice(made.source, frame);
+    ASSERT_NE(choice, nullptr) << frame;
+    ASSERT_NE(choice->Ellipsis(), nullptr) << frame;
+    std::string shownTable;
+    int32_t shownKey = 0;
+    bool modifiable = true;
+    ModalScript script({[&](TCustomForm* Viewer) {
+      if (auto* form = As<tCommonViewEditForm>(Viewer)) {
+        TryGetTableName(form->MainDataSet(), shownTable);
+        shownKey = form->MainDataSet()->FieldByName(key)->AsInteger();
+        modifiable = form->MainDataSet()->get_Attr(kModifyingRefusedAttr).IsNull();
+      }
+      Viewer->SetModalResult(mrCancel);
+    }});
+    choice->Ellipsis()->Click();
+    EXPECT_EQ(script.Done(), 1u) << frame;
+    EXPECT_EQ(shownTable, table);
+    EXPECT_EQ(shownKey, 1) << frame;
+    EXPECT_FALSE(modifiable) << frame;
+  }
+}
+
+// In the document dialog the owner is chosen, never erased: Backspace and
+// Delete typed into its field change nothing.
+TEST_F(CreateRegistryRecord, TheOwnerOfADocumentCannotBeErasedFromTheKeyboard) {
+  AddRow(Connection(), "PERSON", {{"Фамилия", "Браун"}, {"КодГос-ва", 40}});
+  AddRow(Connection(), "DOCUMENT", {{"КодВидДок", 10}, {"НомерДокум", "123456"}});
+  AddRow(Connection(), "REGISTRY", {{"КодЛица", 1}, {"ДокумИГ", 1}, {"СвязьИГ", 1}});
+  AddPreRegistration({});
+  std::vector<std::pair<std::string, Variant>> seen;  // the text and the owner after each key
+  ModalScript script({[&](TCustomForm* Dialog) {
+    TDBObjectChoice* owner = FrameChoice(Dialog, "DBEditFrame_LinkToOwner");
+    ASSERT_NE(owner, nullptr);
+    auto* editor = As<TWinControl>(owner->EditorControl());
+    ASSERT_NE(editor, nullptr);
+    owner->RefreshDescription();
+    editor->SetFocus();
+    QCoreApplication::processEvents();
+    QWidget* typed = QApplication::focusWidget();
+    auto* line = qobject_cast<QLineEdit*>(typed);
+    ASSERT_NE(line, nullptr) << "the owner's field takes the keys";
+    const auto state = [&] {
+      return std::pair{line->text().toStdString(), owner->Field()->AsVariant()};
+    };
+    seen.push_back(state());
+    line->end(false);
+    PressKey(typed, Qt::Key_Backspace);
+    seen.push_back(state());
+    line->home(false);
+    PressKey(typed, Qt::Key_Delete);
+    seen.push_back(state());
+    Dialog->SetModalResult(mrOk);
+  }});
+  ASSERT_EQ(Run(), kRegistryCreated);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(seen[0].first.empty());
+  EXPECT_EQ(seen[0].second.ToInt64(), 1);
+  for (size_t key : {1u, 2u}) {
+    EXPECT_EQ(seen[key].first, seen[0].first) << key;
+    EXPECT_EQ(seen[key].second.ToInt64(), 1) << key;
+  }
+  EXPECT_EQ(Value("REGISTRY", "КодЛица", 2).ToInt64(), 1);
+}
+
+// An address that is no FIAS address: the clerk's dialog continues with it
+// or refuses it, through its own buttons.
+TEST_F(CreateRegistryRecord, TheNonFiasAddressDialogContinuesOrRefuses) {
+  AddRow(Connection(), "ADDRESS", {{"ТипАдреса", 2}});
+  AddPreRegistration({{"КодАдреса", 1}});
+  for (const char* button : {"CancelButton", "AcceptButton"}) {
+    std::string caption, accept, refuse;
+    ModalScript script(
+        {[&](TCustomForm* Dialog) {
+           caption = Dialog->Caption();
+           accept = As<TButton>(FindComponentByName(Dialog, "AcceptButton", true))->Caption();
+           refuse = As<TButton>(FindComponentByName(Dialog, "CancelButton", true))->Caption();
+           if (std::string(button) == "AcceptButton") WindowShot(Dialog, "non_fias_address.png");
+           As<TButton>(FindComponentByName(Dialog, button, true))->Click();
+         },
+         [](TCustomForm* Registration) { Registration->SetModalResult(mrOk); }});
+    const int result = Run(false);
+    EXPECT_EQ(caption, _SAddressCaption);
+    EXPECT_EQ(accept, _SAddressContinue);
+    EXPECT_EQ(refuse, _SAddressCheck);
+    if (std::string(button) == "CancelButton") {
+      EXPECT_EQ(result, kRegistryAddressRefused);
+      EXPECT_EQ(script.Done(), 1u);
+      EXPECT_EQ(Count("PERSON"), 0);
+      EXPECT_EQ(Count("PREDREG"), 1);
+    } else {
+      EXPECT_EQ(result, kRegistryCreated);
+      EXPECT_EQ(script.Done(), 2u) << "the registration's card follows";
+      EXPECT_EQ(Count("PREDREG"), 0);
+      ASSERT_EQ(Count("REGISTRY"), 1);
+      EXPECT_EQ(Value("REGISTRY", "КодЛица").ToInt64(), 1);
+    }
+  }
+}
+
+// A typed pre-registration with the names in Latin letters: the new person
+// has them in its Latin fields only, and the next such pre-registration
+// finds that person through those fields.
+TEST_F(CreateRegistryRecord, LatinNamesGoIntoTheLatinFieldsAndAreFoundThere) {
+  const auto addTyped = [&] {
+    AddPreRegistration({{"КодРежВвод", 1},
+                        {"Фамилия", "SMITH"},
+                        {"Имя", "JOHN"},
+                        {"ФамилияЛат", Variant()},
+                        {"ИмяЛат", Variant()}});
+  };
+  addTyped();
+  ASSERT_EQ(Run(), kRegistryCreated);
+  ASSERT_EQ(Count("PERSON"), 1);
+  EXPECT_EQ(Value("PERSON", "ФамилияЛат").ToString(), "SMITH");
+  EXPECT_EQ(Value("PERSON", "ИмяЛат").ToString(), "JOHN");
+  for (const char* cyrillic : {"Фамилия", "Имя"}) {
+    const Variant name = Value("PERSON", cyrillic);
+    EXPECT_TRUE(name.IsNull() || name.ToString().empty()) << cyrillic;
+  }
+  addTyped();
+  ModalScript unexpected({[](TCustomForm* Dialog) {
+    ADD_FAILURE() << "shown: " << Dialog->ClassName();
+    Dialog->SetModalResult(mrCancel);
+  }});
+  ASSERT_EQ(Run(), kRegistryCreated);
+  EXPECT_EQ(Count("PERSON"), 1);
+  ASSERT_EQ(Count("REGISTRY"), 2);
+  EXPECT_EQ(Value("REGISTRY", "КодЛица", 2), Value("PERSON", "КодЛица"));
 }
 
 }  // namespace

@@ -18,6 +18,16 @@ inline void DescribeCreationTables(TSchemaDef* d) {
   ksttest::AddPreRegistrationCreationDemoTables(d);
 }
 
+// The creation tables and a table that still links pre-registrations, so
+// that deleting a linked one (the creation's finish) is refused.
+inline void DescribeWithAHoldingLink(TSchemaDef* d) {
+  DescribeCreationTables(d);
+  ksttest::demo::AddDemoTable(
+      d, "PR_HOLD", "Ссылки на предварительные регистрации",
+      {{"КодДержПР", "Код", indLongInt, 11, ksttest::demo::kAutoKey},
+       {"КодПредРег", "Предварительная регистрация", indLongInt, 11, ksttest::demo::kLink}});
+}
+
 class CreationTest : public GuestCardTest {
  protected:
   explicit CreationTest(const EngineConnection::Describe& Describe = DescribeCreationTables)

@@ -26,6 +26,7 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
+#include "tests/support/standin_opener.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/forms/controls/sactions.h"
@@ -328,30 +329,16 @@ TEST_F(MenuModules, ATableWithoutFieldsForGridsGivesTheWarningInsteadOfABrowser)
 // The folder goes to the desktop's opener as one argument: blanks and ";"
 // stay inside it. The opener is a real program found on PATH.
 TEST_F(MenuModules, TheWorkFolderOpensWithTheFolderAsOneArgument) {
-  const std::string bin = dir_ / "bin", out = dir_ / "args.txt";
-  std::filesystem::create_directory(bin);
-  {
-    std::ofstream script(bin + "/xdg-open");
-    script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out << ".tmp'\nmv '" << out
-           << ".tmp' '" << out << "'\n";
-  }
-  std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+  StandInOpener opener;
   const std::string work = dir_ / "work dir; touch hacked";
   std::filesystem::create_directory(work);
-  const std::string savedPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
   const std::string savedStart = StartDirectory;
-  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
   StartDirectory = work;
   auto* service = new TServiceMenu(main_);
   EXPECT_TRUE(service->ActionOf("Service_OpenWorkDir")->Execute());
-  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  setenv("PATH", savedPath.c_str(), 1);
+  const std::string arguments = opener.Arguments();
   StartDirectory = savedStart;
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "1\n" + work + "\n");
+  EXPECT_EQ(arguments, "1\n" + work + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "hacked"));
 }
 
