@@ -190,7 +190,8 @@ class TInputRouting : public QObject {
   bool AltCombination(QObject* watched, QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers();
     if (rerouting_ || !(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) ||
-        !watched->isWidgetType() || key->text().isEmpty())
+        !watched->isWidgetType() || key->text().isEmpty() ||
+        QApplication::activePopupWidget() != nullptr)
       return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (TCustomAction* action = MainFormAction(widget, key)) {
@@ -201,6 +202,9 @@ class TInputRouting : public QObject {
       }
       return true;
     }
+    // Only fields that take typed text lose the letter; other widgets may
+    // read it (a mnemonic).
+    if (!widget->testAttribute(Qt::WA_InputMethodEnabled)) return false;
     QKeyEvent copy(key->type(), key->key(), mods, QString(), key->isAutoRepeat(),
                    static_cast<ushort>(key->count()));
     rerouting_ = true;
