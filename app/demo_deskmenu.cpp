@@ -15,14 +15,18 @@
 #include "dbui/forms/deskmenu/desk_menu_form.h"
 #include "descriptions/components/component_utils.h"
 #include "descriptions/components/factory.h"
+#include "descriptions/components/fields_layout.h"
 #include "descriptions/schema/schema_def.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/os/errors.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
+#include "uiframework/datasets/dataset_layout.h"
 #include "uiframework/datasets/mdb_field_data.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/forms/browser/meaning_columns.h"
 #include "uiframework/forms/browser/table_browser_form.h"
+#include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/requests/edit_requests.h"
 #include "uiframework/shell/desktop_file.h"
 
@@ -35,6 +39,10 @@ struct DemoBrowser {
   const char* caption;
   std::string admin;
 };
+
+// What a list shows of a person beside the surname.
+const TJoinedFieldsMore kPersonNames = {{"PERSON", {"Имя", "Отчество", "ДатаРожден"}},
+                                        {"PERS_RF", {"Имя", "Отчество", "ДатаРожден"}}};
 
 // A saved desktop of the demo: its lists one below the other.
 std::string DemoDesktopFile(TCustomConnection* Connection,
@@ -57,6 +65,15 @@ std::string DemoDesktopFile(TCustomConnection* Connection,
     browser->SetWidth(880);
     browser->SetHeight(height);
     top += height;
+    // The look-ups read as names: the guest's surname, name and birth date
+    // where the registration stores the guest's key.
+    TJoinInfo* joins = nullptr;
+    browser->TakeGridLayout(GetMeaningGridLayout(Connection, b.table, joins, kPersonNames));
+    if (joins != nullptr) {
+      auto* layout = new TDataSetLayout(nullptr);
+      layout->SetJoinInfo(joins);
+      browser->TakeDataSetLayout(layout);
+    }
     if (b.admin.empty()) continue;
     Owned<tRootReq> request(CreateRequest(Connection, b.table, b.admin));
     factory::CreateFactoryByObject(request.get(), browser, kAdminRequestName);

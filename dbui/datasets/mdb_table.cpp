@@ -128,6 +128,7 @@ void TMeridDB_Table::InternalOpen() {
     }
     InstallSelection(selection);
   }
+  layoutState_ = 0;
   SendEvent(this, kEvDataSetRebuilt, nullptr);
   CacheRecordFields();
   TSDataSet::InternalOpen();

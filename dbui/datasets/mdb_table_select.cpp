@@ -151,6 +151,7 @@ void TMeridDB_Table::Rebuild(TSDataSetLayoutStateSet Changed) {
     SafeRefresh();
   }
   if ((Changed & LayoutStateBit(dslsRequest)) != 0) Requery();
+  layoutState_ = 0;
   SendEvent(this, kEvDataSetRebuilt, nullptr);
 }
 
@@ -168,16 +169,21 @@ void TMeridDB_Table::InternalRefresh() {
 
 // --- Joins and sorts ---
 
+// A new description is announced in the layout's state, so that the next
+// Rebuild (a title click's sort, a change of view) applies it; opening
+// applies both and empties the state.
 void TMeridDB_Table::SetJoinInfo(TJoinInfo* Value) {
   if (Value == joinInfo_) return;
   if (joinInfo_ != nullptr) FreeAndNil(joinInfo_);
   joinInfo_ = Value;
+  layoutState_ |= LayoutStateBit(dslsJoin);
 }
 
 void TMeridDB_Table::SetSortInfo(TSortInfo* Value) {
   if (Value == sortInfo_) return;
   if (sortInfo_ != nullptr) FreeAndNil(sortInfo_);
   sortInfo_ = Value;
+  layoutState_ |= LayoutStateBit(dslsSort);
 }
 
 void TMeridDB_Table::ApplyJoinInfo() {
@@ -223,7 +229,11 @@ void TMeridDB_Table::ApplySortInfo() {
   if (sel_ == nullptr || sortInfo_ == nullptr) return;
   sel_->UnSort();
   for (tSortItem* item : sortInfo_->Items()) {
-    const int16_t field = sel_->GetFieldFN(StringToQualifiedName(item->Field()).FieldName);
+    // A joined field is found in its own occurrence, as a join's source is.
+    const TQualifiedName name = StringToQualifiedName(item->Field());
+    const int16_t field = name.Alias.empty()
+                              ? sel_->GetFieldFN(name.FieldName)
+                              : sel_->Record()->CvalFieldFromName(name.FieldName, name.Alias);
     if (field >= 1) sel_->SetSortFieldByNum(field, item->Order());
   }
   sel_->Sort();

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include "core/sys/message_box.h"
 #include "core/sys/ui_hooks.h"
 #include "lib/progress/progress_events.h"
+#include "platform/classes/actions.h"
 #include "platform/os/clipboard.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/forms.h"
@@ -120,6 +122,9 @@ TKeyWatch* gKeyWatch = nullptr;
 class TInputRouting : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        AltCombination(watched, static_cast<QKeyEvent*>(event)))
+      return true;
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
       return ToModalWindow(watched, static_cast<QKeyEvent*>(event));
     if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
@@ -173,6 +178,64 @@ class TInputRouting : public QObject {
     QCoreApplication::sendEvent(target, &copy);
     rerouting_ = false;
     return true;
+  }
+
+  // A key with Alt (and no Ctrl, which AltGr may stand for) that reached a
+  // widget is no shortcut of its window (Qt tries those first). It types
+  // nothing: Qt's edits would insert its letter ("X" for Alt+X). Typed in
+  // the main window or in a modal window in front of it, it may be the
+  // shortcut of one of the main window's actions (Alt+X, the program's
+  // exit, whose menu is a tool bar that carries no shortcuts), which then
+  // runs as it would from the menu.
+  bool AltCombination(QObject* watched, QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if (rerouting_ || !(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) ||
+        !watched->isWidgetType() || key->text().isEmpty() ||
+        QApplication::activePopupWidget() != nullptr)
+      return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (TCustomAction* action = MainFormAction(widget, key)) {
+      try {
+        action->Execute();
+      } catch (...) {
+        Application()->HandleException(action);
+      }
+      return true;
+    }
+    // Only fields that take typed text lose the letter; other widgets may
+    // read it (a mnemonic).
+    if (!widget->testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    QKeyEvent copy(key->type(), key->key(), mods, QString(), key->isAutoRepeat(),
+                   static_cast<ushort>(key->count()));
+    rerouting_ = true;
+    QCoreApplication::sendEvent(widget, &copy);
+    rerouting_ = false;
+    return true;
+  }
+
+  // The enabled action of the main form (its menus' modules included) with
+  // the key as shortcut, for a key typed in the main window or in the
+  // modal window in front of it.
+  static TCustomAction* MainFormAction(QWidget* Target, QKeyEvent* Key) {
+    TCustomForm* main = Application()->MainForm();
+    if (main == nullptr) return nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (Target->window() != (modal != nullptr ? modal : main->Widget())) return nullptr;
+    const uint16_t shortCut = ShortCutOf(QKeySequence(Key->keyCombination()));
+    return shortCut != 0 ? ActionWithShortCut(main, shortCut) : nullptr;
+  }
+
+  static TCustomAction* ActionWithShortCut(TComponent* Owner, uint16_t ShortCut) {
+    for (int i = 0; i < Owner->ComponentCount(); ++i) {
+      TComponent* child = Owner->Components(i);
+      if (auto* action = As<TCustomAction>(child);
+          action != nullptr && action->ShortCut() == ShortCut) {
+        action->Update();
+        if (action->Enabled() && action->Visible()) return action;
+      }
+      if (TCustomAction* found = ActionWithShortCut(child, ShortCut)) return found;
+    }
+    return nullptr;
   }
 
   bool rerouting_ = false;

@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -342,6 +347,113 @@ TEST_F(DemoFrontDesk, TwoStationsOnOneDatabaseShareTheFoldersBesideIt) {
     for (const char* folder : {"IMPORT", "MAIL", "SAVE", "ERROR", "EXPORT", "EXP_OUT"})
       EXPECT_FALSE(std::filesystem::exists(own / folder)) << folder;
   }
+}
+
+// The clerk's way to Alt+X in the card of the demo's first registration:
+// logged in, the card opened, Keys typed into its first empty plain text
+// (no look-up, whose text follows its key, and no date), the boxes answered
+// by Answers from then on, and Alt+X pressed there.
+struct AltXInACard {
+  ProgramRun run;
+  bool opened = false;
+  std::vector<std::string> seen;
+  tCommonViewEditForm* card = nullptr;
+  QLineEdit* field = nullptr;
+  std::string before, after;  // the field's text before and after Alt+X
+  int levelAtQuestion = -1;   // the modal windows open when it was asked
+
+  std::vector<std::function<bool()>> Steps(const char* Keys,
+                                           int (*Answers)(const std::string&, int, int)) {
+    return {
+        LogInAsTheClerk,
+        [this] {
+          if (!AtTheDesk(run)) return false;
+          ChangeLater("REGISTRY", "КодРегистр", 1, run, opened);
+          return true;
+        },
+        [this, Keys, Answers] {
+          card = CardShown(seen);
+          if (card == nullptr) return false;
+          Application()->ProcessMessages();
+          for (QLineEdit* edit : card->Widget()->findChildren<QLineEdit*>())
+            if (field == nullptr && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() &&
+                edit->text().isEmpty() && !edit->toolTip().contains("Начинайте вводить") &&
+                qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) == nullptr)
+              field = edit;
+          if (field == nullptr) throw std::runtime_error("no empty text field in the card");
+          field->setFocus();
+          QTest::keyClicks(field, Keys);
+          before = field->text().toStdString();
+          MessageBoxWindowProc = Answers;
+          QTest::keyClick(field, Qt::Key_X, Qt::AltModifier);
+          after = field->text().toStdString();
+          levelAtQuestion = run.closeQuestions == 1 ? Screen()->ModalLevel() : -1;
+          return true;
+        },
+    };
+  }
+};
+
+// Alt+X, the program's exit, typed in a field of an open card types no
+// "X" there and asks whether to end the program; on Yes the card closes
+// through its own close (unchanged, it asks nothing) and the program ends.
+TEST_F(DemoFrontDesk, AltXInACardAsksToEndTheProgramAndClosesTheCardFirst) {
+  const std::string kst = MakeDemo();
+  AltXInACard x;
+  x.run.ownsDialog = &IsCard;
+  x.run.steps = x.Steps("", &ClosingCardsWithoutSaving);
+  // The program ends by itself; a run that stays fails on this step.
+  x.run.steps.push_back([] { return false; });
+  EXPECT_EQ(x.run.Start({kst}), 0);
+  EXPECT_EQ(x.run.failures, std::vector<std::string>{}) << Lines(x.run.boxes);
+  ASSERT_FALSE(x.seen.empty()) << "no card";
+  EXPECT_EQ(x.after, x.before) << "the field took the key";
+  EXPECT_EQ(x.run.closeQuestions, 1) << Lines(x.run.boxes);
+  EXPECT_EQ(x.levelAtQuestion, 1) << "the question comes over the open card";
+  for (const std::string& box : x.run.boxes)
+    EXPECT_EQ(box.find("без сохранения"), std::string::npos) << box;
+}
+
+// A card with unsaved changes is not closed behind the clerk's back by
+// Alt+X: the card asks, and answered No it stays open and the program runs
+// on.
+int KeepingCards(const std::string& Text, int Kind, int Buttons) {
+  if (Text != "Вы действительно хотите закрыть карточку без сохранения?")
+    return ProgramRun::Box(Text, Kind, Buttons);
+  ProgramRun::current->boxes.push_back(Text);
+  return kMbResultNo;
+}
+
+TEST_F(DemoFrontDesk, AltXLeavesACardWithChangesOpenWhenItsCloseIsRefused) {
+  const std::string kst = MakeDemo();
+  AltXInACard x;
+  x.run.ownsDialog = &IsCard;
+  x.run.steps = x.Steps("7", &KeepingCards);
+  int ticks = 0;
+  bool stayed = false;
+  // The question and the card's own come and go; the card stays.
+  x.run.steps.push_back([&] {
+    if (++ticks < 200) return false;
+    stayed = Screen()->ModalLevel() == 1 && Screen()->FocusedForm() == x.card;
+    MessageBoxWindowProc = &ClosingCardsWithoutSaving;
+    x.card->Close();
+    return true;
+  });
+  x.run.steps.push_back([&] {
+    if (!AtTheDesk(x.run)) return false;
+    MainForm()->Close();
+    return true;
+  });
+  x.run.steps.push_back([] { return false; });
+  EXPECT_EQ(x.run.Start({kst}), 0);
+  EXPECT_EQ(x.run.failures, std::vector<std::string>{}) << Lines(x.run.boxes);
+  EXPECT_EQ(x.before, "7");
+  EXPECT_TRUE(stayed) << Lines(x.run.boxes);
+  EXPECT_EQ(x.run.closeQuestions, 2) << Lines(x.run.boxes);
+  EXPECT_EQ(std::count(x.run.boxes.begin(), x.run.boxes.end(),
+                       "Вы действительно хотите закрыть карточку без сохранения?"),
+            2)
+      << Lines(x.run.boxes);
 }
 
 }  // namespace

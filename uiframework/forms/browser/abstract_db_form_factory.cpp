@@ -98,6 +98,21 @@ void TAbstractDBFormFactory::Capture(TCustomForm* Form) {
   }
 }
 
+void TAbstractDBFormFactory::TakeDataSetLayout(TDataSetLayout* Layout) {
+  if (Layout == dataSetLayout_) return;
+  if (dataSetLayout_ != nullptr) FreeAndNil(dataSetLayout_);
+  dataSetLayout_ = Layout;
+  if (Layout != nullptr) Adopt(Layout, kDataSetLayoutName);
+}
+
+void TAbstractDBFormFactory::Adopt(TComponent* Child, const std::string& Name) {
+  if (Child->Owner() != this) {
+    if (Child->Owner() != nullptr) Child->Owner()->RemoveComponent(Child);
+    InsertComponent(Child);
+  }
+  Child->SetName(Name);
+}
+
 void TAbstractDBFormFactory::SetForm(TCustomForm* Form) {
   if (form_ != nullptr && form_->Owner() != this) form_->RemoveFreeNotification(this);
   form_ = Form;

@@ -61,6 +61,9 @@ class TAbstractDBFormFactory : public factory::tSComponent {
   void SetHeight(int32_t Value) { height_ = Value; }
   // The stored joins and sorts; nil when the dataset had none.
   TDataSetLayout* DataSetLayout() const { return dataSetLayout_; }
+  // Takes Layout as the stored joins and sorts (a layout built by code for
+  // a saved desktop); the one held before is freed.
+  void TakeDataSetLayout(TDataSetLayout* Layout);
   // The form the factory holds until it hands it over; nil afterwards.
   TCustomForm* Form() const { return form_; }
 
@@ -77,6 +80,8 @@ class TAbstractDBFormFactory : public factory::tSComponent {
   // the data source and dataset, and the joins and sorts when the dataset
   // has any. The form stays its owner's.
   void Capture(TCustomForm* Form);
+  // Makes Child an owned child of the factory under Name.
+  void Adopt(TComponent* Child, const std::string& Name);
   // Sets the form held (one the derived class created for reading).
   void SetForm(TCustomForm* Form);
   void Notification(TComponent* AComponent, TOperation Operation) override;

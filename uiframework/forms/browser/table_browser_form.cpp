@@ -139,6 +139,13 @@ std::vector<std::string> TTableBrowserFormFactory::GetRequestsNames() {
   return {"UserRequest", "AdminRequest"};
 }
 
+void TTableBrowserFormFactory::TakeGridLayout(TGridLayout* Layout) {
+  if (Layout == gridLayout_) return;
+  if (gridLayout_ != nullptr) FreeAndNil(gridLayout_);
+  gridLayout_ = Layout;
+  if (Layout != nullptr) Adopt(Layout, kGridLayoutName);
+}
+
 void TTableBrowserFormFactory::Loaded() {
   TAbstractDBFormFactory::Loaded();
   gridLayout_ = As<TGridLayout>(FindComponent(kGridLayoutName));

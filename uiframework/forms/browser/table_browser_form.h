@@ -76,6 +76,8 @@ class TTableBrowserFormFactory : public TAbstractDBFormFactory {
   bool HierarchyView() const { return hierarchyView_; }
   void SetHierarchyView(bool Value) { hierarchyView_ = Value; }
   TGridLayout* GridLayout() const { return gridLayout_; }
+  // Takes Layout as the stored columns; the one held before is freed.
+  void TakeGridLayout(TGridLayout* Layout);
 
   void Loaded() override;
 

@@ -29,6 +29,7 @@
 #include "uiframework/forms/shell/message_service.h"
 #include "uiframework/forms/shell/status_line.h"
 #include "uiframework/input/idle_action.h"
+#include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/tarq_utils.h"
 #include "uiframework/shell/authorization.h"
 #include "uiframework/shell/login_road.h"
@@ -302,12 +303,37 @@ void TStdMainForm::hnd_MainForm_CloseQuery(TComEvent& event) {
   if (MessageBox(os::AnsiToOem(_SCloseProgramQuestion), kMbKindConfirmation | kMbYesNo) !=
       kMbResultYes)
     return;
+  ScheduleMainFormClose();
+}
+
+void TStdMainForm::ScheduleMainFormClose() {
   auto* action = new TIdleAvoidProcessMessages(
       TIdleAvoidProcessMessages::TCallback::Bind<&TStdMainForm::IdleMainFormClose>(this), nullptr);
+  // On the application's own turn: the main form's waits while a card is
+  // in front, and the close must reach that card.
+  action->IdleClient()->SetManager(GetIdleManager(nullptr));
   new TIdleProcBlockerOnAsyncReq(action->IdleClient(), dbc_);
 }
 
 void TStdMainForm::IdleMainFormClose() {
+  // A card open in front (a modal window; the question came by Alt+X from
+  // it) closes first through its own close, which asks about unsaved
+  // changes; one that refuses keeps the program running with it open. Its
+  // modal loop ends after this step, so the rest waits for a later one.
+  if (Screen()->ModalLevel() > 0) {
+    TCustomForm* card = Screen()->FocusedForm();
+    if (card != nullptr && card->Modal() && card->ModalResult() == mrNone) {
+      if (card == closingCard_) {
+        closingCard_ = nullptr;
+        return;
+      }
+      closingCard_ = card;
+      card->SetModalResult(mrCancel);
+    }
+    ScheduleMainFormClose();
+    return;
+  }
+  closingCard_ = nullptr;
   container_->SafeClear();
   closing_ = true;
   try {

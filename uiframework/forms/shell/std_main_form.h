@@ -78,6 +78,7 @@ class TStdMainForm : public TForm {
  private:
   void BindActions(TComponent* Owner);
   void IdleLogin();
+  void ScheduleMainFormClose();
   void IdleMainFormClose();
   void UpdateActions();
   // Gives the actions whose keys no item of the main-menu bar carries a
@@ -98,6 +99,8 @@ class TStdMainForm : public TForm {
   TMultiTabbedDesktopsContainer* container_ = nullptr;
   TTBXToolbar* mainMenu_ = nullptr;
   bool closing_ = false;
+  // The card the idle close last asked to close; compared, never used.
+  const TCustomForm* closingCard_ = nullptr;
   TSafeRef* pendingLogin_ = nullptr;
   TIdleClient* actionUpdater_ = nullptr;
   std::vector<TComponent*> actions_;
