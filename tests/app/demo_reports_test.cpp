@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +27,8 @@
 #include "app/exchange/unanswered_desktop.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/main_form.h"
-#include "core/sys/resources.h"
 #include "core/sys/paths.h"
+#include "core/sys/resources.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
@@ -51,6 +54,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_doc_form.h"
 #include "uiframework/forms/preview/preview_window.h"
@@ -87,6 +91,38 @@ bool HasDesktop(const std::string& File) {
   return false;
 }
 
+// The period a report asks for: the dialog "Период" of its parameters,
+// drawn into Png (once) and answered with a month either side of today.
+// Counts the dialogs answered.
+int periodsAsked = 0;
+bool AnswersThePeriod(TCustomForm* Form, const std::string& Png) {
+  if (Form->Caption() != "Период") return false;
+  // The record under the dialog's fields, from the field of the first.
+  TDataSet* params = nullptr;
+  std::function<void(TComponent*)> find = [&](TComponent* Owner) {
+    for (int i = 0; i < Owner->ComponentCount() && params == nullptr; ++i) {
+      auto* frame = As<TDBEditFrame>(Owner->Components(i));
+      if (frame != nullptr && frame->DataSource() != nullptr)
+        params = frame->DataSource()->DataSet();
+      else
+        find(Owner->Components(i));
+    }
+  };
+  find(Form);
+  if (params == nullptr) return false;
+  if (periodsAsked++ == 0) {
+    Form->Widget()->grab().save(QString::fromStdString(Png));
+    // Every date has its field beside its caption.
+    for (QDateEdit* edit : Form->Widget()->findChildren<QDateEdit*>())
+      EXPECT_GE(edit->width(), 60) << "a date field without room";
+  }
+  if (params->State() == dsBrowse) params->Edit();
+  params->FieldByName("ДатаС")->SetAsDateTime(std::floor(Now()) - 31);
+  params->FieldByName("ДатаПо")->SetAsDateTime(std::floor(Now()) + 31);
+  Form->SetModalResult(mrOk);
+  return true;
+}
+
 // Logged in with the login's tasks done: their last window is the desktop of
 // waiting registrations, and nothing modal is left.
 bool AtTheDesk(const ProgramRun& Run) {
@@ -107,7 +143,12 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
     return 0;
   };
   ProgramRun run;
-  run.ownsDialog = &kalotest::ClosesTheConfiguration;
+  TempDir pictures;
+  periodsAsked = 0;
+  run.ownsDialog = [&](TCustomForm* Form) {
+    return kalotest::ClosesTheConfiguration(Form) ||
+           AnswersThePeriod(Form, pictures / "period_dialog.png");
+  };
   const char* const toolBarReports[] = {"Print_Registry", "Print_RegRF", "Print_RegRF_Form5"};
   bool enabled[3] = {};
   run.steps = {
@@ -147,6 +188,8 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
   ShellVerbProc = nullptr;
   EXPECT_EQ(run.failures, std::vector<std::string>{});
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(enabled[i]) << toolBarReports[i];
+  // The two period lists ask for their period.
+  EXPECT_EQ(periodsAsked, 2) << ::testing::PrintToString(run.dialogs);
   const std::string missing = Format(_SReportFilesMissing, "K_NARUSH.RWF, K_NARUSH.rtf");
   EXPECT_NE(std::find(run.boxes.begin(), run.boxes.end(), missing), run.boxes.end());
   ASSERT_EQ(opened.size(), 4u) << "boxes: " << (run.boxes.empty() ? "" : run.boxes.back());
