@@ -38,6 +38,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
+#include "platform/os/wall_clock.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/buttons.h"
@@ -92,10 +93,10 @@ bool HasDesktop(const std::string& File) {
 }
 
 // The period a report asks for: the dialog "Период" of its parameters,
-// drawn into Png (once) and answered with a month either side of today.
-// Counts the dialogs answered.
+// drawn into Png (once) and answered with the days From to To from today
+// (a month either side unless told). Counts the dialogs answered.
 int periodsAsked = 0;
-bool AnswersThePeriod(TCustomForm* Form, const std::string& Png) {
+bool AnswersThePeriod(TCustomForm* Form, const std::string& Png, int From = -31, int To = 31) {
   if (Form->Caption() != "Период") return false;
   // The record under the dialog's fields, from the field of the first.
   TDataSet* params = nullptr;
@@ -117,8 +118,8 @@ bool AnswersThePeriod(TCustomForm* Form, const std::string& Png) {
       EXPECT_GE(edit->width(), 60) << "a date field without room";
   }
   if (params->State() == dsBrowse) params->Edit();
-  params->FieldByName("ДатаС")->SetAsDateTime(std::floor(Now()) - 31);
-  params->FieldByName("ДатаПо")->SetAsDateTime(std::floor(Now()) + 31);
+  params->FieldByName("ДатаС")->SetAsDateTime(std::floor(Now()) + From);
+  params->FieldByName("ДатаПо")->SetAsDateTime(std::floor(Now()) + To);
   Form->SetModalResult(mrOk);
   return true;
 }
@@ -214,6 +215,52 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
                               testsupport::ConvertWithOffice(opened[3], "pdf", out.path()),
                               out / "form5_page"});
   EXPECT_TRUE(std::filesystem::exists(out / "form5_page-1.png"));
+}
+
+// The list of foreign guests for a period holds the registrations of those
+// days only: on a clock set mid-January the demo's three are dated four,
+// three and two days back (rooms 204, 311 and 105), and the period of the
+// last two leaves the first out.
+TEST_F(DemoReports, ThePeriodListHoldsTheRegistrationsOfItsDaysOnly) {
+  os::ManualWallClock clock(int64_t{1'800'000'000} * 1'000'000'000);  // 2027-01-15
+  os::ScopedWallClock scoped(&clock);
+  const std::string kst = MakeDemo();
+  SaneConfig noScanners{0};
+  opened.clear();
+  ShellVerbProc = [](const std::string&, const std::string& Path) {
+    opened.push_back(Path);
+    return 0;
+  };
+  ProgramRun run;
+  TempDir pictures;
+  periodsAsked = 0;
+  run.ownsDialog = [&](TCustomForm* Form) {
+    return kalotest::ClosesTheConfiguration(Form) ||
+           AnswersThePeriod(Form, pictures / "period_dialog.png", -3, -2);
+  };
+  run.steps = {
+      kalotest::LogInStep(kDefaultDemoLogin, kDefaultDemoPassword),
+      [&] {
+        if (!AtTheDesk(run)) return false;
+        Later([] { MainForm()->ToolBar()->ActionOf("Print_Registry")->Execute(); });
+        return true;
+      },
+      [&] {
+        if (opened.empty() || Screen()->ModalLevel() > 0) return false;
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  ShellVerbProc = nullptr;
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_EQ(periodsAsked, 1);
+  ASSERT_EQ(opened.size(), 1u);
+  TempDir out;
+  const std::string text = ResultText(opened[0], out);
+  EXPECT_NE(text.find("311"), std::string::npos) << os::Cp1251ToUtf8(text);
+  EXPECT_NE(text.find("105"), std::string::npos) << os::Cp1251ToUtf8(text);
+  EXPECT_EQ(text.find("204"), std::string::npos) << os::Cp1251ToUtf8(text);
 }
 
 // The cells of a workbook's first sheet as the office suite writes them out
