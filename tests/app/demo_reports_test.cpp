@@ -124,6 +124,26 @@ bool AnswersThePeriod(TCustomForm* Form, const std::string& Png, int From = -31,
   return true;
 }
 
+// The results the program opens are recorded in `opened` instead.
+void RecordTheOpenedResults() {
+  opened.clear();
+  ShellVerbProc = [](const std::string&, const std::string& Path) {
+    opened.push_back(Path);
+    return 0;
+  };
+}
+
+// The run's own answers: the administrator's configuration closed, the
+// period given as AnswersThePeriod gives it (its picture in Pictures).
+void AnswersTheConfigurationAndThePeriod(ProgramRun& Run, const TempDir& Pictures, int From = -31,
+                                         int To = 31) {
+  periodsAsked = 0;
+  Run.ownsDialog = [&Pictures, From, To](TCustomForm* Form) {
+    return kalotest::ClosesTheConfiguration(Form) ||
+           AnswersThePeriod(Form, Pictures / "period_dialog.png", From, To);
+  };
+}
+
 // Logged in with the login's tasks done: their last window is the desktop of
 // waiting registrations, and nothing modal is left.
 bool AtTheDesk(const ProgramRun& Run) {
@@ -138,18 +158,10 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
   SaneConfig noScanners{0};
   for (const std::string& name : DemoReportFiles())
     EXPECT_TRUE(std::filesystem::exists(DemoFolder() + "/WRW/" + name)) << name;
-  opened.clear();
-  ShellVerbProc = [](const std::string&, const std::string& Path) {
-    opened.push_back(Path);
-    return 0;
-  };
+  RecordTheOpenedResults();
   ProgramRun run;
   TempDir pictures;
-  periodsAsked = 0;
-  run.ownsDialog = [&](TCustomForm* Form) {
-    return kalotest::ClosesTheConfiguration(Form) ||
-           AnswersThePeriod(Form, pictures / "period_dialog.png");
-  };
+  AnswersTheConfigurationAndThePeriod(run, pictures);
   const char* const toolBarReports[] = {"Print_Registry", "Print_RegRF", "Print_RegRF_Form5"};
   bool enabled[3] = {};
   run.steps = {
@@ -226,18 +238,10 @@ TEST_F(DemoReports, ThePeriodListHoldsTheRegistrationsOfItsDaysOnly) {
   os::ScopedWallClock scoped(&clock);
   const std::string kst = MakeDemo();
   SaneConfig noScanners{0};
-  opened.clear();
-  ShellVerbProc = [](const std::string&, const std::string& Path) {
-    opened.push_back(Path);
-    return 0;
-  };
+  RecordTheOpenedResults();
   ProgramRun run;
   TempDir pictures;
-  periodsAsked = 0;
-  run.ownsDialog = [&](TCustomForm* Form) {
-    return kalotest::ClosesTheConfiguration(Form) ||
-           AnswersThePeriod(Form, pictures / "period_dialog.png", -3, -2);
-  };
+  AnswersTheConfigurationAndThePeriod(run, pictures, -3, -2);
   run.steps = {
       kalotest::LogInStep(kDefaultDemoLogin, kDefaultDemoPassword),
       [&] {
@@ -313,11 +317,7 @@ size_t Count(const std::string& Text, const std::string& Part) {
 TEST_F(DemoReports, TheForeignGuestsNoticesPrintFromTheCardAndTheToolBar) {
   const std::string kst = MakeDemo();
   SaneConfig noScanners{0};
-  opened.clear();
-  ShellVerbProc = [](const std::string&, const std::string& Path) {
-    opened.push_back(Path);
-    return 0;
-  };
+  RecordTheOpenedResults();
   ProgramRun run;
   run.ownsDialog = [](TCustomForm* Form) {
     return kalotest::ClosesTheConfiguration(Form) || As<tCommonViewEditForm>(Form) != nullptr;
