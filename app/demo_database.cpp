@@ -220,15 +220,35 @@ void SetAsideOutdated(const std::string& Folder) {
 
 }  // namespace
 
-std::string EnsureDemoDatabase(const std::string& Folder) {
-  const std::string kst = Folder + "/" + kDemoKstName;
-  LockFile lock(Folder + ".lock");
+namespace {
+
+std::string DemoDescription() {
   std::string description;
   if (!FindAnyModuleResource(RT_RCDATA, kDemoKstName, &description))
     Fail("описание", kDemoKstName, ENOENT);
+  return description;
+}
+
+bool HoldsDescription(const std::string& Kst, const std::string& Description) {
+  std::string stored;
+  return os::ReadWholeFile(Fs(), Kst, &stored) == 0 && stored == Description;
+}
+
+}  // namespace
+
+bool IsDemoDescriptionFile(const std::string& Kst) {
+  if (ExtractFileName(Kst) != kDemoKstName || ExtractFileName(ParentOf(Kst)) != kDemoFolderName ||
+      !SFileExistsE(Kst))
+    return false;
+  return HoldsDescription(Kst, DemoDescription());
+}
+
+std::string EnsureDemoDatabase(const std::string& Folder) {
+  const std::string kst = Folder + "/" + kDemoKstName;
+  LockFile lock(Folder + ".lock");
+  const std::string description = DemoDescription();
   if (SFileExistsE(kst)) {
-    std::string stored;
-    if (os::ReadWholeFile(Fs(), kst, &stored) == 0 && stored == description) {
+    if (HoldsDescription(kst, description)) {
       InstallDemoStandIns(Folder);
       return kst;
     }

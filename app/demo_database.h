@@ -39,3 +39,12 @@ inline constexpr char kDefaultDemoClerkPassword[] = "PORTER26";
 // place each time (demo_standins.h). The data layer must be started. Raises EError
 // when the folder cannot be made or written.
 std::string EnsureDemoDatabase(const std::string& Folder);
+
+inline constexpr char kDemoFolderName[] = "demo";
+
+// Whether Kst is the description file of a demo database that this program
+// made: "DEMO.KST" holding the description the program carries, in a folder
+// named kDemoFolderName, under whichever station's data root. So a second
+// station with a data root of its own opens the first station's demo as the
+// demo, while a copy of it put elsewhere is an ordinary database.
+bool IsDemoDescriptionFile(const std::string& Kst);

@@ -123,6 +123,11 @@ constexpr DemoDesktop kDemoDesktops[] = {
     {"REG_NOTV.WDS", "REGISTRY", "Регистрации ИГ без ответа"},
     {"UNR_NOTV.WDS", "REGISTRY", "Убытия без ответа"},
     {"VSE_REG.wds", "REG_RF", "Регистрации гр. РФ без ответа"},
+    // The rights model, which the administrator edits in its lists and
+    // cards.
+    {"USERS.wds", "USERS", "Пользователи"},
+    {"RTROLES.wds", "RTROLES", "Роли"},
+    {"RTRTOBJ.wds", "RTRTOBJ", "Объекты прав"},
 };
 
 struct DemoItem {
@@ -171,6 +176,14 @@ void AddDemoDeskMenu(TMeridDB_Connection* Connection) {
       {std::string("\x01\x03", 2), "Все гости", dmkDesktop, "WDS\\GUESTS.WDS", 0, "GUESTS", ""},
       {std::string("\x01\x04", 2), "Без отметки об убытии", dmkDesktop, "WDS\\DELO_REG.wds", 8, "",
        ""},
+      // The administrator's: no role is granted them.
+      {std::string("\x01\x05", 2), "Права доступа", dmkPlain, "", 8, "", ""},
+      {std::string("\x01\x05\x01", 3), "Пользователи", dmkDesktop, "WDS\\USERS.wds", 8, "",
+       "Пользователи, их роли и уровни доступа"},
+      {std::string("\x01\x05\x02", 3), "Роли", dmkDesktop, "WDS\\RTROLES.wds", 8, "",
+       "Роли и их элементарные права"},
+      {std::string("\x01\x05\x03", 3), "Объекты прав", dmkDesktop, "WDS\\RTRTOBJ.wds", 8, "",
+       "Объекты, на которые выдаются права"},
   };
   Owned<TMeridDB_Table> menu(Connection->OpenDataSet(kDeskMenuTable, true));
   for (const DemoItem& item : items) {

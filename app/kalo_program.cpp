@@ -50,12 +50,11 @@ namespace {
 std::string gDataRoot;
 
 std::string NetCnfFile() { return gDataRoot + "/kalo.cnf"; }
-std::string DemoFolder() { return gDataRoot + "/demo"; }
+std::string DemoFolder() { return gDataRoot + "/" + kDemoFolderName; }
 
-// The database that "--demo-database" makes and names, however its path
-// is written.
+// A demo database that "--demo-database" made, on this station or another.
 bool IsDemoDatabase(const std::vector<std::string>& Args) {
-  return Args.size() > 1 && SameFile(Args[1], DemoFolder() + "/" + kDemoKstName);
+  return Args.size() > 1 && IsDemoDescriptionFile(PathWithDrive(Args[1]));
 }
 
 // The folder of the database that the first argument names (the demo's

@@ -66,6 +66,9 @@ const std::vector<TMenuJoin>& MainMenuJoins() {
       {kModule, "TShowLogMenu", "Item_OpenWorkDir", Add_After},
       {kModule, "TConfigMenu", "Item_OpenTable", Add_After},
       {kModule, "TDBParamsMenu", "Item_ProgramOptions", Add_After},
+      // The configuration tree editor opens the station's settings file and
+      // the database's registry tables, so it stands with the settings.
+      {kModule, "TRegEditMenu", "Item_Save", Add_After},
       {kModule, "TKaloReportsMenu", "Item_OpenTable", Add_After},
       {kLabel, "Руководство пользователя", "Item_Help_Contents", Add_Before},
       {kModule, "TKaloHelpMenu", "Item_Help_Contents", Add_After},

@@ -42,7 +42,7 @@ struct TMenuJoin {
   std::optional<tAddMode> Mode;  // none: the module's own layout decides
 };
 
-// The 25 rows in creation order.
+// The 26 rows in creation order.
 const std::vector<TMenuJoin>& MainMenuJoins();
 
 // Creates the rows' modules with Owner as owner and joins them and the

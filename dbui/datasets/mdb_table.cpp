@@ -19,6 +19,7 @@
 #include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/mdb_values.h"
 #include "uiframework/datasets/sconnection.h"
+#include "uiframework/datasets/sdataset.h"
 
 KALO_PUBLISHED(TMeridDB_DataSet) {
   p.Property("Connection", &TMeridDB_DataSet::Connection, &TMeridDB_DataSet::SetConnection);
@@ -313,7 +314,16 @@ void TMeridDB_Table::_CancelDataChange(int32_t) { FreeEditBuffers(); }
 void TMeridDB_Table::InternalPost() {
   const TDataSetState state = State();
   if (state != dsEdit && state != dsInsert) return;
-  Connection()->TriggerContainer()->CommitDataChange(this, state == dsEdit ? DC_MODIFY : DC_INSERT);
+  try {
+    Connection()->TriggerContainer()->CommitDataChange(this,
+                                                       state == dsEdit ? DC_MODIFY : DC_INSERT);
+  } catch (...) {
+    // A stage of the road that left the dataset browsing on its way out
+    // (a cancel, a refresh) would leave the user's card without its edit:
+    // the row goes back to the state the post started in.
+    if (State() == dsBrowse) UpdateRowState(this, state);
+    throw;
+  }
 }
 
 void TMeridDB_Table::InternalDelete() {

@@ -92,7 +92,8 @@ TEST_F(DemoDeskMenu, TheDemoDatabaseCarriesItsMenusAndTheGuestsDesktop) {
   Owned<TTBXSubmenuItem> russian(BuildDeskMenu(connection_.get(), "РФ", 9));
   EXPECT_EQ(Opened(russian.get()), "Регистрации гр. РФ");
   Owned<TTBXSubmenuItem> control(BuildDeskMenu(connection_.get(), "Контроль", 8));
-  EXPECT_EQ(Opened(control.get()), "Без отметки об убытии");
+  EXPECT_EQ(Opened(control.get()),
+            "Без отметки об убытии Права доступа[Пользователи Роли Объекты прав]");
 }
 
 // Any two of the demo's desktops can be open together (windows are named

@@ -39,6 +39,7 @@
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -322,7 +323,10 @@ TEST_F(DemoFrontDesk, TwoStationsOnOneDatabaseShareTheFoldersBesideIt) {
   std::ofstream(shared / "IMPORT" / "guest1.xml") << "<a/>";
   std::ofstream(shared / "IMPORT" / "guest2.xml") << "<a/>";
   TempDir second;
-  for (const std::string& home : {home_.path(), second.path()}) {
+  // The station that did not make the demo logs in first, onto the demo as
+  // it was made (a login before it would leave a recent session, and the
+  // clock check, which the demo switches off, would pass anyway).
+  for (const std::string& home : {second.path(), home_.path()}) {
     SCOPED_TRACE(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     ProgramRun run;
@@ -342,6 +346,12 @@ TEST_F(DemoFrontDesk, TwoStationsOnOneDatabaseShareTheFoldersBesideIt) {
     EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes);
     EXPECT_EQ(waiting, "Доступно (2)");
     EXPECT_EQ(exportDir, (shared / "EXPORT").string() + "/");
+    // The database is the demo whichever station opens it: its
+    // configuration is complete and the clerk is not sent to complete it.
+    for (const std::string& box : run.boxes) {
+      EXPECT_EQ(box.find("Необходимо заполнить поля"), std::string::npos) << box;
+      EXPECT_EQ(box.find(_SNoRightsForOperation), std::string::npos) << box;
+    }
     const std::filesystem::path own = std::filesystem::path(home) / "kalo";
     EXPECT_TRUE(std::filesystem::exists(own / "kalo.cnf"));
     for (const char* folder : {"IMPORT", "MAIL", "SAVE", "ERROR", "EXPORT", "EXP_OUT"})

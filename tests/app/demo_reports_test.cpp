@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +27,8 @@
 #include "app/exchange/unanswered_desktop.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "app/workspace/main_form.h"
-#include "core/sys/resources.h"
 #include "core/sys/paths.h"
+#include "core/sys/resources.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
@@ -35,6 +38,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
+#include "platform/os/wall_clock.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/buttons.h"
@@ -51,6 +55,7 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/browser/table_browser_form.h"
 #include "uiframework/forms/cards/view_edit_form.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/preview/open_file.h"
 #include "uiframework/forms/preview/preview_doc_form.h"
 #include "uiframework/forms/preview/preview_window.h"
@@ -87,6 +92,58 @@ bool HasDesktop(const std::string& File) {
   return false;
 }
 
+// The period a report asks for: the dialog "Период" of its parameters,
+// drawn into Png (once) and answered with the days From to To from today
+// (a month either side unless told). Counts the dialogs answered.
+int periodsAsked = 0;
+bool AnswersThePeriod(TCustomForm* Form, const std::string& Png, int From = -31, int To = 31) {
+  if (Form->Caption() != "Период") return false;
+  // The record under the dialog's fields, from the field of the first.
+  TDataSet* params = nullptr;
+  std::function<void(TComponent*)> find = [&](TComponent* Owner) {
+    for (int i = 0; i < Owner->ComponentCount() && params == nullptr; ++i) {
+      auto* frame = As<TDBEditFrame>(Owner->Components(i));
+      if (frame != nullptr && frame->DataSource() != nullptr)
+        params = frame->DataSource()->DataSet();
+      else
+        find(Owner->Components(i));
+    }
+  };
+  find(Form);
+  if (params == nullptr) return false;
+  if (periodsAsked++ == 0) {
+    Form->Widget()->grab().save(QString::fromStdString(Png));
+    // Every date has its field beside its caption.
+    for (QDateEdit* edit : Form->Widget()->findChildren<QDateEdit*>())
+      EXPECT_GE(edit->width(), 60) << "a date field without room";
+  }
+  if (params->State() == dsBrowse) params->Edit();
+  params->FieldByName("ДатаС")->SetAsDateTime(std::floor(Now()) + From);
+  params->FieldByName("ДатаПо")->SetAsDateTime(std::floor(Now()) + To);
+  Form->SetModalResult(mrOk);
+  return true;
+}
+
+// The results the program opens are recorded in `opened` instead.
+void RecordTheOpenedResults() {
+  opened.clear();
+  ShellVerbProc = [](const std::string&, const std::string& Path) {
+    opened.push_back(Path);
+    return 0;
+  };
+}
+
+// The run's own answers: the administrator's configuration closed, the
+// period given as AnswersThePeriod gives it (its picture in Pictures).
+void AnswersTheConfigurationAndThePeriod(ProgramRun& Run, const TempDir& Pictures, int From = -31,
+                                         int To = 31) {
+  periodsAsked = 0;
+  Run.ownsDialog = [&Pictures, From, To](TCustomForm* Form) {
+    return kalotest::ClosesTheConfiguration(Form) ||
+           AnswersThePeriod(Form, Pictures / "period_dialog.png", From, To);
+  };
+}
+
 // Logged in with the login's tasks done: their last window is the desktop of
 // waiting registrations, and nothing modal is left.
 bool AtTheDesk(const ProgramRun& Run) {
@@ -101,13 +158,10 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
   SaneConfig noScanners{0};
   for (const std::string& name : DemoReportFiles())
     EXPECT_TRUE(std::filesystem::exists(DemoFolder() + "/WRW/" + name)) << name;
-  opened.clear();
-  ShellVerbProc = [](const std::string&, const std::string& Path) {
-    opened.push_back(Path);
-    return 0;
-  };
+  RecordTheOpenedResults();
   ProgramRun run;
-  run.ownsDialog = &kalotest::ClosesTheConfiguration;
+  TempDir pictures;
+  AnswersTheConfigurationAndThePeriod(run, pictures);
   const char* const toolBarReports[] = {"Print_Registry", "Print_RegRF", "Print_RegRF_Form5"};
   bool enabled[3] = {};
   run.steps = {
@@ -147,6 +201,8 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
   ShellVerbProc = nullptr;
   EXPECT_EQ(run.failures, std::vector<std::string>{});
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(enabled[i]) << toolBarReports[i];
+  // The two period lists ask for their period.
+  EXPECT_EQ(periodsAsked, 2) << ::testing::PrintToString(run.dialogs);
   const std::string missing = Format(_SReportFilesMissing, "K_NARUSH.RWF, K_NARUSH.rtf");
   EXPECT_NE(std::find(run.boxes.begin(), run.boxes.end(), missing), run.boxes.end());
   ASSERT_EQ(opened.size(), 4u) << "boxes: " << (run.boxes.empty() ? "" : run.boxes.back());
@@ -171,6 +227,44 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
                               testsupport::ConvertWithOffice(opened[3], "pdf", out.path()),
                               out / "form5_page"});
   EXPECT_TRUE(std::filesystem::exists(out / "form5_page-1.png"));
+}
+
+// The list of foreign guests for a period holds the registrations of those
+// days only: on a clock set mid-January the demo's three are dated four,
+// three and two days back (rooms 204, 311 and 105), and the period of the
+// last two leaves the first out.
+TEST_F(DemoReports, ThePeriodListHoldsTheRegistrationsOfItsDaysOnly) {
+  os::ManualWallClock clock(int64_t{1'800'000'000} * 1'000'000'000);  // 2027-01-15
+  os::ScopedWallClock scoped(&clock);
+  const std::string kst = MakeDemo();
+  SaneConfig noScanners{0};
+  RecordTheOpenedResults();
+  ProgramRun run;
+  TempDir pictures;
+  AnswersTheConfigurationAndThePeriod(run, pictures, -3, -2);
+  run.steps = {
+      kalotest::LogInStep(kDefaultDemoLogin, kDefaultDemoPassword),
+      [&] {
+        if (!AtTheDesk(run)) return false;
+        Later([] { MainForm()->ToolBar()->ActionOf("Print_Registry")->Execute(); });
+        return true;
+      },
+      [&] {
+        if (opened.empty() || Screen()->ModalLevel() > 0) return false;
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  ShellVerbProc = nullptr;
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_EQ(periodsAsked, 1);
+  ASSERT_EQ(opened.size(), 1u);
+  TempDir out;
+  const std::string text = ResultText(opened[0], out);
+  EXPECT_NE(text.find("311"), std::string::npos) << os::Cp1251ToUtf8(text);
+  EXPECT_NE(text.find("105"), std::string::npos) << os::Cp1251ToUtf8(text);
+  EXPECT_EQ(text.find("204"), std::string::npos) << os::Cp1251ToUtf8(text);
 }
 
 // The cells of a workbook's first sheet as the office suite writes them out
@@ -223,11 +317,7 @@ size_t Count(const std::string& Text, const std::string& Part) {
 TEST_F(DemoReports, TheForeignGuestsNoticesPrintFromTheCardAndTheToolBar) {
   const std::string kst = MakeDemo();
   SaneConfig noScanners{0};
-  opened.clear();
-  ShellVerbProc = [](const std::string&, const std::string& Path) {
-    opened.push_back(Path);
-    return 0;
-  };
+  RecordTheOpenedResults();
   ProgramRun run;
   run.ownsDialog = [](TCustomForm* Form) {
     return kalotest::ClosesTheConfiguration(Form) || As<tCommonViewEditForm>(Form) != nullptr;

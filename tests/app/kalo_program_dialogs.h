@@ -17,6 +17,7 @@
 
 #include "app/demo_database.h"
 #include "app/workspace/kalo_config_dialog.h"
+#include "descriptions/components/component_utils.h"
 #include "platform/os/codepage.h"
 #include "tests/app/demo_program.h"
 #include "tests/app/kalo_program_run.h"

@@ -178,4 +178,18 @@ inline void ClickGuestsInTheMenu() {
   section->Items(0)->Click();
 }
 
+// The item of the main menu that the captions name, from the bar down
+// ("&" marks included), or nullptr when one of them is missing.
+inline TMenuItem* MainMenuItem(const std::vector<std::string>& Captions) {
+  TMenuItem* item = MainForm()->MainMenu()->Items();
+  for (const std::string& caption : Captions) {
+    TMenuItem* found = nullptr;
+    for (int i = 0; i < item->Count() && found == nullptr; ++i)
+      if (item->Items(i)->Caption() == caption) found = item->Items(i);
+    if (found == nullptr) return nullptr;
+    item = found;
+  }
+  return item;
+}
+
 }  // namespace kalotest

@@ -125,6 +125,27 @@ TEST_F(EngineTableTest, AStageThatHandlesTheChangeSuppressesTheWrite) {
   }
 }
 
+// A trigger that cancels the dataset and then fails: the post fails, the
+// row is back in the state the post started in, and nothing was written.
+TEST_F(EngineTableTest, APostThatFailsAfterTheDataSetWentBrowsingGivesTheRowItsStateBack) {
+  for (const Change change : {Change::Insert, Change::Modify}) {
+    EngineConnection db(dbuitest::DescribeGuests);
+    AddGuests(db.Connection(), 1, {"Анна"});
+    Owned<TMeridDB_Table> guests(db.Connection()->OpenDataSet("GUESTS", true));
+    db.Connection()->TriggerContainer()->RegisterGeneralTrigger(
+        ProcToEventHandler(guests.get(), [](void* self, TComEvent&) {
+          static_cast<TMeridDB_Table*>(self)->Cancel();
+          throw EError("отказ");
+        }));
+    EXPECT_THROW(MakeChange(guests.get(), change), EError);
+    EXPECT_EQ(guests->State(), change == Change::Insert ? dsInsert : dsEdit);
+    guests->Cancel();
+    Owned<TMeridDB_Table> check(db.Connection()->OpenDataSet("GUESTS", true));
+    EXPECT_EQ(check->RecordCount(), 1);
+    EXPECT_EQ(check->FieldByName("ROOM")->AsString(), "");
+  }
+}
+
 TEST_F(EngineTableTest, ATableWithoutTriggersGoesStraightToTheKeys) {
   Owned<TMeridDB_Table> guests = Open("GUESTS");
   Recorder recorder;

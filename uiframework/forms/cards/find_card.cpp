@@ -2,12 +2,21 @@
 
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/sections/section.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
 
 namespace {
 
+// What a card is reached through: a chooser of a related object, a section
+// of the card, a list of its details, or the context of a detail or
+// relation dataset.
 bool IsCardContext(TObject* Object) {
+  if (As<TDBObjectChoice>(Object) != nullptr || As<TSection>(Object) != nullptr ||
+      As<TTableBrowser>(Object) != nullptr)
+    return true;
   auto* begetter = As<TBegetterContext>(Object);
   return begetter != nullptr && (begetter->RelationType() == BegetterRelation_EntityDetail ||
                                  begetter->RelationType() == BegetterRelation_EntityRelation);
@@ -36,7 +45,7 @@ bool TryFindDataChangeFormEx(TObject* Component, tCommonViewEditForm*& Form,
   Form = nullptr;
   Context = nullptr;
   for (TObject* current = Component; current != nullptr; current = NextOutwards(current)) {
-    if (IsCardContext(current)) Context = static_cast<TSBaseClass*>(current);
+    if (IsCardContext(current)) Context = As<TSBaseClass>(current);
     if ((Form = As<tCommonViewEditForm>(current)) != nullptr) return true;
   }
   return false;

@@ -9,7 +9,8 @@
 #include "uiframework/forms/cards/view_edit_form.h"
 
 // The card Component belongs to, and the outermost context met on the way
-// (a begetter context of a detail or relation); false when there is none.
+// (a related object's chooser, a section, a table browser, or a begetter
+// context of a detail or relation); false when there is none.
 bool TryFindDataChangeFormEx(TObject* Component, tCommonViewEditForm*& Form, TSBaseClass*& Context);
 bool TryFindDataChangeForm(TObject* Component, tCommonViewEditForm*& Form);
 // The table name of the main dataset of the card found from DataSet;

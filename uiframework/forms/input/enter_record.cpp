@@ -147,8 +147,11 @@ TRect TEnterParamRecordHandler::ArrangeFields() {
   int32_t top = 5;
   for (size_t i = 0; i < frames.size(); ++i) {
     TDBEditFrame* frame = frames[i];
-    frame->SetCaptionWidth(captionWidth);
+    // The caption keeps its share of the frame's width, so the frame has
+    // its width first: a share taken of the narrow new frame left the
+    // fields no room once the frame was widened.
     frame->SetBounds(5, top, boxWidth - 10, frame->Height());
+    frame->SetCaptionWidth(captionWidth);
     bounds.Right = std::max(bounds.Right, frame->Left() + frame->Width() + 5 - 1);
     top += frame->Height() + (i + 1 == frames.size() ? 5 : 3);
   }

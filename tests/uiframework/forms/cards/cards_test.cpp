@@ -31,10 +31,12 @@
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/cards/card_schema.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/buttons/actions_button.h"
 #include "uiframework/forms/cards/card_builder.h"
 #include "uiframework/forms/cards/card_handler.h"
 #include "uiframework/forms/cards/find_card.h"
+#include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/closers/form_closers.h"
 #include "uiframework/forms/data_links.h"
 #include "uiframework/forms/forms_install.h"
@@ -355,6 +357,21 @@ TEST_F(Cards, NestedCardsAreFoundOutwardsByTheirTables) {
   EXPECT_TRUE(TryFindDataChangeFormEx(detail.get(), found, context));
   EXPECT_EQ(found, outer.get());
   EXPECT_EQ(context, begotten);
+  // A control in a related object's chooser inside a list on the card: the
+  // card, and the list as the outer of the two contexts.
+  auto* browser = new TTableBrowser(outer.get());
+  browser->SetParent(outer.get());
+  auto* choice = new TDBObjectChoice(outer.get());
+  choice->SetParent(browser);
+  auto* deep = new TPanel(outer.get());
+  deep->SetParent(choice);
+  EXPECT_TRUE(TryFindDataChangeFormEx(deep, found, context));
+  EXPECT_EQ(found, outer.get());
+  EXPECT_EQ(context, browser);
+  // The chooser alone is the context of what lies inside it.
+  choice->SetParent(outer.get());
+  EXPECT_TRUE(TryFindDataChangeFormEx(deep, found, context));
+  EXPECT_EQ(context, choice);
 }
 
 TEST_F(Cards, TheStationsTableGetsItsStoredCardInAnyLetterCase) {
