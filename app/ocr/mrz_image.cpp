@@ -88,15 +88,16 @@ struct TTurn {
 
 double Radians(double Degrees) { return Degrees * std::numbers::pi / 180.0; }
 
-// How sharply the points fall into rows when the page is turned by Degrees:
-// the sum of the squared counts of the rows, largest when the lines of
-// print lie level.
-double RowSharpness(const TGrayPicture& Page, const std::vector<TPoint>& Points, double Degrees) {
+// How sharply the points (every Stride-th) fall into rows when the page is
+// turned by Degrees: the sum of the squared counts of the rows, largest when
+// the lines of print lie level.
+double RowSharpness(const TGrayPicture& Page, const std::vector<TPoint>& Points, double Degrees,
+                    size_t Stride) {
   const TTurn turn(Page, Radians(Degrees));
   const int margin = Page.Width / 8 + 2;  // a turned row may leave the page by this much
   std::vector<int> rows(Page.Height + 2 * margin, 0);
-  for (const TPoint& p : Points) {
-    const int row = static_cast<int>(std::lround(turn.TurnedY(p.X, p.Y))) + margin;
+  for (size_t i = 0; i < Points.size(); i += Stride) {
+    const int row = static_cast<int>(std::lround(turn.TurnedY(Points[i].X, Points[i].Y))) + margin;
     if (row >= 0 && row < static_cast<int>(rows.size())) ++rows[row];
   }
   double sharpness = 0;
@@ -107,10 +108,10 @@ double RowSharpness(const TGrayPicture& Page, const std::vector<TPoint>& Points,
 // The turn (degrees) that lays the points' rows level.
 double LevellingTurn(const TGrayPicture& Page, const std::vector<TPoint>& Points) {
   if (Points.empty()) return 0;
-  const auto bestIn = [&](double From, double To, double Step) {
+  const auto bestIn = [&](double From, double To, double Step, size_t Stride) {
     double best = From, bestSharpness = -1;
     for (double a = From; a <= To + Step / 2; a += Step) {
-      const double sharpness = RowSharpness(Page, Points, a);
+      const double sharpness = RowSharpness(Page, Points, a, Stride);
       if (sharpness > bestSharpness) {
         bestSharpness = sharpness;
         best = a;
@@ -118,8 +119,9 @@ double LevellingTurn(const TGrayPicture& Page, const std::vector<TPoint>& Points
     }
     return best;
   };
-  const double coarse = bestIn(-kMaxSkew, kMaxSkew, kCoarseStep);
-  return bestIn(coarse - kCoarseStep, coarse + kCoarseStep, kFineStep);
+  // A coarse angle needs but a quarter of the points.
+  const double coarse = bestIn(-kMaxSkew, kMaxSkew, kCoarseStep, 4);
+  return bestIn(coarse - kCoarseStep, coarse + kCoarseStep, kFineStep, 1);
 }
 
 // A line of print on the straightened page: its rows and its columns.
