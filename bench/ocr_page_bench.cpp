@@ -1,6 +1,7 @@
 // Reading the machine-readable zone of one 200 dpi passport scan as the
-// program does (RecognizeMRZ: a recogniser made for the file, the whole
-// page recognised, the zone found, put right and checked, the file removed)
+// program does (RecognizeMRZ: a recogniser made for the file, the page read
+// in grey, straightened and its zone's two lines cut out and read one by
+// one, put right and checked, the file removed)
 // against the engine's own command on the same file ("tesseract page.jpg
 // stdout", a process of its own that reads the page as text), which every
 // run also starts afresh.

@@ -21,6 +21,14 @@ void (*TessBaseAPISetPageSegMode)(TessBaseAPI*, TessPageSegMode) = nullptr;
 void (*TessBaseAPISetImage2)(TessBaseAPI*, Pix*) = nullptr;
 Pix* (*pixRead)(const char*) = nullptr;
 void (*pixDestroy)(Pix**) = nullptr;
+int (*TessBaseAPISetVariable)(TessBaseAPI*, const char*, const char*) = nullptr;
+void (*TessBaseAPISetSourceResolution)(TessBaseAPI*, int) = nullptr;
+Pix* (*pixConvertTo8)(Pix*, int) = nullptr;
+int (*pixGetWidth)(const Pix*) = nullptr;
+int (*pixGetHeight)(const Pix*) = nullptr;
+int (*pixGetWpl)(const Pix*) = nullptr;
+int (*pixGetXRes)(const Pix*) = nullptr;
+unsigned* (*pixGetData)(Pix*) = nullptr;
 
 }  // namespace tessdll
 
@@ -53,6 +61,14 @@ const Entry kEntries[] = {
     {"TessBaseAPISetImage2", Slot(TessBaseAPISetImage2), false},
     {"pixRead", Slot(pixRead), true},
     {"pixDestroy", Slot(pixDestroy), true},
+    {"TessBaseAPISetVariable", Slot(TessBaseAPISetVariable), false},
+    {"TessBaseAPISetSourceResolution", Slot(TessBaseAPISetSourceResolution), false},
+    {"pixConvertTo8", Slot(pixConvertTo8), true},
+    {"pixGetWidth", Slot(pixGetWidth), true},
+    {"pixGetHeight", Slot(pixGetHeight), true},
+    {"pixGetWpl", Slot(pixGetWpl), true},
+    {"pixGetXRes", Slot(pixGetXRes), true},
+    {"pixGetData", Slot(pixGetData), true},
 };
 
 void Unbind() {

@@ -61,6 +61,17 @@ extern void (*TessBaseAPISetPageSegMode)(TessBaseAPI* handle, TessPageSegMode mo
 extern void (*TessBaseAPISetImage2)(TessBaseAPI* handle, Pix* pix);
 extern Pix* (*pixRead)(const char* filename);
 extern void (*pixDestroy)(Pix** pix);
+// What a prepared picture needs: the engine's settings (the characters it
+// may read) and the picture's resolution, and the picture library's
+// conversion to 8-bit grey and its access to the pixels.
+extern int (*TessBaseAPISetVariable)(TessBaseAPI* handle, const char* name, const char* value);
+extern void (*TessBaseAPISetSourceResolution)(TessBaseAPI* handle, int ppi);
+extern Pix* (*pixConvertTo8)(Pix* pix, int colormap);
+extern int (*pixGetWidth)(const Pix* pix);
+extern int (*pixGetHeight)(const Pix* pix);
+extern int (*pixGetWpl)(const Pix* pix);
+extern int (*pixGetXRes)(const Pix* pix);
+extern unsigned* (*pixGetData)(Pix* pix);
 
 }  // namespace tessdll
 

@@ -93,6 +93,32 @@ std::string OcrTextTo1251(const std::string& Utf8) {
   return out;
 }
 
+TGrayPicture ReadGrayPicture(const std::string& FileName) {
+  if (!TessDLLLoaded) throw EOCRDLL(_STessDLLNotLoaded);
+  Pix* read = pixRead(os::Cp1251ToUtf8(FileName).c_str());
+  Pix* grey = read != nullptr ? pixConvertTo8(read, 0) : nullptr;
+  if (read != nullptr) pixDestroy(&read);
+  if (grey == nullptr) {
+    throw EOCRDLL(Format("Не удалось прочитать изображение \"%s\".", FileName.c_str()));
+  }
+  TGrayPicture picture;
+  picture.Width = pixGetWidth(grey);
+  picture.Height = pixGetHeight(grey);
+  picture.Dpi = pixGetXRes(grey);
+  picture.Pixels.resize(static_cast<size_t>(picture.Width) * picture.Height);
+  // The library keeps a row in 32-bit words, its pixels from the word's
+  // high byte down.
+  const unsigned* words = pixGetData(grey);
+  const int wpl = pixGetWpl(grey);
+  for (int y = 0; y < picture.Height; ++y) {
+    const unsigned* row = words + static_cast<size_t>(y) * wpl;
+    uint8_t* out = picture.Pixels.data() + static_cast<size_t>(y) * picture.Width;
+    for (int x = 0; x < picture.Width; ++x) out[x] = (row[x / 4] >> (24 - 8 * (x % 4))) & 0xFF;
+  }
+  pixDestroy(&grey);
+  return picture;
+}
+
 TRecognizer::TRecognizer(const std::string& ImageFileName, const std::string& Language)
     : imageFileName_(ImageFileName), language_(Language) {
   if (!TessDLLLoaded) throw EOCRDLL(_STessDLLNotLoaded);
@@ -124,6 +150,8 @@ std::string TRecognizer::GetAllWords() {
   if (pix == nullptr) {
     throw EOCRDLL(Format("Не удалось прочитать изображение \"%s\".", imageFileName_.c_str()));
   }
+  TessBaseAPISetPageSegMode(handle_, PSM_AUTO);
+  TessBaseAPISetVariable(handle_, "tessedit_char_whitelist", "");
   TessBaseAPISetImage2(handle_, pix);
   const int status = TessBaseAPIRecognize(handle_, nullptr);
   char* text = status == 0 ? TessBaseAPIGetUTF8Text(handle_) : nullptr;
@@ -132,6 +160,23 @@ std::string TRecognizer::GetAllWords() {
     throw EOCRDLL(
         Format("Не удалось распознать текст изображения \"%s\".", imageFileName_.c_str()));
   }
+  if (text == nullptr) return std::string();
+  const std::string utf8(text);
+  TessDeleteText(text);
+  return OcrTextTo1251(utf8);
+}
+
+std::string TRecognizer::GetPictureText(const TGrayPicture& Picture, int Mode,
+                                        const std::string& Characters) {
+  if (Picture.Width <= 0 || Picture.Height <= 0) return std::string();
+  TessBaseAPISetPageSegMode(handle_, static_cast<TessPageSegMode>(Mode));
+  TessBaseAPISetVariable(handle_, "tessedit_char_whitelist", Characters.c_str());
+  TessBaseAPISetImage(handle_, Picture.Pixels.data(), Picture.Width, Picture.Height, 1,
+                      Picture.Width);
+  if (Picture.Dpi > 0) TessBaseAPISetSourceResolution(handle_, Picture.Dpi);
+  const int status = TessBaseAPIRecognize(handle_, nullptr);
+  char* text = status == 0 ? TessBaseAPIGetUTF8Text(handle_) : nullptr;
+  if (status != 0) throw EOCRDLL("Не удалось распознать текст изображения.");
   if (text == nullptr) return std::string();
   const std::string utf8(text);
   TessDeleteText(text);

@@ -7,7 +7,9 @@
 // Threads: a recogniser is used on the thread that made it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/exception.h"
 #include "platform/rtl/object.h"
@@ -37,6 +39,21 @@ bool OCRDLLLoaded();
 // part of a "*.traineddata" file's name before its first ".".
 void GetOCRLanguages(TStrings* List);
 
+// A picture as 8-bit grey, row by row (0 black, 255 white), for the
+// callers that prepare what the engine reads.
+struct TGrayPicture {
+  int Width = 0;
+  int Height = 0;
+  int Dpi = 0;  // 0: the file does not say
+  std::vector<uint8_t> Pixels;
+  uint8_t At(int X, int Y) const { return Pixels[static_cast<size_t>(Y) * Width + X]; }
+};
+
+// Reads the picture file (code page 1251 name) through the engine's picture
+// library in grey. Raises EOCRDLL _STessDLLNotLoaded without the engine,
+// and EOCRDLL when the file cannot be read.
+TGrayPicture ReadGrayPicture(const std::string& FileName);
+
 class TRecognizer : public TObject {
   KALO_CLASS(TRecognizer, TObject)
  public:
@@ -55,6 +72,11 @@ class TRecognizer : public TObject {
   // The same recognition: the engine reads the whole file, whatever the
   // rectangle.
   std::string GetABlock(int Left, int Top, int Right, int Bottom);
+  // The text of Picture read in the page segmentation Mode (a TessPageSegMode),
+  // taking only the characters of Characters when it is not empty; code page
+  // 1251 as GetAllWords gives it.
+  std::string GetPictureText(const TGrayPicture& Picture, int Mode,
+                             const std::string& Characters = std::string());
   // The kept language; setting it takes effect for a new recogniser.
   const std::string& GetLanguage() const { return language_; }
   void SetLanguage(const std::string& Value) { language_ = Value; }

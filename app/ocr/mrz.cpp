@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/ocr/mrz_image.h"
 #include "core/sys/files.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "core/text/char_set.h"
 #include "core/text/strings.h"
+#include "ocr/tess_dll.h"
 #include "ocr/tesseract_ocr.h"
 #include "platform/classes/fields.h"
 #include "platform/classes/handle_stream.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr char kTempExtension[] = ".JPG";
 constexpr size_t kPassportLineLength = 44;
+// The characters of the zone.
+constexpr char kZoneAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
 
 std::string WithoutChar(std::string Text, char Removed) {
   std::erase(Text, Removed);
@@ -163,6 +167,7 @@ void CorrectSecondLine(std::string& Line) {
   digits(10, 1);
   digits(14, 7);
   digits(22, 7);
+  if (Line.size() == kPassportLineLength) digits(43, 2);
   for (size_t i = 10; i < 13 && i < Line.size(); ++i) Line[i] = AsLetter(Line[i]);
   // The document number may hold both: of the characters read for another,
   // the one change that makes its check digit match is taken, and only when
@@ -185,12 +190,15 @@ void CorrectSecondLine(std::string& Line) {
 // The first line: the issuing state and the names hold letters (and
 // fillers) only. Next to a passport's second line it has the same 44
 // characters: fillers the engine read twice or not at all at its end are
-// put right.
+// put right (the engine reads a long run of fillers short by several), once
+// the line reaches past the surname's end.
 void CorrectFirstLine(std::string& Line, const std::string& Second) {
   for (size_t i = 2; i < Line.size(); ++i) Line[i] = AsLetter(Line[i]);
   if (Second.size() != kPassportLineLength) return;
   while (Line.size() > kPassportLineLength && Line.back() == '<') Line.pop_back();
-  if (Line.size() < kPassportLineLength && Line.size() >= kMRZMinLineLength && Line.back() == '<')
+  constexpr size_t kNameStart = 5;
+  if (Line.size() < kPassportLineLength && Line.size() > kNameStart &&
+      Line.find("<<", kNameStart) != std::string::npos && Line.back() == '<')
     Line.resize(kPassportLineLength, '<');
 }
 
@@ -230,35 +238,91 @@ class TFileRemover {
 
 }  // namespace
 
-void ParseMRZ(const std::string& Text, TMRZ& MRZ) {
+namespace {
+
+// The second line put right by the zone's rules.
+std::string Repaired(std::string Line) {
+  CorrectSecondLine(Line);
+  CorrectComposite(Line);
+  return Line;
+}
+
+// Whether the second line, as put right, holds: a card's 36 characters or a
+// passport's 44 proved whole by its composite check digit (so that a line
+// the engine read with a character lost or doubled is not taken when its
+// field digits match by chance), every field's check digit matching, and
+// the sex "M", "F", "X" or a filler (the only field the check digits do not
+// cover is not taken otherwise), and the document number's fillers after its
+// characters only, as the zone fills every field.
+bool SecondLineHolds(const std::string& Line) {
+  const size_t numberEnd = std::string_view(Line).substr(0, 9).find_last_not_of('<');
+  const size_t firstFiller = std::string_view(Line).substr(0, 9).find('<');
+  return (numberEnd == std::string_view::npos || firstFiller == std::string_view::npos ||
+          firstFiller > numberEnd) &&
+         (Line.size() == kMRZMinLineLength ||
+          (Line.size() == kPassportLineLength && CompositeMatches(Line))) &&
+         std::string_view("MFX<").find(Line[20]) != std::string_view::npos &&
+         CheckDigitsMatch(Line);
+}
+
+// A passport's second line read with one character too many or too few
+// (the engine reads a character it is unsure of twice now and then, and a
+// run of fillers one short): of the lines with one character left out, or
+// one filler put in, the one that holds. Four check digits judge each, and
+// a line is taken only when one reading alone holds; else Read stays.
+std::string OfItsLength(const std::string& Read) {
+  std::vector<std::string> holding;
+  // The check digits judge each reading as it is: the corrections of a
+  // composite or personal-number digit would give a wrong reading the
+  // chance to hold.
+  const auto tryLine = [&](std::string line) {
+    CorrectSecondLine(line);
+    if (SecondLineHolds(line) && std::find(holding.begin(), holding.end(), line) == holding.end())
+      holding.push_back(line);
+  };
+  if (Read.size() == kPassportLineLength + 1) {
+    // A character read twice stands beside its other reading (the same
+    // character or one the engine takes it for), or ends the line.
+    const auto secondReading = [&](size_t I, size_t Beside) {
+      const char c = Read[I], other = Read[Beside];
+      return c == other || Confusable(c).find(other) != std::string_view::npos ||
+             AsDigit(c) == other || AsLetter(c) == other || AsDigit(other) == c ||
+             AsLetter(other) == c;
+    };
+    for (size_t i = 0; i < Read.size(); ++i) {
+      if (i + 1 == Read.size() || (i > 0 && secondReading(i, i - 1)) || secondReading(i, i + 1))
+        tryLine(Read.substr(0, i) + Read.substr(i + 1));
+    }
+  } else if (Read.size() == kPassportLineLength - 1) {
+    // Into a run of fillers, which the engine reads short.
+    for (size_t i = 0; i <= Read.size(); ++i) {
+      if ((i > 0 && Read[i - 1] == '<') || (i < Read.size() && Read[i] == '<'))
+        tryLine(Read.substr(0, i) + '<' + Read.substr(i));
+    }
+  }
+  return holding.size() == 1 ? holding[0] : Repaired(Read);
+}
+
+// A line as the engine gave it, as the zone can hold it: blanks and line
+// ends out, every other character the zone has not a filler.
+std::string ZoneLine(const std::string& Read) {
+  return ZoneCharacters(TrimmedText(WithoutChar(WithoutChar(Read, ' '), '\n')));
+}
+
+}  // namespace
+
+void ParseMRZLines(const std::string& First, const std::string& Second, TMRZ& MRZ) {
   MRZ = TMRZ();
-  const TCharSet lineEnds = TCharSet::Of("\r\n");
-  std::string lines[2];
-  int found = 0;
-  const int count = WordCount(Text, lineEnds);
-  for (int i = 1; i <= count && found < 2; ++i) {
-    const std::string line =
-        ZoneCharacters(TrimmedText(WithoutChar(ExtractWord(i, Text, lineEnds), ' ')));
-    if (line.find("<<") != std::string::npos && line.size() >= kMRZMinLineLength)
-      lines[found++] = line;
-  }
-  if (found == 2) {
-    CorrectSecondLine(lines[1]);
+  // The two lines of a zone are of one length.
+  std::string lines[2] = {ZoneLine(First), ZoneLine(Second)};
+  const bool found = !lines[0].empty() && !lines[1].empty();
+  if (found) {
+    const std::string read = lines[1];
+    lines[1] = Repaired(read);
+    if (!SecondLineHolds(lines[1])) lines[1] = OfItsLength(read);
     CorrectFirstLine(lines[0], lines[1]);
-    CorrectComposite(lines[1]);
   }
-  // The two lines of a zone are of one length, a card's 36 or a passport's
-  // 44; a passport's second line
-  // proves itself whole with its composite check digit, so that a line the
-  // engine read with a character lost or doubled is not taken when its
-  // field digits match by chance.
-  // The sex is "M", "F", "X" or a filler: the only field the check digits
-  // do not cover is not taken otherwise.
-  const bool whole = found == 2 && lines[0].size() == lines[1].size() &&
-                     (lines[1].size() == kMRZMinLineLength ||
-                      (lines[1].size() == kPassportLineLength && CompositeMatches(lines[1]))) &&
-                     std::string_view("MFX<").find(lines[1][20]) != std::string_view::npos;
-  if (!whole || !CheckDigitsMatch(lines[1])) {
+  if (!found || lines[0].size() != lines[1].size() || !SecondLineHolds(lines[1])) {
     MRZ.ErrorText = _SMRZNotRecognized;
     return;
   }
@@ -277,19 +341,37 @@ void ParseMRZ(const std::string& Text, TMRZ& MRZ) {
   MRZ.ExpiryDate = Slice(MRZ.Line2, 22, 6);
 }
 
+void ParseMRZ(const std::string& Text, TMRZ& MRZ) {
+  const TCharSet lineEnds = TCharSet::Of("\r\n");
+  std::string lines[2];
+  int found = 0;
+  const int count = WordCount(Text, lineEnds);
+  for (int i = 1; i <= count && found < 2; ++i) {
+    const std::string line = ZoneLine(ExtractWord(i, Text, lineEnds));
+    if (line.find("<<") != std::string::npos && line.size() >= kMRZMinLineLength)
+      lines[found++] = line;
+  }
+  ParseMRZLines(lines[0], lines[1], MRZ);
+}
+
 void RecognizeMRZ(const std::string& ImageFile, TMRZ& MRZ) {
   MRZ = TMRZ();
   if (!OCRDLLLoaded()) {
     MRZ.ErrorText = _SMRZLibraryNotFound;
     return;
   }
-  std::string text;
-  {
-    TFileRemover remover(ImageFile);
-    TRecognizer recognizer(ImageFile, RecognitionLanguage());
-    text = recognizer.GetAllWords();
+  TFileRemover remover(ImageFile);
+  TRecognizer recognizer(ImageFile, RecognitionLanguage());
+  // The zone's two lines cut out of the straightened page, each read as one
+  // line of the zone's characters; the whole page as the engine lays it out
+  // when no zone is found there or what was read there is refused.
+  const std::vector<TGrayPicture> zone = CutZoneLines(ReadGrayPicture(ImageFile));
+  if (zone.size() == 2) {
+    ParseMRZLines(recognizer.GetPictureText(zone[0], PSM_SINGLE_LINE, kZoneAlphabet),
+                  recognizer.GetPictureText(zone[1], PSM_SINGLE_LINE, kZoneAlphabet), MRZ);
+    if (MRZ.Succeeded()) return;
   }
-  ParseMRZ(text, MRZ);
+  ParseMRZ(recognizer.GetAllWords(), MRZ);
 }
 
 std::string FormatMRZ(const TMRZ& MRZ) {

@@ -50,7 +50,15 @@ struct TMRZ {
 // cleared first. Fails with ErrorText _SMRZNotRecognized when two lines of
 // the zone are not found or a check digit does not match.
 void ParseMRZ(const std::string& Text, TMRZ& MRZ);
-// Reads the zone of the picture ImageFile (code page 1251) into MRZ.
+// Parses the zone's two lines read one by one (blanks and line ends are
+// dropped). A line of a passport's zone read with a character too many or a
+// filler too few is taken when one reading alone of its 44 characters
+// holds; a first line's trailing fillers read short are filled up.
+void ParseMRZLines(const std::string& First, const std::string& Second, TMRZ& MRZ);
+// Reads the zone of the picture ImageFile (code page 1251) into MRZ: the
+// zone's lines cut out of the straightened page and read one by one, or,
+// when no zone is found or what is read there is refused, the whole page's
+// text as the engine lays it out.
 // Without the engine ErrorText is _SMRZLibraryNotFound and the file is
 // kept; otherwise the file is deleted, whether the recognition succeeded or
 // raised (the engine's EOCRDLL passes on).

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "app/cards/document_issued_by_filter.h"
@@ -30,8 +31,10 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/input/image_view.h"
 #include "uiframework/input/field_validator.h"
 #include "uiframework/input/idle_vcl.h"
@@ -200,6 +203,25 @@ TEST_F(PreRegistrationScans, ANewPassportScanFillsWhatThePreRegistrationLacks) {
       << "an expiry is of this century";
   EXPECT_EQ(Stored("PR_FILE", 1, "КодПредРег").ToInteger(), 1);
   EXPECT_EQ(ScansListed(), 1) << "the list is read again";
+  // The list shows what a clerk reads of a scan: the document's kind, the
+  // page (the file it was loaded from), its size and its date.
+  auto* list = As<TTableBrowser>(FindComponentByName(card_.form.get(), "TableBrowser1", true));
+  std::vector<std::string> captions, values;
+  TDBGridColumns* columns = list->Grid()->Columns();
+  for (int i = 0; i < columns->Count(); ++i) {
+    captions.push_back(columns->Items(i)->Title()->Caption());
+    TField* field = columns->Items(i)->Field();
+    values.push_back(field != nullptr ? field->AsString() : "?");
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Вид документа", "Страница", "Размер", "Дата"}));
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0], "Паспорт иностранного гражданина");
+  EXPECT_EQ(values[1], "passport.png");
+  EXPECT_EQ(values[2], std::to_string(std::filesystem::file_size(page)));
+  EXPECT_FALSE(values[3].empty()) << "the date the scan was added";
+  card_.form->Show();
+  Settle(card_.form.get());
+  Draw(card_.form.get(), "predreg_card_scans_list.png");
 }
 
 TEST_F(PreRegistrationScans, AGermanPassportGivesTheRussianNamesAndTheStateToo) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/ocr/mrz_image.h"
 #include "ocr/tess_dll.h"
 #include "ocr/tesseract_ocr.h"
 #include "tests/app/ocr/mrz_pages.h"
@@ -107,10 +108,12 @@ TEST_F(MRZTest, ADamagedZoneIsRefused) {
       {"A for 0 in the birth date", Lines(kLine1, "L898902C36UTO74A8122F1204159ZE184226B<<<<<10")},
       {"letters among fillers", Lines(kLine1, "L898902C36UTO50<A<R2F1204159ZE184226B<<<<<10")},
       {"a sex that is none", Lines(kLine1, "L898902C36UTO7408122N1204159ZE184226B<<<<<10")},
-      {"a character too many in both lines",
-       Lines(std::string(kLine1) + "<", "L898902C36UTO7408122F1204159ZE184226B<<<<<<10")},
       {"a number no single reading of which its digit takes",
        Lines(kLine1, "L8989O2C35UTO7408122F1204159ZE184226B<<<<<10")},
+      {"a character too many that no single one left out puts right",
+       Lines(kLine1, "L898902C36UTO7408122F1204169ZE184226B<<<<<<10")},
+      {"fillers before the number's characters",
+       Lines(kLine1, "<<<<<<S8<0UTO7408122F1204159ZE184226B<<<<<12")},
   };
   for (const auto& c : cases) {
     TMRZ mrz;
@@ -141,10 +144,18 @@ TEST_F(MRZTest, CharactersReadForOthersArePutRightWhereTheCheckDigitsAgree) {
       {"the personal number's check digit", kLine1, "L898902C36UTO7408122F1204159ZE184226B<<<<<70"},
       {"one reading of the number that its digit takes", kLine1,
        "L8989O2C36UTO7408122F1204159ZE184226B<<<<<10"},
+      // The engine reads a long run of fillers short, by many in the first
+      // line, by one in the second, and a character it is unsure of twice.
+      {"fillers short at the first line's end", "P<UTOERIKSSON<<ANNA<MARIA<<<<<", kLine2},
+      {"a filler lost in the second line", kLine1, "L898902C36UTO7408122F1204159ZE184226B<<<<10"},
+      {"a character read twice", kLine1, "L898902C36UTO7408122F12041559ZE184226B<<<<<10"},
+      {"a filler too many in both lines", std::string(kLine1) + "<",
+       "L898902C36UTO7408122F1204159ZE184226B<<<<<<10"},
+      {"the composite digit read twice", kLine1, "L898902C36UTO7408122F1204159ZE184226B<<<<<1Q0"},
   };
   for (const auto& c : cases) {
     TMRZ mrz;
-    ParseMRZ(Lines(c.line1, c.line2), mrz);
+    ParseMRZLines(c.line1, c.line2, mrz);
     EXPECT_EQ(mrz.ErrorText, "") << c.what;
     EXPECT_EQ(mrz.Line1, kLine1) << c.what;
     EXPECT_EQ(mrz.Line2, kLine2) << c.what;
@@ -230,9 +241,22 @@ TEST_F(MRZTest, ScansAt200DpiWithNoiseAndSkewAreReadOrRefused) {
   TMRZ made;
   ParseMRZ(first.Line1 + "\n" + first.Line2, made);
   EXPECT_TRUE(made.Succeeded()) << first.Line1 << "\n" << first.Line2;
-  // Ten scans: of those seeds the engine with the corrections of the zone's
-  // fields reads five whole.
-  EXPECT_GE(ReadScans(dir_, 1, 10), 5);
+  // The zone is found on the page and its skew measured.
+  const std::string file = dir_ / "first.png";
+  ASSERT_TRUE(first.Image.save(QString::fromStdString(file), "PNG"));
+  const TGrayPicture grey = ReadGrayPicture(file);
+  EXPECT_NEAR(MeasureSkew(grey), first.Skew, 0.2);
+  const std::vector<TGrayPicture> zone = CutZoneLines(grey);
+  ASSERT_EQ(zone.size(), 2u);
+  EXPECT_GT(zone[0].Width, 8 * zone[0].Height) << "a line of 44 characters, straightened";
+  EXPECT_EQ(zone[1].Height, zone[0].Height);
+  // A page without print has no zone.
+  TGrayPicture blank{400, 300, 200, std::vector<uint8_t>(400 * 300, 240)};
+  EXPECT_TRUE(CutZoneLines(blank).empty());
+  // Ten scans: of those seeds the zone's lines cut out, straightened and
+  // enlarged, with the corrections of the zone's fields, are read whole but
+  // one, whose given name the engine reads with a letter doubled.
+  EXPECT_GE(ReadScans(dir_, 1, 10), 9);
 }
 
 // The count over a hundred scans, run by hand:

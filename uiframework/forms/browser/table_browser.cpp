@@ -31,8 +31,8 @@
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/grids/grid_navigator_info.h"
 #include "uiframework/forms/grids/mdbgrid.h"
-#include "uiframework/forms/shell/desktops.h"
 #include "uiframework/forms/shell/deferred_calls.h"
+#include "uiframework/forms/shell/desktops.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/request_presets.h"
 #include "uiframework/requests/temp_requests.h"
@@ -198,6 +198,11 @@ void TTableBrowser::SetConnection(TCustomConnection* Value) {
   if (GetDataSet() != nullptr) SetupDataSetHandlers(GetDataSet(), false);
   dataSource_->SetConnection(Value);
   if (GetDataSet() != nullptr) SetupDataSet();
+  if (loadedLayout_ != nullptr && GetDataSet() != nullptr) {
+    TComponent* layout = loadedLayout_;
+    loadedLayout_ = nullptr;
+    Hooks().ApplyLoadedLayout(this, layout);
+  }
 }
 
 void TTableBrowser::SetupDataSet() {
@@ -330,8 +335,13 @@ void TTableBrowser::Loaded() {
   // The constructor's own frame loads before the parts are known.
   if (dataSource_ == nullptr) return;
   TComponent* layout = TryFindComponentByName(this, "Layout", false);
-  if (layout != nullptr && Hooks().ApplyLoadedLayout != nullptr)
-    Hooks().ApplyLoadedLayout(this, layout);
+  if (layout != nullptr && Hooks().ApplyLoadedLayout != nullptr) {
+    // A connection named outside the stored form is set after it loads.
+    if (GetDataSet() != nullptr)
+      Hooks().ApplyLoadedLayout(this, layout);
+    else
+      loadedLayout_ = layout;
+  }
   dataSource_->LoadRequests();
   TCustomConnection* connection = Connection();
   if (connection != nullptr && connection->Connected() && activeOnLoad_) {

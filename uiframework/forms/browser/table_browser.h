@@ -246,6 +246,9 @@ class TTableBrowser : public TFrame {
   TObject* idleRebuild_ = nullptr;     // owned
   TGridLayout* gridLayout_ = nullptr;  // owned
   bool activeOnLoad_ = false;
+  // A layout read with the browser before its connection gave it a dataset:
+  // applied when the connection comes (owned as a component till then).
+  TComponent* loadedLayout_ = nullptr;
   TMDBGridInplaceEditHandler* inplaceEdit_ = nullptr;  // owned
   std::string preparedTableName_;
   bool changingView_ = false;
