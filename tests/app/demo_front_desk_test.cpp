@@ -441,10 +441,13 @@ TEST_F(DemoFrontDesk, AltXLeavesACardWithChangesOpenWhenItsCloseIsRefused) {
   x.run.steps = x.Steps("7", &KeepingCards);
   int ticks = 0;
   bool stayed = false;
-  // The question and the card's own come and go; the card stays.
+  std::string kept;
+  // The question and the card's own come and go; the card stays, with what
+  // was typed.
   x.run.steps.push_back([&] {
     if (++ticks < 200) return false;
     stayed = Screen()->ModalLevel() == 1 && Screen()->FocusedForm() == x.card;
+    kept = x.field->text().toStdString();
     MessageBoxWindowProc = &ClosingCardsWithoutSaving;
     x.card->Close();
     return true;
@@ -459,6 +462,7 @@ TEST_F(DemoFrontDesk, AltXLeavesACardWithChangesOpenWhenItsCloseIsRefused) {
   EXPECT_EQ(x.run.failures, std::vector<std::string>{}) << Lines(x.run.boxes);
   EXPECT_EQ(x.before, "7");
   EXPECT_TRUE(stayed) << Lines(x.run.boxes);
+  EXPECT_EQ(kept, "7") << "the card kept open lost what was typed";
   EXPECT_EQ(x.run.closeQuestions, 2) << Lines(x.run.boxes);
   EXPECT_EQ(std::count(x.run.boxes.begin(), x.run.boxes.end(),
                        "Вы действительно хотите закрыть карточку без сохранения?"),

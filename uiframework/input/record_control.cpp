@@ -481,6 +481,19 @@ void TDataSetRecordController::SetRCRef(TDataSetRecordController* Controller, bo
 void TDataSetRecordController::IdleRefresh() {
   FIdleClient->Enabled = false;
   if (!FDataSet->Active()) return;
+  // A control still holding what was typed (its focus never left it, as
+  // while a question is asked over the card) hands it to its field first:
+  // the refresh shows every field's value again and would drop the text.
+  // Text its field refuses stays where it is, and the refresh waits for
+  // the next one.
+  const TDataSetState state = FDataSet->State();
+  if (state == dsEdit || state == dsInsert) {
+    try {
+      FDataSet->UpdateRecord();
+    } catch (...) {
+      return;
+    }
+  }
   FDataSet->set_Attr(kIdleRefreshingAttr, Variant(true));
   ++FRefreshDepth;
   bool changed = false;
