@@ -45,14 +45,25 @@ TFHScanSection::TFHScanSection(tCommonViewEditForm* Form, const std::string& Req
   auto* container = Need<TComponent>(Form, ContainerName);
   action_ = Need<TAction>(container, "Action_AddScan");
   label_ = Need<TLabel>(container, "Label_ShowScans");
-  Need<TControl>(container, "BitBtn_AddScan");
+  button_ = Need<TButton>(container, "BitBtn_AddScan");
   Contract(fileSection_->SectionList() != nullptr, "The file section is in a section list");
   InstallEventHandler(fileSection_->SectionList(), kEvSectionListRefreshSection,
                       TComEventHandler::Bind<&S::hnd_RefreshSection>(this));
   label_->SetOnClick(TNotifyEvent::Bind<&S::on_LabelClick>(this));
   action_->SetOnExecute(TNotifyEvent::Bind<&S::on_ActionExecute>(this));
   action_->SetOnUpdate(TNotifyEvent::Bind<&S::on_ActionUpdate>(this));
+  button_->SetOnClick(TNotifyEvent::Bind<&S::on_ButtonClick>(this));
+  InstallEventHandler(GetRecordController(), kEvPrepareRecord,
+                      TComEventHandler::Bind<&S::hnd_PrepareRecord>(this));
+  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), requiredField_, kAllChangeTypes,
+                                         TValueChangedEvent::Bind<&S::RequiredFieldChanged>(this));
   Refresh();
+  UpdateAction();
+}
+
+void TFHScanSection::UpdateAction() {
+  action_->Update();
+  button_->SetEnabled(action_->Enabled());
 }
 
 void TFHScanSection::Refresh() {
@@ -96,6 +107,7 @@ void TFHScanSection::AddScan() {
   PerformRowCommand(scan.get(), ROW_INSERT);
   fileSection_->SectionList()->RefreshSection(fileSection_);
   Refresh();
+  UpdateAction();
 }
 
 void TFHScanSection::hnd_RefreshSection(TComEvent& Event) {
@@ -112,3 +124,15 @@ void TFHScanSection::on_LabelClick(TObject*) {
 void TFHScanSection::on_ActionExecute(TObject*) { AddScan(); }
 
 void TFHScanSection::on_ActionUpdate(TObject*) { action_->SetEnabled(CanAddScan()); }
+
+void TFHScanSection::on_ButtonClick(TObject*) {
+  UpdateAction();
+  if (action_->Enabled()) action_->Execute();
+}
+
+void TFHScanSection::hnd_PrepareRecord(TComEvent& Event) {
+  PassEvent(Event);
+  UpdateAction();
+}
+
+void TFHScanSection::RequiredFieldChanged(TField*, const Variant&, TChangeType) { UpdateAction(); }
