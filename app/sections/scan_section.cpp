@@ -5,6 +5,7 @@
 #include "app/sections/registry_prepost_closure.h"
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/idle/idle.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
@@ -16,6 +17,7 @@
 #include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/forms/sections/section_list.h"
 #include "uiframework/input/contexts.h"
+#include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/requests/default_fields.h"
 
@@ -53,6 +55,8 @@ TFHScanSection::TFHScanSection(tCommonViewEditForm* Form, const std::string& Req
   action_->SetOnExecute(TNotifyEvent::Bind<&S::on_ActionExecute>(this));
   action_->SetOnUpdate(TNotifyEvent::Bind<&S::on_ActionUpdate>(this));
   button_->SetOnClick(TNotifyEvent::Bind<&S::on_ButtonClick>(this));
+  updateLater_ = new TIdleClient(GetIdleManager(Form), TIdleMethod::Bind<&S::IdleUpdate>(this));
+  updateLater_->Enabled = false;
   InstallEventHandler(GetRecordController(), kEvPrepareRecord,
                       TComEventHandler::Bind<&S::hnd_PrepareRecord>(this));
   new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), requiredField_, kAllChangeTypes,
@@ -60,6 +64,8 @@ TFHScanSection::TFHScanSection(tCommonViewEditForm* Form, const std::string& Req
   Refresh();
   UpdateAction();
 }
+
+TFHScanSection::~TFHScanSection() { FreeObject(updateLater_); }
 
 void TFHScanSection::UpdateAction() {
   action_->Update();
@@ -135,4 +141,13 @@ void TFHScanSection::hnd_PrepareRecord(TComEvent& Event) {
   UpdateAction();
 }
 
-void TFHScanSection::RequiredFieldChanged(TField*, const Variant&, TChangeType) { UpdateAction(); }
+void TFHScanSection::RequiredFieldChanged(TField*, const Variant&, TChangeType) {
+  // Asked at the card's next pause, not while the field's edit hands over
+  // its value: the answer reads the registration's locks.
+  updateLater_->Enabled = true;
+}
+
+void TFHScanSection::IdleUpdate() {
+  updateLater_->Enabled = false;
+  UpdateAction();
+}

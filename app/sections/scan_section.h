@@ -14,6 +14,7 @@
 #include "uiframework/forms/cards/card_handler.h"
 
 class TAction;
+class TIdleClient;
 class TButton;
 class TField;
 class TLabel;
@@ -38,6 +39,7 @@ class TFHScanSection : public TCommonViewEditFormHandler {
   // Form.
   TFHScanSection(tCommonViewEditForm* Form, const std::string& RequiredField,
                  const std::string& ContainerName, const std::string& BrowserSectionName);
+  ~TFHScanSection() override;
 
   // Shows the number of scans the browser section selects.
   void Refresh();
@@ -47,7 +49,8 @@ class TFHScanSection : public TCommonViewEditFormHandler {
   bool CanAddScan();
   // Asks the action whether a scan may be added and gives its answer to
   // the button, which has no action link of its own: at the start, at each
-  // prepared record, when the required field changes and after a scan.
+  // prepared record, at the card's pause after the required field changed,
+  // and after a scan.
   void UpdateAction();
   // Saves a new card's record first (TRegistryPrepostClosure), then opens
   // the card of a new scan of this registration; the sections follow.
@@ -61,6 +64,7 @@ class TFHScanSection : public TCommonViewEditFormHandler {
   void on_ButtonClick(TObject* Sender);
   void hnd_PrepareRecord(TComEvent& Event);
   void RequiredFieldChanged(TField* Field, const Variant& Old, TChangeType Type);
+  void IdleUpdate();
   int32_t RegistrationKey();
 
   std::string requiredField_;
@@ -69,5 +73,6 @@ class TFHScanSection : public TCommonViewEditFormHandler {
   TAction* action_;
   TButton* button_;
   TLabel* label_;
+  TIdleClient* updateLater_ = nullptr;  // owned
   int count_ = 0;
 };
