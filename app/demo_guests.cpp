@@ -8,6 +8,7 @@
 #include "app/cards/predreg_scan_card.h"
 #include "app/cards/registry_residence_document.h"
 #include "app/demo_database.h"
+#include "app/sections/scan_section.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "guestdomain/cards/company_validators.h"
@@ -101,13 +102,15 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
   // offers: the visa, which a guest of a visa-regime state needs, is the
   // type the program knows as the visa. A foreign passport is the
   // document of the machine-readable zone's type "P" whose number a scan's
-  // zone gives (group 29).
+  // zone gives (group 29). A migration card's scans carry a type of their
+  // own.
   AddRows(Connection, "S_DOCUM",
           {{{"КодВидДок", kVisaDocumentType}, {"ВидДокум", "Виза"}},
            {{"КодВидДок", 5}, {"ВидДокум", "Вид на жительство"}},
            {{"КодВидДок", 6}, {"ВидДокум", "Разрешение на временное проживание"}},
            {{"КодВидДок", 21}, {"ВидДокум", "Паспорт гражданина Российской Федерации"}},
-           {{"КодВидДок", 103}, {"ВидДокум", "Паспорт иностранного гражданина"}}});
+           {{"КодВидДок", 103}, {"ВидДокум", "Паспорт иностранного гражданина"}},
+           {{"КодВидДок", kMigrationCardDocumentType}, {"ВидДокум", "Миграционная карта"}}});
   SetZoneCodes(Connection, "S_DOCUM", "КодВидДок", "КодВМЧЗ", {{103, "P"}});
   AddRows(Connection, "GR_DOC",
           {{{"КодВидДок", 21}, {"КодГруппы", 1}},

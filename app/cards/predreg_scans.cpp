@@ -44,11 +44,7 @@ void TFHScanDocuments::ScanDocuments() {
   GetRecordController()->PrepostData(false);
   TDataSet* preRegistration = GetDataSet();
   const Variant key = preRegistration->FieldByName(kKeyField)->AsVariant();
-  // The pre-registration's own scans rather than a table opened empty: a
-  // post through the empty one's result fails in the engine (it has no
-  // snapshot to compare), and a new pre-registration has no scans anyway.
-  Owned<TDataSet> scans(SelectByReqStr(GetConnection(), kScansTable,
-                                       GetSelectStr(kKeyField, slEqual, key.ToInteger())));
+  Owned<TDataSet> scans(OpenEmptyTable(GetConnection(), kScansTable));
   SetAttrAsObject(scans.get(), kScanPreRegistrationAttr, preRegistration, false);
   ::GetRecordController(scans.get())->AddPreset({kKeyField, key, fpkFixed});
   PerformRowCommand(scans.get(), ROW_INSERT);
@@ -61,8 +57,8 @@ void TFHScanDocuments::KeyChanged(TField* Field, const Variant&, TChangeType) {
   if (list == nullptr) return;
   const int32_t key = Field->IsNull() ? 0 : Field->AsInteger();
   RemoveDataSetRequest(list, kScansRequest);
-  AddDataSetRequest(list, kScansRequest,
-                    CreateRequest(GetConnection(), kScansTable,
-                                  GetSelectStr(kKeyField, slEqual, key)));
+  AddDataSetRequest(
+      list, kScansRequest,
+      CreateRequest(GetConnection(), kScansTable, GetSelectStr(kKeyField, slEqual, key)));
   if (list->Active()) RequeryDataSet(list);
 }

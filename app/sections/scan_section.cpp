@@ -5,6 +5,7 @@
 #include "app/sections/registry_prepost_closure.h"
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
+#include "core/idle/idle.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
@@ -16,6 +17,7 @@
 #include "uiframework/forms/sections/request_sections.h"
 #include "uiframework/forms/sections/section_list.h"
 #include "uiframework/input/contexts.h"
+#include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/requests/default_fields.h"
 
@@ -45,14 +47,29 @@ TFHScanSection::TFHScanSection(tCommonViewEditForm* Form, const std::string& Req
   auto* container = Need<TComponent>(Form, ContainerName);
   action_ = Need<TAction>(container, "Action_AddScan");
   label_ = Need<TLabel>(container, "Label_ShowScans");
-  Need<TControl>(container, "BitBtn_AddScan");
+  button_ = Need<TButton>(container, "BitBtn_AddScan");
   Contract(fileSection_->SectionList() != nullptr, "The file section is in a section list");
   InstallEventHandler(fileSection_->SectionList(), kEvSectionListRefreshSection,
                       TComEventHandler::Bind<&S::hnd_RefreshSection>(this));
   label_->SetOnClick(TNotifyEvent::Bind<&S::on_LabelClick>(this));
   action_->SetOnExecute(TNotifyEvent::Bind<&S::on_ActionExecute>(this));
   action_->SetOnUpdate(TNotifyEvent::Bind<&S::on_ActionUpdate>(this));
+  button_->SetOnClick(TNotifyEvent::Bind<&S::on_ButtonClick>(this));
+  updateLater_ = new TIdleClient(GetIdleManager(Form), TIdleMethod::Bind<&S::IdleUpdate>(this));
+  updateLater_->Enabled = false;
+  InstallEventHandler(GetRecordController(), kEvPrepareRecord,
+                      TComEventHandler::Bind<&S::hnd_PrepareRecord>(this));
+  new TFHDataSetFieldValueChangeNotifier(this, GetDataSet(), requiredField_, kAllChangeTypes,
+                                         TValueChangedEvent::Bind<&S::RequiredFieldChanged>(this));
   Refresh();
+  UpdateAction();
+}
+
+TFHScanSection::~TFHScanSection() { FreeObject(updateLater_); }
+
+void TFHScanSection::UpdateAction() {
+  action_->Update();
+  button_->SetEnabled(action_->Enabled());
 }
 
 void TFHScanSection::Refresh() {
@@ -96,6 +113,7 @@ void TFHScanSection::AddScan() {
   PerformRowCommand(scan.get(), ROW_INSERT);
   fileSection_->SectionList()->RefreshSection(fileSection_);
   Refresh();
+  UpdateAction();
 }
 
 void TFHScanSection::hnd_RefreshSection(TComEvent& Event) {
@@ -112,3 +130,24 @@ void TFHScanSection::on_LabelClick(TObject*) {
 void TFHScanSection::on_ActionExecute(TObject*) { AddScan(); }
 
 void TFHScanSection::on_ActionUpdate(TObject*) { action_->SetEnabled(CanAddScan()); }
+
+void TFHScanSection::on_ButtonClick(TObject*) {
+  UpdateAction();
+  if (action_->Enabled()) action_->Execute();
+}
+
+void TFHScanSection::hnd_PrepareRecord(TComEvent& Event) {
+  PassEvent(Event);
+  UpdateAction();
+}
+
+void TFHScanSection::RequiredFieldChanged(TField*, const Variant&, TChangeType) {
+  // Asked at the card's next pause, not while the field's edit hands over
+  // its value: the answer reads the registration's locks.
+  updateLater_->Enabled = true;
+}
+
+void TFHScanSection::IdleUpdate() {
+  updateLater_->Enabled = false;
+  UpdateAction();
+}

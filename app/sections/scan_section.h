@@ -7,16 +7,25 @@
 // count in step with the card's data.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "uiframework/datasets/value_notifiers.h"
 #include "uiframework/forms/cards/card_handler.h"
 
 class TAction;
+class TIdleClient;
+class TButton;
+class TField;
 class TLabel;
+class Variant;
 class TSection;
 class TSection_RequestLimited;
 
 inline constexpr char _SShowScans[] = "Показать сканы (%d)";
+// The document type of a migration card's scans: the registration card's
+// stored layout selects them by this code.
+inline constexpr int32_t kMigrationCardDocumentType = 104;
 // The card's section of all the registration's files.
 inline constexpr char kRegFileSectionName[] = "Section_REG_FILE";
 
@@ -30,6 +39,7 @@ class TFHScanSection : public TCommonViewEditFormHandler {
   // Form.
   TFHScanSection(tCommonViewEditForm* Form, const std::string& RequiredField,
                  const std::string& ContainerName, const std::string& BrowserSectionName);
+  ~TFHScanSection() override;
 
   // Shows the number of scans the browser section selects.
   void Refresh();
@@ -37,6 +47,11 @@ class TFHScanSection : public TCommonViewEditFormHandler {
   int ScanCount() const { return count_; }
   // Whether a scan may be added now.
   bool CanAddScan();
+  // Asks the action whether a scan may be added and gives its answer to
+  // the button, which has no action link of its own: at the start, at each
+  // prepared record, at the card's pause after the required field changed,
+  // and after a scan.
+  void UpdateAction();
   // Saves a new card's record first (TRegistryPrepostClosure), then opens
   // the card of a new scan of this registration; the sections follow.
   void AddScan();
@@ -46,12 +61,18 @@ class TFHScanSection : public TCommonViewEditFormHandler {
   void on_LabelClick(TObject* Sender);
   void on_ActionExecute(TObject* Sender);
   void on_ActionUpdate(TObject* Sender);
+  void on_ButtonClick(TObject* Sender);
+  void hnd_PrepareRecord(TComEvent& Event);
+  void RequiredFieldChanged(TField* Field, const Variant& Old, TChangeType Type);
+  void IdleUpdate();
   int32_t RegistrationKey();
 
   std::string requiredField_;
   TSection_RequestLimited* browserSection_;
   TSection* fileSection_;
   TAction* action_;
+  TButton* button_;
   TLabel* label_;
+  TIdleClient* updateLater_ = nullptr;  // owned
   int count_ = 0;
 };

@@ -58,7 +58,12 @@ int32_t ksIsResultObsolete(tReqResult* result) {
     tTab* t = nullptr;
     tKsStatus st = ResultTable(*result, t);
     if (st != kKsOk) return st;
-    if (result->Photo() == nullptr) return kKsBadOperandType;
+    if (result->Photo() == nullptr) {
+      // An empty set made without a snapshot (a table opened empty to take
+      // new rows) holds no record that a change could make stale; other
+      // results of its table still need a snapshot to be judged.
+      return result->Kind() == kResRecordSet && result->RecCount() == 0 ? 0 : kKsBadOperandType;
+    }
     tDiffState now;
     if ((st = amReadDiffHead(t, now)) != kKsOk) return st;
     return CmpLogState(now, result->Photo()->State()) > 0 ? 1 : 0;

@@ -16,8 +16,10 @@ inline constexpr tKsStatus kKsJournalFull = -26;
 inline constexpr tKsStatus kKsOperandOutdated = -42;
 
 // 1 when the main table's journal has moved on from the result's snapshot
-// (more record numbers issued, or as many and more entries), else 0; -5 for
-// a missing result, -6 for one without a table or snapshot.
+// (more record numbers issued, or as many and more entries), else 0 (also
+// for an empty record set made without a snapshot); -5 for a missing
+// result, -6 for one without a table or, not being such a set, without a
+// snapshot.
 int32_t ksIsResultObsolete(tReqResult* result);
 // out := the records of `result` (kind 1) that still exist at another
 // snapshot: `base`'s (a result of the same table, -37 otherwise) or, without

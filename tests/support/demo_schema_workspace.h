@@ -40,13 +40,15 @@ inline TSubSchema* AddScanFileDemoTable(TSchemaDef* d, const char* Table, const 
                        {"CRCресурса", "Контрольная сумма", indLongInt, 11, kSfData}});
 }
 
-// The scans of registrations.
+// The scans of registrations and of pre-registrations, each with the type
+// of the document it shows: the cards' scan sections and checks select by
+// it, and the export sends each document's scans.
 inline void AddRegFileDemoTable(TSchemaDef* d) {
-  AddScanFileDemoTable(d, "REG_FILE", "Сканы регистраций", "КодФайла", "КодРегистр", "Регистрация");
+  TSubSchema* scans = AddScanFileDemoTable(d, "REG_FILE", "Сканы регистраций", "КодФайла",
+                                           "КодРегистр", "Регистрация");
+  demo::AddColumns(d, scans, {{"КодВидДок", "Вид документа", indByte, 3, demo::kLink}});
 }
 
-// The scans of pre-registrations, each with the type of the document it
-// shows, which the pre-registration's scan check compares.
 inline void AddPrFileDemoTable(TSchemaDef* d) {
   TSubSchema* scans =
       AddScanFileDemoTable(d, "PR_FILE", "Сканы предварительных регистраций", "КодФайлаПР",

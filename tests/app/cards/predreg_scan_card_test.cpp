@@ -30,8 +30,10 @@
 #include "tests/support/sane_config.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/grids/mdbgrid.h"
@@ -297,19 +299,23 @@ TEST_F(PreRegistrationScans, APageFromTheScannerIsKeptWithoutAZone) {
   SaneConfig sane(1);
   OpenPreRegistration();
   ShownMessages shown;
-  const size_t windows =
-      ScanDocuments({[&](TCustomForm* form) {
-                       ASSERT_TRUE(ScanInput(form)->DoScan());
-                       EXPECT_TRUE(ScanOf(form)->FieldByName("КодВидДок")->IsNull())
-                           << "no zone, no type";
-                       ScanOf(form)->FieldByName("КодВидДок")->SetAsInteger(kPassport);
-                       SaveAndClose(form);
-                     },
-                     [](TCustomForm* window) {
-                       As<TButton>(window->FindComponent("Button_Scan"))->Click();
-                       if (window->ModalResult() == 0)
-                         As<TButton>(window->FindComponent("Button_Close"))->Click();
-                     }});
+  const size_t windows = ScanDocuments(
+      {[&](TCustomForm* form) {
+         // The card's list is the scans' table opened empty.
+         TDataSet* list = As<tCommonViewEditForm>(form)->DataSource_Scrolling->DataSet();
+         EXPECT_TRUE(GetIDataSet(list)->GetEmptyTable());
+         EXPECT_EQ(ScanOf(form)->FieldByName("КодПредРег")->AsVariant(),
+                   card_.record->FieldByName("КодПредРег")->AsVariant());
+         ASSERT_TRUE(ScanInput(form)->DoScan());
+         EXPECT_TRUE(ScanOf(form)->FieldByName("КодВидДок")->IsNull()) << "no zone, no type";
+         ScanOf(form)->FieldByName("КодВидДок")->SetAsInteger(kPassport);
+         SaveAndClose(form);
+       },
+       [](TCustomForm* window) {
+         As<TButton>(window->FindComponent("Button_Scan"))->Click();
+         if (window->ModalResult() == 0)
+           As<TButton>(window->FindComponent("Button_Close"))->Click();
+       }});
   EXPECT_EQ(windows, 2u);
   EXPECT_TRUE(shown.texts.empty());
   EXPECT_EQ(ScansListed(), 1);

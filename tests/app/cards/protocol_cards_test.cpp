@@ -5,9 +5,13 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <algorithm>
 
 #include "app/cards/export_history.h"
+#include "app/cards/kalo_registry.h"
 #include "app/cards/load_results.h"
+#include "app/program_hooks.h"
+#include "app/workspace/card_layouts.h"
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/workspace_attach.h"
 #include "app/workspace/workspace_slots.h"
@@ -238,13 +242,25 @@ TEST_F(ProtocolCardsTest, DepartureRefusedAndRegisteredRegistrations) {
 
 namespace {
 
+// Every slot that the attach routines of the cards, the browsers, the
+// checkers and the record controllers ask for, for every table with a
+// stored card, is registered by the program's libraries alone: the
+// foreign guest's card asks for its file and scan sections among them.
 TEST(ProtocolCardsWiring, EveryNameTheWiringUsesIsRegistered) {
-  std::vector<std::string> names;
-  for (const char* table : {"REG_PROT", "REGPR_RF"}) {
-    for (const std::string& name : CardHandlerSlots(table)) names.push_back(name);
+  std::vector<std::string> tables;
+  for (size_t i = 0; i + 1 < CardLayoutMap.size(); i += 2) tables.push_back(CardLayoutMap[i]);
+  const std::vector<TAskedSlot> asked = AskedSlots(tables);
+  for (const char* name : {"TFHRegistryExportHistory", "TFHRegRFExportHistory",
+                           kRegistryFileSectionSlot, kRegistryScanSectionSlot}) {
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [name](const TAskedSlot& Slot) {
+      return Slot.Name == name;
+    })) << name;
   }
-  names.insert(names.end(), {"TFHRegistryExportHistory", "TFHRegRFExportHistory"});
-  for (const std::string& name : names) EXPECT_NE(FindEventSlot(name), nullptr) << name;
+  // The tool bar's commands are registered by the program's start.
+  std::vector<std::string> missing;
+  for (const std::string& slot : UnregisteredSlots(tables))
+    if (slot.find("(tool bar)") == std::string::npos) missing.push_back(slot);
+  EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 }  // namespace

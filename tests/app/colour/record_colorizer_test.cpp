@@ -20,6 +20,7 @@
 #include "app/workspace/workspace_attach.h"
 #include "core/bus/bus.h"
 #include "core/sys/resources.h"
+#include "dblayer/requests/req_const.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
 #include "platform/rtl/date_time.h"
@@ -452,6 +453,76 @@ TEST_F(RecordColorizerTest, ABrowserInsideACardSectionIsNotColoured) {
   Owned<TForm> form = Browse("REGISTRY", browser, true);
   EXPECT_EQ(ColorizerOf(browser), nullptr);
   EXPECT_EQ(Submenu(browser), nullptr);
+}
+
+// The requests' applications, counted through the request layer's
+// field-information procedure that every root copies when it is made: each
+// application of a root begins by telling it so.
+struct ApplyCounter {
+  static inline int applies = 0;
+  static inline TFieldInfoProc previous = nullptr;
+  static intptr_t Count(void* Data, int16_t Kind, const std::string& Name, int32_t Index) {
+    if (Kind == kFiApplyStart) ++applies;
+    return previous != nullptr ? previous(Data, Kind, Name, Index) : 0;
+  }
+  ApplyCounter() {
+    previous = AppFieldInfoProc;
+    AppFieldInfoProc = &Count;
+  }
+  ~ApplyCounter() { AppFieldInfoProc = previous; }
+};
+
+// A thousand registrations, one of each colour and status in turn, scrolled
+// through while the grid is drawn and every row's colour and status cell is
+// asked for: the five requests ran when the list opened, not again for any
+// row, and once more each after the list's data changed. (Going to the
+// first row is a change of the list's data, as it re-reads its buffers.)
+TEST_F(RecordColorizerTest, TheRequestsRunOncePerDataChangeNotPerRow) {
+  constexpr int kRows = 1000;
+  for (int i = 0; i < kRows; ++i) {
+    AddRegistration(i + 1, i % 3, i % 5 == 0 ? 4 : 0, i % 2 == 0 ? "D" : "");
+  }
+  struct Applies {
+    int opened = 0, scrolled = 0, changed = 0;
+  };
+  // The browser of the same list in a card's section, uncoloured, gives
+  // the list's own applications.
+  auto appliesOver = [&](bool Section) {
+    ApplyCounter counter;
+    ApplyCounter::applies = 0;
+    Applies seen;
+    TTableBrowser* browser = nullptr;
+    Owned<TForm> form = Browse("REGISTRY", browser, Section);
+    QCoreApplication::processEvents();
+    TDataSet* data = browser->GetDataSet();
+    data->First();
+    seen.opened = ApplyCounter::applies;
+    TRecordColorizer* colorizer = Section ? nullptr : ColorizerOf(browser);
+    QImage image(40, 20, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    int rows = 0;
+    for (; !data->Eof(); data->Next(), ++rows) {
+      if (rows % 100 == 0) form->Widget()->grab();
+      if (colorizer == nullptr) continue;
+      TEvent_RecordColor colour{data, clWindow};
+      SendEvent(colorizer, kEvRecordColor, &colour);
+      TEvent_DrawStatusCell cell{data, &canvas, TRect{0, 0, 40, 20}, 2};
+      SendEvent(colorizer, kEvDrawStatusCell, &cell);
+    }
+    EXPECT_EQ(rows, kRows);
+    seen.scrolled = ApplyCounter::applies - seen.opened;
+    RequeryDataSet(data);
+    QCoreApplication::processEvents();
+    seen.changed = ApplyCounter::applies - seen.opened - seen.scrolled;
+    return seen;
+  };
+  const Applies plain = appliesOver(true);
+  const Applies coloured = appliesOver(false);
+  EXPECT_EQ(plain.scrolled, 0);
+  EXPECT_EQ(coloured.scrolled, 0);
+  EXPECT_EQ(coloured.changed - plain.changed, 5);
+  EXPECT_EQ((coloured.opened - plain.opened) % 5, 0);
+  EXPECT_GT(coloured.opened, plain.opened);
 }
 
 }  // namespace

@@ -408,12 +408,20 @@ void TSection_Browser::UpdateSheetState() {
 
 bool TryGetSection(TDataSet* DataSet, TSection_RequestLimited*& Section) {
   Section = nullptr;
-  TContext* context = nullptr;
-  if (DataSet == nullptr || !TryGetContext(DataSet, kBegetterContextId, context)) return false;
-  auto* begetter = As<TBegetterContext>(context);
-  if (begetter == nullptr) return false;
-  Section = As<TSection_RequestLimited>(begetter->Begetter());
-  return Section != nullptr;
+  // A chain of command datasets is short; the bound keeps a cycle of
+  // begetters from holding the caller.
+  constexpr int kMaxBegetterSteps = 16;
+  TSBaseClass* target = DataSet;
+  for (int step = 0; step < kMaxBegetterSteps && target != nullptr; ++step) {
+    TContext* context = nullptr;
+    if (!TryGetContext(target, kBegetterContextId, context)) return false;
+    auto* begetter = As<TBegetterContext>(context);
+    if (begetter == nullptr) return false;
+    Section = As<TSection_RequestLimited>(begetter->Begetter());
+    if (Section != nullptr) return true;
+    target = As<TDataSet>(begetter->Begetter());
+  }
+  return false;
 }
 
 bool IsSectionDataSet(TDataSet* DataSet) {

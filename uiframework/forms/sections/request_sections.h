@@ -151,7 +151,10 @@ class TSection_CustomForm : public TSection {
   std::string formClassId_;
 };
 
-// Whether a request-limited section of a record card begot the dataset.
+// Whether a request-limited section of a record card begot the dataset,
+// directly or through the datasets begotten from its own: a row command of
+// a section's list works on a dataset begotten by the list's dataset, and
+// belongs to the section as much as the list does.
 bool IsSectionDataSet(TDataSet* DataSet);
 bool TryGetSection(TDataSet* DataSet, TSection_RequestLimited*& Section);
 // The table of the card that holds the section; whether a section was
