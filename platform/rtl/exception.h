@@ -104,10 +104,15 @@ class Exception : public std::exception {
 };
 
 // The silent exception: aborts an operation without a message to the user.
+// It is made without the log flag, which the application's handler and the
+// log read: a cancel is no error to report. A caller that wants an abort
+// reported sets the flag.
 class EAbort : public Exception {
   KALO_EXCEPTION(EAbort, Exception)
  public:
-  using Exception::Exception;
+  explicit EAbort(std::string message = std::string()) : Exception(std::move(message)) {
+    SetExceptionFlag(0, false);
+  }
 };
 
 // A failed call of the operating system; keeps its own error code.

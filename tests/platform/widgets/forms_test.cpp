@@ -55,12 +55,12 @@ class FormWatcher : public TObject {
     event.Handled = true;
   }
   void OnClickRaises(TObject*) { throw EConvertError("Неверная дата заезда"); }
-  void OnClickAborts(TObject*) {
-    EAbort e("silent");
-    e.SetExceptionFlag(0, false);
+  void OnClickAborts(TObject*) { throw EAbort("silent"); }
+  void OnClickAbortsLogged(TObject*) {
+    EAbort e("logged");
+    e.SetExceptionFlag(0, true);
     throw e;
   }
-  void OnClickAbortsLogged(TObject*) { throw EAbort("logged"); }
   void hnd_Terminate(TComEvent& event) {
     if (keepRunning-- > 0) *static_cast<bool*>(event.Data) = true;
     calls.push_back("terminate");
