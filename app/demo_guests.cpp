@@ -261,6 +261,14 @@ void FillDemoGuests(TMeridDB_Connection* Connection) {
             {"Город", "Великие Луки"},
             {"Улица", "ул Ленина"}}});
 
+  // The reasons a registration is locked for, so that it is not sent to
+  // the state system.
+  AddRows(Connection, "S_BLOK",
+          {{{"КодБлок", 1}, {"НазвБлок", "Ошибка ввода данных"}},
+           {{"КодБлок", 2}, {"НазвБлок", "Гость не заселился"}},
+           {{"КодБлок", 3}, {"НазвБлок", "Повторная регистрация"}},
+           {{"КодБлок", 4}, {"НазвБлок", "Документы на проверке"}}});
+
   AddRows(Connection, "REGISTRY",
           {{{"КодРегистр", 1},
             {"N регистр", 1},

@@ -1,7 +1,8 @@
 // The demo database's registrations and what they point at: registrations of
 // foreign guests ("REGISTRY") and of Russian citizens ("REG_RF"), legal
 // representatives ("LEG_REPR"), foreign addresses ("FRG_ADDR"), organisations
-// ("COMPANY") with their kinds of activity ("COMP_ACT"), and insurance
+// ("COMPANY") with their kinds of activity ("COMP_ACT"), the reasons of a
+// user's lock of a registration ("S_BLOK"), and insurance
 // numbers of host-side persons ("SNILS"). Fields shared with the person and
 // document tables are found or added by name (demo::EnsureField), so the
 // order in which the demo's groups are added does not matter. The identifiers
@@ -134,6 +135,12 @@ inline void AddRegistrationDemoTables(TSchemaDef* d) {
                        {"ДатаВыбыт", "Дата выбытия", indDate, 10, kData},
                    });
   demo::AddColumns(d, regRF, registration);
+  // The reasons a user chooses from when locking a registration; the
+  // registration's "КодБлок" holds one of their codes, 0 when not locked.
+  AddDemoTable(
+      d, "S_BLOK", "Причины блокировки",
+      {{"КодБлок", "Причина блокировки", indLongInt, 11, kAutoKey},
+       {"НазвБлок", "Наименование причины", indASCII, 60, kInput | kSfShowInGrid | kSfIsMean}});
   // The notes of a citizen's registration, which its correction copies.
   AddDemoTable(d, "RNOTE_RF", "Отметки регистраций гр. РФ",
                {{"КодОтмРФ", "Код отметки", indLongInt, 11, kAutoKey},

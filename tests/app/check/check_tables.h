@@ -1,7 +1,6 @@
 // The demo tables that the check of registrations reads: registrations with
 // their persons and documents, the export protocol and the answers, the
-// checks and known error texts, with the users and lock reasons the lock
-// tests ask for.
+// checks and known error texts, with the users the lock tests ask for.
 #pragma once
 
 #include "dbui/datasets/mdb_connection.h"
@@ -11,7 +10,6 @@
 
 inline void DescribeCheckTables(TSchemaDef* d) {
   using ksttest::demo::AddDemoTable;
-  using ksttest::demo::kAutoKey;
   using ksttest::demo::kData;
   ksttest::AddPersonDemoTables(d);
   ksttest::AddRegistrationDemoTables(d);
@@ -20,9 +18,6 @@ inline void DescribeCheckTables(TSchemaDef* d) {
   ksttest::AddWorkspaceDemoTables(d);
   ksttest::AddProtocolDemoTables(d);
   ksttest::AddCheckDemoTables(d);
-  AddDemoTable(d, "S_BLOK", "Причины блокировки",
-               {{"КодБлок", "Причина блокировки", indLongInt, 11, kAutoKey},
-                {"НазвБлок", "Наименование причины", indASCII, 60, kData | kSfIsMean}});
   AddDemoTable(d, "USERS", "Пользователи",
                {{"ЛичныйКод", "Личный код", indLargeInt, 20, kSfPrimaryKey | kSfCanInput},
                 {"ИмяПольз.", "Имя пользователя", indASCII, 40, kData | kSfIsMean}});

@@ -1,6 +1,6 @@
 // The tables the record locks read, for the tests of app/records: the demo
 // database's persons, registrations, addresses and export protocol, with the
-// tables that the answer import, the registration check, the user lock,
+// tables that the answer import, the registration check, the lock's users,
 // the scans of registrations and the database's settings add (described
 // here until the demo database has them).
 #pragma once
@@ -37,9 +37,6 @@ inline void DescribeLockTables(TSchemaDef* d) {
                {{"КодПровер", "Код проверки", indLongInt, 11, kAutoKey},
                 {"КодРегистр", "Код регистрации", indLongInt, 11, kLink},
                 {"ДатаОтмены", "Дата отмены", indDate, 10, kData}});
-  AddDemoTable(d, "S_BLOK", "Причины блокировки",
-               {{"КодБлок", "Причина блокировки", indLongInt, 11, kAutoKey},
-                {"НазвБлок", "Наименование причины", indASCII, 60, kData | kSfIsMean}});
   AddDemoTable(d, "USERS", "Пользователи",
                {{"ЛичныйКод", "Личный код", indLargeInt, 20, kAutoKey},
                 {"ИмяПольз.", "Имя пользователя", indASCII, 40, kData | kSfIsMean}});
