@@ -226,7 +226,7 @@ void TCanvas::SetPainter(QPainter* Painter) {
 }
 
 void TCanvas::Release() {
-  if (painter_ != nullptr) painter_->end();
+  if (painter_ != nullptr && painter_->isActive()) painter_->end();
   painter_.reset();
 }
 

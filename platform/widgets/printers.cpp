@@ -1,7 +1,9 @@
 #include "platform/widgets/printers.h"
 
+#include <QPainter>
 #include <QPrinter>
 
+#include "platform/rtl/format.h"
 #include "platform/widgets/qt_text.h"
 
 namespace {
@@ -38,9 +40,15 @@ void TPrinter::BeginDoc() {
     printer_->setOutputFileName(ToQString(fileName_));
   }
   printer_->setDocName(ToQString(title_));
+  canvas_->SetDevice(printer_.get());
+  // Qt only warns when the printer or the file cannot be opened, and every
+  // page drawn afterwards is lost: the user has to hear why nothing prints.
+  if (!canvas_->Painter().isActive()) {
+    canvas_->SetDevice(nullptr);
+    throw EPrinter(CannotBeginPrintingText(*printer_));
+  }
   printing_ = true;
   pageNumber_ = 1;
-  canvas_->SetDevice(printer_.get());
 }
 
 void TPrinter::NewPage() {
@@ -68,6 +76,15 @@ int32_t TPrinter::PageWidth() const {
 
 int32_t TPrinter::PageHeight() const {
   return printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
+}
+
+std::string CannotBeginPrintingText(const QPrinter& Printer) {
+  const std::string file = FromQString(Printer.outputFileName());
+  const std::string name = FromQString(Printer.printerName());
+  if (Printer.outputFormat() == QPrinter::PdfFormat && !file.empty())
+    return Format(_SCannotPrintToFile, file.c_str());
+  if (name.empty()) return _SNoPrinterToPrint;
+  return Format(_SCannotOpenPrinter, name.c_str());
 }
 
 TPrinter* Printer() {

@@ -23,7 +23,9 @@ class TPrinter : public TPersistent {
   std::string Title() const { return title_; }
   void SetTitle(const std::string& Value) { title_ = Value; }
 
-  // Raises EPrinter when a document is already (or not yet) begun.
+  // Raises EPrinter when a document is already (or not yet) begun, and
+  // when the printer or the PDF file cannot be opened (the message says
+  // which and what to check).
   void BeginDoc();
   void NewPage();
   void EndDoc();
@@ -48,11 +50,25 @@ class TPrinter : public TPersistent {
   int pageNumber_ = 0;
 };
 
+inline constexpr char _SCannotPrintToFile[] =
+    "Не удалось начать печать в файл \"%s\".\rПроверьте, что папка файла существует и в неё "
+    "разрешена запись.";
+inline constexpr char _SNoPrinterToPrint[] =
+    "Не удалось начать печать: в системе нет доступного принтера.\rУстановите принтер или "
+    "выберите печать в файл PDF.";
+inline constexpr char _SCannotOpenPrinter[] =
+    "Не удалось начать печать на принтере \"%s\".\rПроверьте, что принтер установлен, включён и "
+    "доступен.";
+
 class EPrinter : public Exception {
   KALO_EXCEPTION(EPrinter, Exception)
  public:
   using Exception::Exception;
 };
+
+// Why painting on Printer could not begin: the PDF file it writes, no
+// printer at all, or the printer named.
+std::string CannotBeginPrintingText(const QPrinter& Printer);
 
 // The printer of the process, created on first use; FreePrinter lets it go.
 TPrinter* Printer();

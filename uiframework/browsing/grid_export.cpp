@@ -198,20 +198,50 @@ void TRuledTextExporter::AddRule(char Left, char Middle, char Right) {
   lines_.push_back(line);
 }
 
+std::vector<std::string> CellLines(const std::string& Text, size_t Width) {
+  Width = std::max<size_t>(Width, 1);
+  std::vector<std::string> lines;
+  std::string line;
+  auto flush = [&] {
+    lines.push_back(line);
+    line.clear();
+  };
+  for (size_t at = 0; at <= Text.size();) {
+    const size_t end = std::min(Text.find_first_of(" \r\n", at), Text.size());
+    std::string word = Text.substr(at, end - at);
+    if (!word.empty()) {
+      if (!line.empty() && line.size() + 1 + word.size() > Width) flush();
+      if (word.size() > Width) {
+        // Only a word longer than the whole column is cut.
+        while (word.size() > Width) {
+          lines.push_back(word.substr(0, Width));
+          word.erase(0, Width);
+        }
+        line = word;
+      } else {
+        if (!line.empty()) line += ' ';
+        line += word;
+      }
+    }
+    if (end < Text.size() && Text[end] == '\n') flush();
+    at = end + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
 void TRuledTextExporter::AddRow(const std::vector<std::string>& Cells) {
-  std::vector<std::string> texts;
+  std::vector<std::vector<std::string>> cells;
   size_t height = 1;
   for (size_t i = 0; i < Cells.size(); ++i) {
-    texts.push_back(os::AnsiToOem(Cells[i]));
-    const size_t width = static_cast<size_t>(widths_[i]);
-    height = std::max(height, (texts.back().size() + width - 1) / width);
+    cells.push_back(CellLines(os::AnsiToOem(Cells[i]), static_cast<size_t>(widths_[i])));
+    height = std::max(height, cells.back().size());
   }
   for (size_t line = 0; line < height; ++line) {
     std::string out(1, kVertical);
-    for (size_t i = 0; i < texts.size(); ++i) {
-      const size_t width = static_cast<size_t>(widths_[i]);
-      std::string part = line * width < texts[i].size() ? texts[i].substr(line * width, width) : "";
-      part.resize(width, ' ');
+    for (size_t i = 0; i < cells.size(); ++i) {
+      std::string part = line < cells[i].size() ? cells[i][line] : std::string();
+      part.resize(static_cast<size_t>(widths_[i]), ' ');
       out += EscapePrintMarkup(part);
       out += kVertical;
     }

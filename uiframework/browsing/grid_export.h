@@ -93,10 +93,17 @@ class TClipboardExporter : public TRawExporter {
   size_t row_ = 0, column_ = 0;
 };
 
+// The lines a cell's text takes in a column Width characters wide: words
+// (separated by blanks) wrap whole onto the next line; only a word longer
+// than the column is cut; a line break in the text starts a new line. An
+// empty text takes one empty line.
+std::vector<std::string> CellLines(const std::string& Text, size_t Width);
+
 // The ruled table of the printer copy, as print-markup lines (code page
 // 866): a frame of box-drawing characters around every cell, the titles
 // first, then a row a record; a text longer than its column goes on in
-// the same cell on further lines. Output is the showing kind's.
+// the same cell on further lines (CellLines). Output is the showing
+// kind's.
 class TRuledTextExporter : public TExporter {
  public:
   // PrintableChars: the characters a line of the page holds.

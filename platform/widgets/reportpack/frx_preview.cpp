@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/os/codepage.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/qt_text.h"
 #include "platform/widgets/reportpack/frx_render.h"
 #include "platform/widgets/reportpack/frx_report.h"
@@ -179,5 +180,11 @@ void TfrxPreviewForm::PrintReport() {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  report_->PrintTo(printer);
+  // Called from the tool bar's action, where nothing else would catch a
+  // printer that cannot be opened: the user is told why nothing printed.
+  try {
+    report_->PrintTo(printer);
+  } catch (...) {
+    Application()->HandleException(report_);
+  }
 }

@@ -190,7 +190,7 @@ void PrintPreparedPages(const TfrxPreviewPages& Pages, QPrinter& Printer) {
   Printer.setFullPage(true);
   Printer.setPageLayout(layoutOf(Pages.Page(0)));
   QPainter painter;
-  if (!painter.begin(&Printer)) throw EPrinter("Не удалось начать печать отчета");
+  if (!painter.begin(&Printer)) throw EPrinter(CannotBeginPrintingText(Printer));
   for (int i = 0; i < Pages.Count(); ++i) {
     if (i > 0) {
       Printer.setPageLayout(layoutOf(Pages.Page(i)));

@@ -137,12 +137,49 @@ TEST_F(GridExportTest, TheRuledTableNarrowsWideColumnsProportionally) {
   TRuledTable table(Grid({0, 1, 2}, {64, 32, 56}), nullptr, 74);
   ds_->First();
   table.Run();
-  // The note goes on in its cell on a second line; the lines are code
-  // page 866, compared here in UTF-8.
+  // The note goes on in its cell on a second line, from its second word;
+  // a title longer than its column is cut. The lines are code page 866,
+  // compared here in UTF-8.
   const char8_t* expected[] = {
       u8"┌────────┬────┬───────┐", u8"│Фамилия │Номе│Заметка│", u8"│        │р   │       │",
-      u8"├────────┼────┼───────┤", u8"│Иванов  │101 │поздний│", u8"│        │    │ заезд │",
+      u8"├────────┼────┼───────┤", u8"│Иванов  │101 │поздний│", u8"│        │    │заезд  │",
       u8"└────────┴────┴───────┘",
+  };
+  ASSERT_EQ(table.Lines().size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(os::Utf16ToUtf8(os::Cp866ToUtf16(table.Lines()[i])),
+              reinterpret_cast<const char*>(expected[i]))
+        << i;
+}
+
+TEST_F(GridExportTest, TitlesWrapAtWordsAndOnlyAWordWiderThanItsColumnIsCut) {
+  const struct {
+    const char* text;
+    size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Номер регистрации", 12, {"Номер", "регистрации"}},
+      {"Номер регистрации", 17, {"Номер регистрации"}},
+      {"Дата и время заезда", 8, {"Дата и", "время", "заезда"}},
+      // Blanks between words count once; none stands at a line's start.
+      {"  Код   лица ", 4, {"Код", "лица"}},
+      {"Гражданство", 5, {"Гражд", "анств", "о"}},
+      {"Вид ДУЛ Гражданство", 6, {"Вид", "ДУЛ", "Гражда", "нство"}},
+      {"Срок\r\nпребывания", 20, {"Срок", "пребывания"}},
+      {"", 5, {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CellLines(c.text, c.width), c.lines) << c.text;
+
+  // A grid column as narrow as the clerk's title "Номер регис трации" was
+  // cut in: its lines in the printed table.
+  Rows({{Variant("Иванов"), Variant(101), Variant("")}});
+  TExportGrid grid = Grid({0, 1}, {64, 96});
+  grid.Columns[1].Title = "Номер регистрации";
+  TRuledTable table(grid, nullptr, 74);
+  table.Run();
+  const char8_t* expected[] = {
+      u8"┌────────┬────────────┐", u8"│Фамилия │Номер       │", u8"│        │регистрации │",
+      u8"├────────┼────────────┤", u8"│Иванов  │101         │", u8"└────────┴────────────┘",
   };
   ASSERT_EQ(table.Lines().size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QPrinter>
 #include <QWidget>
@@ -15,12 +16,14 @@
 #include "core/sys/paths.h"
 #include "kalo_test_paths.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/printers.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/office_files.h"
+#include "tests/support/shown_messages.h"
 #include "tests/support/tabbed_desktops.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/forms/preview/open_file.h"
@@ -182,16 +185,28 @@ TEST_F(PreviewDocForm, PrinterSettingsRemakeThePages) {
   TPreviewDocForm::SetupPrinterProc = saved;
 }
 
+// No printer installed: while this lives a print goes into the PDF file
+// Path, as if the user named it in the save dialog.
+struct PrintIntoPdf {
+  static inline std::string named;
+  const TOpenSaveDialogProc saved = OpenSaveDialogProc;
+  explicit PrintIntoPdf(const std::string& Path) {
+    named = Path;
+    PrinterNamesProc = [] { return std::vector<std::string>{}; };
+    OpenSaveDialogProc = [](TOpenSaveDialog& Dialog) {
+      Dialog.FileName = named;
+      return true;
+    };
+  }
+  ~PrintIntoPdf() {
+    OpenSaveDialogProc = saved;
+    PrinterNamesProc = nullptr;
+    FreePrinter();
+  }
+};
+
 TEST_F(PreviewDocForm, AResultWindowPrintsItsPages) {
-  // No printer installed: the print goes into the PDF file the user names.
-  PrinterNamesProc = [] { return std::vector<std::string>{}; };
-  static std::string named;
-  named = dir_ / "printed.pdf";
-  const TOpenSaveDialogProc savedDialog = OpenSaveDialogProc;
-  OpenSaveDialogProc = [](TOpenSaveDialog& Dialog) {
-    Dialog.FileName = named;
-    return true;
-  };
+  PrintIntoPdf pdf(dir_ / "printed.pdf");
   // Print streams are OEM text.
   TPreviewWindow* window = PreviewText(
       {os::AnsiToOem("Первая страница"), os::AnsiToOem("\fВторая страница")}, "Просмотр");
@@ -204,14 +219,33 @@ TEST_F(PreviewDocForm, AResultWindowPrintsItsPages) {
   const std::string text = testsupport::ProgramOutput({"pdftotext", dir_ / "printed.pdf", "-"});
   EXPECT_NE(os::Utf8ToCp1251(text).find("Вторая страница"), std::string::npos) << text;
   // Cancelling the file dialog prints nothing.
-  std::filesystem::remove(named);
+  std::filesystem::remove(PrintIntoPdf::named);
   OpenSaveDialogProc = nullptr;
   window->Frame->BtPrint->Click();
-  EXPECT_FALSE(std::filesystem::exists(named));
-  OpenSaveDialogProc = savedDialog;
-  PrinterNamesProc = nullptr;
+  EXPECT_FALSE(std::filesystem::exists(PrintIntoPdf::named));
   FreeObject(window);
-  FreePrinter();
+}
+
+TEST_F(PreviewDocForm, APrintThatCannotBeginSaysWhyInABox) {
+  // The PDF file named lies in a folder that is not there, so the printer
+  // cannot open its output.
+  PrintIntoPdf pdf(dir_ / "нет такой папки/printed.pdf");
+  TPreviewWindow* window = PreviewText({os::AnsiToOem("Страница")}, "Просмотр");
+  {
+    ShownMessages shown;
+    // Pressed as the user presses it, so the failure takes the program's
+    // own way to the user.
+    auto* button = qobject_cast<QAbstractButton*>(window->Frame->BtPrint->Widget());
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_EQ(ShownMessages::texts.size(), 1u);
+    EXPECT_EQ(ShownMessages::texts[0], Format(_SCannotPrintToFile, PrintIntoPdf::named.c_str()));
+  }
+  // Nothing is left half begun: a good file prints afterwards.
+  PrintIntoPdf::named = dir_ / "printed.pdf";
+  window->Frame->BtPrint->Click();
+  EXPECT_TRUE(std::filesystem::exists(PrintIntoPdf::named));
+  FreeObject(window);
 }
 
 class PreviewOnDesktops : public PreviewDocForm, protected TabbedDesktopsHost {};
