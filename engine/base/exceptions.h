@@ -25,11 +25,15 @@ class EKSCException : public ESException {
   int32_t code_;
 };
 
-// A caller's callback (or the break request) asked to stop.
+// A caller's callback (or the break request) asked to stop. Unlike a plain
+// abort it is logged and its message shown: the engine's work it stops may
+// have been long, and the user is told it ended unfinished.
 class EDBUserBreak : public EAbort {
   KALO_EXCEPTION(EDBUserBreak, EAbort)
  public:
-  using EAbort::EAbort;
+  explicit EDBUserBreak(std::string message = std::string()) : EAbort(std::move(message)) {
+    SetExceptionFlag(0, true);
+  }
 };
 
 // A failure of an engine file stream; the error record was filled before the
