@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -230,11 +231,22 @@ TEST_F(DemoReports, TheToolBarsReportsAndTheCitizensFormFiveRunOnTheDemo) {
 }
 
 // The list of foreign guests for a period holds the registrations of those
-// days only: on a clock set mid-January the demo's three are dated four,
+// days only: on a clock at least ten days into its year the demo's three are dated four,
 // three and two days back (rooms 204, 311 and 105), and the period of the
 // last two leaves the first out.
+// Now, or ten days into the year when fewer have passed: the demo dates its
+// registrations up to four days back but never before 1 January, so only
+// then do they fall on days of their own.
+static int64_t AtLeastTenDaysIntoTheYear() {
+  const int64_t now = os::SystemWallClock()->NowNs();
+  const auto seconds = static_cast<time_t>(now / 1'000'000'000);
+  tm utc{};
+  gmtime_r(&seconds, &utc);
+  return utc.tm_yday >= 10 ? now : now + int64_t{10 - utc.tm_yday} * 86'400 * 1'000'000'000;
+}
+
 TEST_F(DemoReports, ThePeriodListHoldsTheRegistrationsOfItsDaysOnly) {
-  os::ManualWallClock clock(int64_t{1'800'000'000} * 1'000'000'000);  // 2027-01-15
+  os::ManualWallClock clock(AtLeastTenDaysIntoTheYear());
   os::ScopedWallClock scoped(&clock);
   const std::string kst = MakeDemo();
   SaneConfig noScanners{0};

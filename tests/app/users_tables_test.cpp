@@ -100,7 +100,7 @@ TEST_F(DemoUsers, TheUserRecordsRoadCountsWrongPasswordsAndRenewsAnEarlierHash) 
     users->FieldByName("ХешПароль")->SetAsString(PasswordHashWithSalt("ABCDEFGHIJ", "Secret1"));
     users->Post();
   }
-  os::ManualWallClock clock(int64_t{1'800'000'000} * 1'000'000'000);
+  os::ManualWallClock clock(os::SystemWallClock()->NowNs());
   os::ScopedWallClock scoped(&clock);
   const auto attempt = [&](const char* password) {
     return ErrorText<EAuthError>(

@@ -62,14 +62,14 @@ TEST_F(ArchiveLog, FirstOpeningCreatesTheLogAndMirrorsTheProgramLog) {
   EXPECT_EQ(ArchiveLogFileName(c), db.Folder() + "/LOGS/archiver.log");
   OpenArchiveLog(c);
   EXPECT_TRUE(IsArchiveLogOpen());
-  WriteStartArchivation("/b/x.mdba", At(2026, 1, 2, 3, 4, 5), 65536, 2);
+  WriteStartArchivation("/b/x.mdba", At(2019, 1, 2, 3, 4, 5), 65536, 2);
   CloseArchiveLog(c);
   LogMessage("после закрытия");
   const std::string log = Log();
   EXPECT_TRUE(Has(log, "\r\nПротокол открыт "));
   EXPECT_TRUE(
       Has(log,
-          "\r\nРезервное копирование запущено 02/01/2026 03:04:05 со следующими параметрами:\r\n"
+          "\r\nРезервное копирование запущено 02/01/2019 03:04:05 со следующими параметрами:\r\n"
           "  Имя файла архива: /b/x.mdba\r\n  Размер тома: 65536\r\n  Уровень сжатия: 2\r\n"));
   EXPECT_TRUE(Has(log, "\r\nПротокол закрыт "));
   EXPECT_FALSE(Has(log, "после закрытия"));

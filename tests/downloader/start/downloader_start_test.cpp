@@ -114,7 +114,7 @@ class DownloaderProgram : public ::testing::Test {
     if (errors != nullptr) *errors = os::Utf8ToCp1251(ReadFile(Work("stderr")));
     return code;
   }
-  // A database whose update date is 01.02.2026, made the parameters'
+  // A database whose update date is 01.02.2019, made the parameters'
   // database folder; its folder.
   std::string UseDatabase() {
     std::string dbDir;
@@ -129,7 +129,7 @@ class DownloaderProgram : public ::testing::Test {
             ksttest::AddDuplicateRuleDemoTables(d);
           },
           "ST1");
-      WriteStringSettingToDB(db.Connection(), kDatabaseUpdateDateSetting, "01.02.2026 10:00:00");
+      WriteStringSettingToDB(db.Connection(), kDatabaseUpdateDateSetting, "01.02.2019 10:00:00");
       dbDir = db.Folder();
       fs::create_hard_link(db.Kst(), dbDir + "/kalo.kst");
     }
@@ -170,11 +170,11 @@ TEST_F(DownloaderProgram, AnUnattendedRunChecksTheSourceAndRecordsItInGlobalsDb)
 TEST_F(DownloaderProgram, AnUnattendedRunDownloadsAnUpdateNewerThanTheDatabase) {
   const std::string dbDir = UseDatabase();
   WriteFile(dir_ / "source/01kal.upd", "package");
-  WriteFile(dir_ / "source/01kal.ini", "[PARAMETERS]\r\nupdate.date_time=01.03.2026 10:00:00\r\n");
+  WriteFile(dir_ / "source/01kal.ini", "[PARAMETERS]\r\nupdate.date_time=01.03.2019 10:00:00\r\n");
   WriteFile(dir_ / "source/.listing", "01kal.ini\n01kal.upd\n");
   EXPECT_EQ(Run({"/D"}), 0);
   EXPECT_EQ(ReadFile(dir_ / "downloads/01kal.upd"), "package") << DownloadLog() << ProgramLog();
-  EXPECT_EQ(ReadGlobalParam(dbDir, kGlobalDownloadedMaxDateTime), "01.03.2026 10:00:00");
+  EXPECT_EQ(ReadGlobalParam(dbDir, kGlobalDownloadedMaxDateTime), "01.03.2019 10:00:00");
 }
 
 TEST_F(DownloaderProgram, ADatabaseOfAnotherDownloaderIsLeftAlone) {
@@ -283,7 +283,7 @@ TEST_F(DownloaderProgram, ACheckFromTheParametersWindowDownloadsInTheDownloadWin
   std::string package(1 << 20, 'p');
   WriteFile(dir_ / "source/01kal.upd", package);
   WriteFile(dir_ / "source/01kal.upd.slow", "");
-  WriteFile(dir_ / "source/01kal.ini", "[PARAMETERS]\r\nupdate.date_time=01.03.2026 10:00:00\r\n");
+  WriteFile(dir_ / "source/01kal.ini", "[PARAMETERS]\r\nupdate.date_time=01.03.2019 10:00:00\r\n");
   WriteFile(dir_ / "source/.listing", "01kal.ini\n01kal.upd\n");
   const walk::Window window = StartOnDisplay();
   ASSERT_FALSE(window.id.empty());

@@ -42,8 +42,8 @@ namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-constexpr char kDatabaseDate[] = "01.02.2026 10:00:00";
-constexpr char kNewerDate[] = "01.03.2026 10:00:00";
+constexpr char kDatabaseDate[] = "01.02.2019 10:00:00";
+constexpr char kNewerDate[] = "01.03.2019 10:00:00";
 // 1 MiB at 64 KiB every 50 ms after 1.5 s: libcurl reports a wait at least
 // once a second.
 constexpr size_t kPackageSize = 1 << 20;
@@ -141,7 +141,7 @@ TEST_F(DownloadForm, TheWindowHasItsLayout) {
 // The bar runs without a position until the server has named the size, then
 // shows the share downloaded; each finished package gets a line in the list.
 TEST_F(DownloadForm, ACheckShowsItsProgressAndListsTheDownloadedFiles) {
-  os::ManualWallClock clock(1774864245LL * 1000000000LL);  // 30.03.2026 09:50:45 UTC
+  os::ManualWallClock clock(1553939445LL * 1000000000LL);  // 30.03.2019 09:50:45 UTC
   os::ScopedWallClock scoped(&clock);
   Publish("02kal.upd", 'a');
   Publish("03kal.upd", 'A');
