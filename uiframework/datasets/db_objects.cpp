@@ -114,6 +114,7 @@ TDBObject::~TDBObject() {
   Destroying();
   Close();
   FreeEditBuffers();
+  insertSets_.clear();
   inner_.reset();
   RemoveEventHandler(this, kEvExtractFieldSpecFromField,
                      TComEventHandler::Bind<&TDBObject::hnd_FieldSpec>(this));
@@ -138,6 +139,7 @@ void TDBObject::SetConnection(TCustomConnection* Value) {
   connection_ = Value;
   if (connection_ != nullptr) connection_->FreeNotification(this);
   // The inner dataset belongs to the connection it was made for.
+  insertSets_.clear();
   inner_.reset();
 }
 
@@ -147,6 +149,7 @@ void TDBObject::SetDBObjectSpec(TDBObjectSpec* Value) {
   if (spec_ != nullptr) spec_->RemoveFreeNotification(this);
   spec_ = Value;
   if (spec_ != nullptr) spec_->FreeNotification(this);
+  insertSets_.clear();
   inner_.reset();
 }
 
@@ -333,6 +336,7 @@ void TDBObject::DoAfterOpen() {
 void TDBObject::InternalClose() {
   TSDataSet::InternalClose();
   FreeEditBuffers();
+  insertSets_.clear();
   if (inner_ != nullptr) inner_->Close();
   closed_ = true;
 }
@@ -641,6 +645,7 @@ void TDBObject::ExecDataChangeCommand(TMeridDB_DataChange_Operation Operation) {
     transaction->Commit();
   } catch (...) {
     // Also after a failed commit: it leaves the level for this rollback.
+    insertSets_.clear();
     LogFailureOf("Откат транзакции объекта БД не выполнен", [&] { transaction->Rollback(); });
     throw;
   }
@@ -671,16 +676,13 @@ void TDBObject::AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>
   for (TDBObjectPartSpec* master : Part->GetMasters()) AddPart(master, Added, BaseRecId);
   auto* table = AsTablePart(Part);
   if (table == nullptr || std::find(Added.begin(), Added.end(), Part) != Added.end()) return;
-  Owned<TDataSet> ds(CreateTable(connection_, table->TableName()));
-  // The part's dataset only takes the new record: it opens on no records
-  // and needs no request.
-  GetIDataSet(ds.get())->OpenEmpty();
+  TDataSet* ds = InsertSetOf(table);
   try {
     ds->Append();
-    CopyPartFields(table, ds.get());
-    CopyAttributes(this, ds.get(), kPartAttrMark);
+    CopyPartFields(table, ds);
+    CopyAttributes(this, ds, kPartAttrMark);
     ds->Post();
-    if (Part == spec_->BasePartSpec()) BaseRecId = GetDataSetRecId(ds.get());
+    if (Part == spec_->BasePartSpec()) BaseRecId = GetDataSetRecId(ds);
   } catch (...) {
     ds->Cancel();
     throw;
@@ -692,7 +694,19 @@ void TDBObject::AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>
       TargetField(link, true, i)->SetValue(ds->FieldByName(link->MasterFieldList()[i])->Value());
     }
   }
+  GetIDataSet(ds)->ExcludeRow();
   Added.push_back(Part);
+}
+
+TDataSet* TDBObject::InsertSetOf(TDBObjectTablePartSpec* Part) {
+  for (auto& [part, ds] : insertSets_) {
+    if (part == Part) return ds.get();
+  }
+  Owned<TDataSet> ds(CreateTable(connection_, Part->TableName()));
+  // It only takes new records: it opens on none and needs no request.
+  GetIDataSet(ds.get())->OpenEmpty();
+  insertSets_.emplace_back(Part, std::move(ds));
+  return insertSets_.back().second.get();
 }
 
 void TDBObject::EditParts() {

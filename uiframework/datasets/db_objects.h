@@ -177,6 +177,8 @@ class TDBObject : public TSDataSet,
   // Runs the operation inside one transaction over all part tables.
   void ExecDataChangeCommand(TMeridDB_DataChange_Operation Operation);
   void InsertParts();
+  // Part's dataset for new records (see insertSets_), empty and browsing.
+  TDataSet* InsertSetOf(TDBObjectTablePartSpec* Part);
   // Adds Part's record after its masters' (each part once, listed in Added);
   // the base part's record identifier goes to BaseRecId.
   void AddPart(TDBObjectPartSpec* Part, std::vector<TDBObjectPartSpec*>& Added,
@@ -204,6 +206,11 @@ class TDBObject : public TSDataSet,
   Owned<TDataSet> inner_;
   // The request that empties inner_, made with it (an insert empties it).
   Owned<tRootReq> emptyInner_;
+  // Each table part's dataset for new records, opened empty on the first
+  // insert and emptied again after each: making and opening one per part and
+  // insert was a fifth of saving an object. Dropped on close and after any
+  // failed change, since a rolled-back row may still be listed in it.
+  std::vector<std::pair<TDBObjectPartSpec*, Owned<TDataSet>>> insertSets_;
 };
 
 // The pending content of a blob field of a DB object; its stored value is
