@@ -1,0 +1,161 @@
+// The ESC/P printer: print markup in code page 866 becomes the bytes a
+// dot-matrix printer takes (checked byte for byte through a print to file),
+// text from data cannot smuggle control codes in, truncated and odd markup
+// fails with the parser's errors and nothing else, and a queue that cannot
+// take the job says so instead of printing nothing silently.
+#include "uiframework/forms/reports/escp_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/sys/files.h"
+#include "lib/markup/print_parser.h"
+#include "platform/os/codepage.h"
+#include "platform/widgets/printers.h"
+#include "tests/platform/widgets/widgets_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string Hex(const std::string& Bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : Bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+// Reset, character table 1 := PC866, table 1 selected.
+const std::string kStart = "1B 40 1B 28 74 03 00 01 0E 00 1B 74 01";
+
+// The ESC/P bytes of Markup (given in 1251, as the test's source is) after
+// the job's start.
+std::string Converted(const std::string& Markup) {
+  tESCPFilter filter;
+  std::string text = os::AnsiToOem(Markup), out;
+  bool pageEnd = true;
+  filter.Convert(text, out, pageEnd);
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(pageEnd);
+  return Hex(out);
+}
+
+class ESCPPrinterTest : public WidgetsTest {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(ESCPPrinterTest, AReportPagePrintedToAFileIsTheseBytes) {
+  TPrinter printer;
+  tESCPPrinter escp(&printer);
+  escp.FileName = dir_.File("page.prn");
+  escp.BeginDoc();
+  EXPECT_TRUE(escp.Print(os::AnsiToOem("#DWD#Гость#CDW#\r\n#UDL#Иванов#CUD# И.И. #SPC#12\r\n")));
+  EXPECT_TRUE(escp.Print(os::AnsiToOem("#D21#36#Номер 5\r\n#FFD#")));
+  escp.EndDoc();
+  EXPECT_FALSE(escp.Printing());
+  EXPECT_EQ(Hex(testsupport::ReadFile(escp.FileName)),
+            kStart +
+                " 1B 57 01 83 AE E1 E2 EC 1B 57 00 0D 0A"  // Гость, wide
+                " 1B 2D 01 88 A2 A0 AD AE A2 1B 2D 00 20 88 2E 88 2E 20 23 31 32"  // Иванов
+                " 0D 0A 1B 33 24 8D AE AC A5 E0 20 35 0D 0A 0C");                  // Номер 5
+}
+
+TEST_F(ESCPPrinterTest, EachCommandBecomesItsPrinterCode) {
+  const struct {
+    const char* markup;
+    const char* bytes;
+  } cases[] = {
+      {"#CND#x#CCN#", "0F 78 12"},
+      {"#dbl##CDB#", "1B 47 1B 48"},  // codes in any case
+      {"#ELT##PIC#", "1B 4D 1B 50"},
+      {"#DHG##CDH#", "1B 77 01 1B 77 00"},
+      {"#ITL##CIT##EMP##CEM#", "1B 34 1B 35 1B 45 1B 46"},
+      {"#SBS##SPS##CSS#", "1B 53 01 1B 53 00 1B 54"},
+      {"#D06##D08##D72#", "1B 32 1B 30 1B 31"},
+      {"#D21#999#", "1B 33 FF"},
+      {"#LFT#5##RHT#70#", "1B 6C 05 1B 51 46"},
+      // Feeds in 216ths of an inch, long ones in steps, upwards backwards.
+      {"#LFF#10#", "1B 4A 55"},
+      {"#LFF#40#", "1B 4A FF 1B 4A 55"},
+      {"#LFF#-5#", "1B 6A 2B"},
+      // Moves along the line in 120ths of an inch, signed.
+      {"#CFF#5##CFF#-5#", "1B 5C 18 00 1B 5C E8 FF"},
+      {"#FMT#210,297#", "1B 43 00 0C"},
+      {"#INT#1#", "1B 20 05"},
+      {"#DRF###NLQ###ROM###SNS##", "1B 78 00 1B 78 01 1B 6B 00 1B 6B 01"},
+      {"#RST##", "1B 40 1B 40 1B 28 74 03 00 01 0E 00 1B 74 01"},
+      // What a line printer cannot do is left out; no file is opened.
+      {"#FNT#Arial,12#a#IMG#10,10,../secret.jpg##CLR#Red##LND#1##VBR#b", "61 62"},
+      {"#CNT#p#\r\n#BIN#AAAA#\r\n#END#\r\nX", "0D 0D 0D 58"},
+      // Control codes in the text (a name holding ESC @) are dropped.
+      {"A\x1B@B\tC\x0F", "41 40 42 43"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.markup), c.bytes) << c.markup;
+}
+
+// Every cut of a markup text converts or fails with the markup's own error;
+// the sanitizers watch the rest.
+TEST_F(ESCPPrinterTest, TruncatedAndOddMarkupFailsWithTheParsersErrors) {
+  const std::string markup = os::AnsiToOem(
+      "#DWD#Гость#CDW#\r\n#LFF#10##CFF#-2##D21#36##FMT#210,297##LFT#4##CNT#p#\r\n"
+      "#BIN#QUJD#\r\n#END#\r\n#SPC##RST##\f");
+  for (size_t n = 0; n <= markup.size(); ++n) {
+    tESCPFilter filter;
+    std::string text = markup.substr(0, n), out;
+    bool pageEnd = false;
+    try {
+      filter.Convert(text, out, pageEnd);
+    } catch (const Exception&) {
+    }
+  }
+  for (const char* odd : {"#", "#DW", "#XYZ#", "#LFF#abc#", "#FMT#210#", "#LFT#1e400#"}) {
+    tESCPFilter filter;
+    std::string text = odd, out;
+    bool pageEnd = false;
+    EXPECT_THROW(filter.Convert(text, out, pageEnd), Exception) << odd;
+  }
+  EXPECT_THROW(Converted("#QQQ#"), EPrintParserException);
+  // A parameter left open takes none.
+  EXPECT_EQ(Converted("#D21#"), "1B 33 00");
+}
+
+TEST_F(ESCPPrinterTest, AJobRunsOnceAndAnAbortWritesNothing) {
+  TPrinter printer;
+  tESCPPrinter escp(&printer);
+  EXPECT_FALSE(escp.Print("x"));
+  EXPECT_THROW(escp.EndDoc(), EPrinter);
+  escp.FileName = dir_.File("aborted.prn");
+  escp.BeginDoc();
+  EXPECT_THROW(escp.BeginDoc(), EPrinter);
+  EXPECT_TRUE(escp.Print("x"));
+  escp.Abort();
+  EXPECT_FALSE(escp.Printing());
+  EXPECT_FALSE(SFileExistsE(escp.FileName));
+}
+
+// With no print client the queue's job fails, saying what is missing.
+TEST_F(ESCPPrinterTest, AQueueThatCannotBeReachedSaysSo) {
+  const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+  setenv("PATH", dir_.path().c_str(), 1);
+  TPrinter printer;
+  tESCPPrinter escp(&printer);
+  escp.BeginDoc();
+  escp.Print("x");
+  try {
+    escp.EndDoc();
+    ADD_FAILURE() << "the job was taken";
+  } catch (const EPrinter& e) {
+    EXPECT_EQ(e.Message(),
+              "Не удалось передать задание на принтер по умолчанию: в системе нет программы "
+              "печати lp (пакет cups-client).");
+  }
+  setenv("PATH", path.c_str(), 1);
+}
+
+}  // namespace
