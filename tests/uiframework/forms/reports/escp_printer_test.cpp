@@ -12,6 +12,7 @@
 #include "core/sys/files.h"
 #include "lib/markup/print_parser.h"
 #include "platform/os/codepage.h"
+#include "platform/os/process.h"
 #include "platform/widgets/printers.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -156,6 +157,27 @@ TEST_F(ESCPPrinterTest, AQueueThatCannotBeReachedSaysSo) {
               "печати lp (пакет cups-client).");
   }
   setenv("PATH", path.c_str(), 1);
+}
+
+// The real print client with no scheduler to take the job: its own words
+// reach the message, and the job is not taken for printed.
+TEST_F(ESCPPrinterTest, TheQueuesRefusalComesWithThePrintClientsWords) {
+  if (!os::FindProgram("lp")) GTEST_SKIP() << "no lp (cups-client)";
+  setenv("CUPS_SERVER", dir_.File("no-scheduler.sock").c_str(), 1);
+  TPrinter printer;
+  tESCPPrinter escp(&printer);
+  escp.BeginDoc();
+  escp.Print("x");
+  try {
+    escp.EndDoc();
+    ADD_FAILURE() << "the job was taken";
+  } catch (const EPrinter& e) {
+    EXPECT_EQ(std::string(e.Message())
+                  .rfind("Не удалось передать задание на принтер по умолчанию.\rlp:", 0),
+              0u)
+        << e.Message();
+  }
+  unsetenv("CUPS_SERVER");
 }
 
 }  // namespace
