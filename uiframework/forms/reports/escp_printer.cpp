@@ -124,8 +124,6 @@ std::string CommandBytes(TPrintCommand Command, const std::string& Param) {
       Number(TrimmedText(Param.substr(0, comma)));
       return Esc({'C', 0, Clamped(Units(TrimmedText(Param.substr(comma + 1)), 1), 1, 22)});
     }
-    case pcRST:
-      return Esc({'@'});
     case pcROM:
       return Esc({'k', 0});
     case pcSNS:
@@ -180,6 +178,7 @@ void tESCPFilter::Convert(std::string& Input, std::string& Output, bool& Flag) {
       const TPrintCommand command = TakePrintCommand(text, param);
       Output += CommandBytes(command, param);
       if (command == pcCNT || command == pcBIN || command == pcEND) noLineFeed_ = true;
+      // A reset forgets the character table: it is set again.
       if (command == pcRST) SetPrinterCode(Output);
     } else {
       const size_t end = std::min(text.find_first_of("\n\f\r#"), text.size());
@@ -191,7 +190,9 @@ void tESCPFilter::Convert(std::string& Input, std::string& Output, bool& Flag) {
 
 tESCPPrinter::tESCPPrinter(TPrinter* Printer) { SetPrinter(Printer, false); }
 
-tESCPPrinter::~tESCPPrinter() { SetPrinter(nullptr, false); }
+tESCPPrinter::~tESCPPrinter() {
+  if (owns_) FreeObject(printer_);
+}
 
 void tESCPPrinter::SetPrinter(TPrinter* Printer, bool Owns) {
   if (owns_ && printer_ != Printer) FreeObject(printer_);

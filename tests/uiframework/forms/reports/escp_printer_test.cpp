@@ -90,7 +90,7 @@ TEST_F(ESCPPrinterTest, EachCommandBecomesItsPrinterCode) {
       {"#FMT#210,297#", "1B 43 00 0C"},
       {"#INT#1#", "1B 20 05"},
       {"#DRF###NLQ###ROM###SNS##", "1B 78 00 1B 78 01 1B 6B 00 1B 6B 01"},
-      {"#RST##", "1B 40 1B 40 1B 28 74 03 00 01 0E 00 1B 74 01"},
+      {"#RST##", "1B 40 1B 28 74 03 00 01 0E 00 1B 74 01"},
       // What a line printer cannot do is left out; no file is opened.
       {"#FNT#Arial,12#a#IMG#10,10,../secret.jpg##CLR#Red##LND#1##VBR#b", "61 62"},
       {"#CNT#p#\r\n#BIN#AAAA#\r\n#END#\r\nX", "0D 0D 0D 58"},
@@ -138,6 +138,13 @@ TEST_F(ESCPPrinterTest, AJobRunsOnceAndAnAbortWritesNothing) {
   escp.Abort();
   EXPECT_FALSE(escp.Printing());
   EXPECT_FALSE(SFileExistsE(escp.FileName));
+  // The process's printer unless another is set; an owned one goes with it.
+  tESCPPrinter shared;
+  EXPECT_EQ(shared.Printer(), Printer());
+  EXPECT_FALSE(shared.OwnsPrinter());
+  shared.SetPrinter(new TPrinter, true);
+  EXPECT_TRUE(shared.OwnsPrinter());
+  EXPECT_NE(shared.Printer(), Printer());
 }
 
 // With no print client the queue's job fails, saying what is missing.
