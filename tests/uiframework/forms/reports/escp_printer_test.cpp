@@ -6,14 +6,18 @@
 #include "uiframework/forms/reports/escp_printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/sys/files.h"
 #include "lib/markup/print_parser.h"
 #include "platform/os/codepage.h"
 #include "platform/os/process.h"
 #include "platform/widgets/printers.h"
+#include "tests/app/walk/x_session.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -185,6 +189,91 @@ TEST_F(ESCPPrinterTest, TheQueuesRefusalComesWithThePrintClientsWords) {
         << e.Message();
   }
   unsetenv("CUPS_SERVER");
+}
+
+// A CUPS scheduler of the test's own on a socket in Folder, with one raw
+// queue as the system's default whose device is a backend of the test: it
+// writes what reaches the printer into "<queue>.prn" and the job's title
+// into "<queue>.title" beside it.
+class LocalCups {
+ public:
+  LocalCups(const std::string& Folder, const std::string& Queue) : folder_(Folder) {
+    for (const char* dir : {"spool", "tmp", "cache", "state", "ppd", "bin/backend", "bin/daemon"})
+      std::filesystem::create_directories(Folder + "/" + dir);
+    testsupport::WriteFile(Folder + "/cupsd.conf",
+                           "Listen " + Socket() +
+                               "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                               "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n");
+    testsupport::WriteFile(Folder + "/cups-files.conf",
+                           "ServerRoot " + Folder + "\nServerBin " + Folder + "/bin\nRequestRoot " +
+                               Folder + "/spool\nTempDir " + Folder + "/tmp\nCacheDir " + Folder +
+                               "/cache\nStateDir " + Folder + "/state\nErrorLog " + Folder +
+                               "/error_log\nAccessLog " + Folder + "/access_log\nPageLog " +
+                               Folder + "/page_log\n");
+    std::filesystem::copy_file("/usr/lib/cups/daemon/cups-exec", Folder + "/bin/daemon/cups-exec");
+    // The backend runs as the scheduler's own user only when nobody else
+    // may read it.
+    const std::string backend = Folder + "/bin/backend/kalotest";
+    testsupport::WriteFile(backend,
+                           "#!/bin/sh\n"
+                           "if [ $# -eq 0 ]; then echo 'direct kalotest \"Unknown\" \"Test\"'; "
+                           "exit 0; fi\n"
+                           "out=\"${DEVICE_URI#kalotest:}\"\n"
+                           "printf '%s' \"$3\" > \"$out.title\"\n"
+                           "cat ${6:-} > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+    chmod(backend.c_str(), 0700);
+    scheduler_ = walk::Background(
+        {"cupsd", "-f", "-c", Folder + "/cupsd.conf", "-s", Folder + "/cups-files.conf"});
+    setenv("CUPS_SERVER", Socket().c_str(), 1);
+    const auto deadline = walk::Clock::now() + std::chrono::seconds(20);
+    while (walk::Clock::now() < deadline) {
+      walk::Output added = walk::RunFor(
+          {"lpadmin", "-p", Queue, "-E", "-v", "kalotest:" + Folder + "/" + Queue + ".prn"}, 10000);
+      if (added.code == 0) {
+        ready_ = walk::RunFor({"lpadmin", "-d", Queue}, 10000).code == 0;
+        return;
+      }
+      walk::Sleep(100);
+    }
+  }
+  ~LocalCups() {
+    unsetenv("CUPS_SERVER");
+    scheduler_.Stop();
+  }
+  bool Ready() const { return ready_; }
+  std::string Socket() const { return folder_ + "/cups.sock"; }
+  // The file once the backend wrote it whole; empty after TimeoutMs.
+  std::string Printed(const std::string& Queue, int TimeoutMs) const {
+    const std::string file = folder_ + "/" + Queue + ".prn";
+    const auto deadline = walk::Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (!SFileExistsE(file) && walk::Clock::now() < deadline) walk::Sleep(50);
+    return SFileExistsE(file) ? testsupport::ReadFile(file) : std::string();
+  }
+
+ private:
+  std::string folder_;
+  walk::Background scheduler_;
+  bool ready_ = false;
+};
+
+// The job goes to the system's default queue through the real scheduler
+// byte for byte, titled as the printer's job.
+TEST_F(ESCPPrinterTest, AJobReachesTheQueueRawWithItsTitle) {
+  if (!os::FindProgram("cupsd") || !os::FindProgram("lp")) GTEST_SKIP() << "no CUPS";
+  LocalCups cups(dir_.path(), "Kalo-LX");
+  ASSERT_TRUE(cups.Ready()) << testsupport::ReadFile(dir_.File("error_log"));
+  TPrinter printer;
+  printer.SetTitle("Список гостей");
+  tESCPPrinter escp(&printer);
+  escp.BeginDoc();
+  EXPECT_TRUE(escp.Print(os::AnsiToOem("#DWD#Гость#CDW#\r\n\f")));
+  escp.EndDoc();
+  EXPECT_EQ(Hex(cups.Printed("Kalo-LX", 20000)),
+            kStart + " 1B 57 01 83 AE E1 E2 EC 1B 57 00 0D 0A 0C")
+      << testsupport::ReadFile(dir_.File("error_log"));
+  EXPECT_EQ(testsupport::ReadFile(dir_.File("Kalo-LX.prn.title")),
+            os::Cp1251ToUtf8("Список гостей"));
 }
 
 }  // namespace
