@@ -102,6 +102,15 @@ TEST_F(ESCPPrinterTest, EachCommandBecomesItsPrinterCode) {
       {"A\x1B@B\tC\x0F", "41 40 42 43"},
   };
   for (const auto& c : cases) EXPECT_EQ(Converted(c.markup), c.bytes) << c.markup;
+  // The plain filter keeps no control character at all.
+  tAbstractPrinterFilter plain;
+  std::string text = "a\r\nb\x1B#DWD#\f", out;
+  bool pageEnd = true;
+  EXPECT_TRUE(plain.SetPrinterCode(out));
+  plain.Convert(text, out, pageEnd);
+  EXPECT_EQ(out, "ab#DWD#");
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(pageEnd);
 }
 
 // Every cut of a markup text converts or fails with the markup's own error;
