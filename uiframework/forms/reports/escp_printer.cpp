@@ -259,8 +259,9 @@ void tESCPPrinter::SendToQueue(const std::string& Job) {
   os::CloseChannel(output[1]);
   std::string said;
   int exitCode = -1;
+  int written = 0;
   if (spawned == 0) {
-    os::ChannelWrite(input[0], Job);
+    written = os::ChannelWrite(input[0], Job);
     os::CloseChannel(input[0]);
     char buffer[4096];
     for (long n; (n = os::ChannelRead(output[0], buffer, sizeof buffer)) > 0;)
@@ -276,6 +277,9 @@ void tESCPPrinter::SendToQueue(const std::string& Job) {
     if (!os::TryUtf8ToCp1251(TrimmedText(said), &shown)) shown = TrimmedText(said);
     throw EPrinter(Format(_SRawPrintFailed, queue.c_str(), shown.c_str()));
   }
+  // A client that stopped reading took part of the job only.
+  if (written != 0)
+    throw EPrinter(Format(_SRawPrintFailed, queue.c_str(), SysErrorMessage(written).c_str()));
 }
 
 tESCPPagePrinter::tESCPPagePrinter(TPrinter* Printer) : tESCPPrinter(Printer) {}
