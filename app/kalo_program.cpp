@@ -30,6 +30,7 @@
 #include "guestdomain/export/export_types.h"
 #include "guestdomain/forms/guestcore_startup.h"
 #include "lib/log/log_print.h"
+#include "lib/log/unfreed_report.h"
 #include "platform/os/data_folder.h"
 #include "platform/os/errors.h"
 #include "platform/rtl/format.h"
@@ -223,6 +224,8 @@ int KaloMain(int argc, char** argv) {
   // Before the libraries, whose log-size watch passes every line on to it;
   // the file itself opens once the data root is known.
   StartLogPrint(false);
+  // What is still alive at the very end goes into the log before its footer.
+  StartUnfreedReport();
   StartWidgets();
   InstallLibraries(true);
   InstallApplicationHooks(true);
@@ -237,6 +240,7 @@ int KaloMain(int argc, char** argv) {
   InstallLibraries(false);
   SetProgramParamsFile("");
   StopWidgets();
+  StopUnfreedReport();
   StopLogPrint();
   StopCore();
   return code;

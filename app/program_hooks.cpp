@@ -40,6 +40,7 @@
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/reports/banded/ar_picture.h"
 #include "uiframework/reports/export_master.h"
+#include "uiframework/reports/export_targets.h"
 #include "uiframework/reports/pdf_template.h"
 #include "uiframework/reports/rtf_template.h"
 #include "uiframework/reports/rwf_executor.h"
@@ -122,6 +123,10 @@ const std::vector<TProgramHook>& ProgramHooks() {
       KALO_OPTIONAL_HOOK(ShellVerbProc, kBuiltIn),
       KALO_OPTIONAL_HOOK(XLSApplicationHandlerProc, kBuiltIn),
       KALO_OPTIONAL_HOOK(ShowErrorProc, kBuiltIn),
+      // The export protocol's hooks: no program of the system keeps one.
+      KALO_OPTIONAL_HOOK(ExportPrepareHook, kBuiltIn),
+      KALO_OPTIONAL_HOOK(ExportCloseHook, kBuiltIn),
+      KALO_OPTIONAL_HOOK(ExportHook, kBuiltIn),
   };
   return hooks;
 }

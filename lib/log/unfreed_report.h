@@ -3,9 +3,8 @@
 // the run's finish footer in the log's place.
 //
 // The objects come from the registry of live objects (platform/rtl/object.h),
-// which the test build keeps; other builds report nothing and only move the
-// footer. Memory that is not a TObject is not seen here (the sanitizers'
-// leak check covers it in the test build).
+// which every build keeps. Memory that is not a TObject is not seen here (the
+// sanitizers' leak check covers it in the test build).
 #pragma once
 
 #include <vector>

@@ -26,92 +26,35 @@ constexpr char kCommands[] =
     "FFDPICELTCNDCCNDBLCDBDHGCDHDWDCDWUDLCUDSBSSPSCSSITLCITEMPCEMD06D08D72D21LFTRHTALIFMTRST"
     "ROMSNSDRFNLQCLBNOSCFFLFFFNTSWPIMGCNTBINENDSCPRCPZCPINTTOPLNDCLRSCLORNVBRSPC";
 
-enum Cmd {
-  cFFD,
-  cPIC,
-  cELT,
-  cCND,
-  cCCN,
-  cDBL,
-  cCDB,
-  cDHG,
-  cCDH,
-  cDWD,
-  cCDW,
-  cUDL,
-  cCUD,
-  cSBS,
-  cSPS,
-  cCSS,
-  cITL,
-  cCIT,
-  cEMP,
-  cCEM,
-  cD06,
-  cD08,
-  cD72,
-  cD21,
-  cLFT,
-  cRHT,
-  cALI,
-  cFMT,
-  cRST,
-  cROM,
-  cSNS,
-  cDRF,
-  cNLQ,
-  cCLB,
-  cNOS,
-  cCFF,
-  cLFF,
-  cFNT,
-  cSWP,
-  cIMG,
-  cCNT,
-  cBIN,
-  cEND,
-  cSCP,
-  cRCP,
-  cZCP,
-  cINT,
-  cTOP,
-  cLND,
-  cCLR,
-  cSCL,
-  cORN,
-  cVBR,
-  cSPC,
-};
-
 // Whether a command reads a parameter after its code ("#LND#1#"); the others
 // end at the "#" after the code ("#DWD#").
-bool TakesParameter(Cmd c) {
+bool TakesParameter(TPrintCommand c) {
   switch (c) {
-    case cD21:
-    case cLFT:
-    case cRHT:
-    case cALI:
-    case cFMT:
-    case cRST:
-    case cROM:
-    case cSNS:
-    case cDRF:
-    case cNLQ:
-    case cCLB:
-    case cNOS:
-    case cCFF:
-    case cLFF:
-    case cFNT:
-    case cSWP:
-    case cIMG:
-    case cCNT:
-    case cBIN:
-    case cINT:
-    case cTOP:
-    case cLND:
-    case cCLR:
-    case cSCL:
-    case cORN:
+    case pcD21:
+    case pcLFT:
+    case pcRHT:
+    case pcALI:
+    case pcFMT:
+    case pcRST:
+    case pcROM:
+    case pcSNS:
+    case pcDRF:
+    case pcNLQ:
+    case pcCLB:
+    case pcNOS:
+    case pcCFF:
+    case pcLFF:
+    case pcFNT:
+    case pcSWP:
+    case pcIMG:
+    case pcCNT:
+    case pcBIN:
+    case pcINT:
+    case pcTOP:
+    case pcLND:
+    case pcCLR:
+    case pcSCL:
+    case pcORN:
       return true;
     default:
       return false;
@@ -355,7 +298,7 @@ bool TPrintParser::WriteString(std::string& Text) {
   return true;
 }
 
-bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
+TPrintCommand TakePrintCommand(std::string& Text, std::string& Param) {
   std::string code = os::UpperCase866(Text.substr(1, 3));
   Text.erase(0, std::min<size_t>(4, Text.size()));
   const std::string commands = kCommands;
@@ -365,105 +308,111 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
     throw EPrintParserException(
         Format("Неизвестная команда форматирования - %s.\r\nОбратитесь к администратору",
                Shown(code).c_str()));
-  auto cmd = static_cast<Cmd>(at / 3);
+  auto cmd = static_cast<TPrintCommand>(at / 3);
   if (!Text.empty() && Text[0] == '#') Text.erase(0, 1);
-  std::string param;
+  Param.clear();
   size_t close = TakesParameter(cmd) ? Text.find('#') : std::string::npos;
   if (close != std::string::npos) {
-    param = TrimmedText(Text.substr(0, close));
+    Param = TrimmedText(Text.substr(0, close));
     Text.erase(0, close + 1);
   }
+  return cmd;
+}
+
+bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
+  std::string param;
+  const TPrintCommand cmd = TakePrintCommand(Text, param);
   tFontInfo& f = *font_;
   switch (cmd) {
-    case cFFD:
+    case pcFFD:
       return false;
-    case cPIC:
+    case pcPIC:
       f.Exclude(styElite);
       break;
-    case cELT:
+    case pcELT:
       f.Include(styElite);
       break;
-    case cCND:
+    case pcCND:
       f.Include(styCondensed);
       break;
-    case cCCN:
+    case pcCCN:
       f.Exclude(styCondensed);
       break;
-    case cDBL:
+    case pcDBL:
       f.Include(styBold);
       break;
-    case cCDB:
+    case pcCDB:
       f.Exclude(styBold);
       break;
-    case cDHG:
+    case pcDHG:
       f.Include(styDblHeight);
       break;
-    case cCDH:
+    case pcCDH:
       f.Exclude(styDblHeight);
       break;
-    case cDWD:
+    case pcDWD:
       f.Include(styDblWidth);
       break;
-    case cCDW:
+    case pcCDW:
       f.Exclude(styDblWidth);
       break;
-    case cUDL:
+    case pcUDL:
       f.Include(styUnderLine);
       break;
-    case cCUD:
+    case pcCUD:
       f.Exclude(styUnderLine);
       break;
-    case cSBS:
+    case pcSBS:
       f.Include(styDnLine);
       f.Exclude(styUpLine);
       break;
-    case cSPS:
+    case pcSPS:
       f.Include(styUpLine);
       f.Exclude(styDnLine);
       break;
-    case cCSS:
+    case pcCSS:
       f.Exclude(styDnLine);
       f.Exclude(styUpLine);
       break;
-    case cITL:
+    case pcITL:
       f.Include(styItalic);
       break;
-    case cCIT:
+    case pcCIT:
       f.Exclude(styItalic);
       break;
-    case cEMP:
+    case pcEMP:
       f.Include(styEmph);
       break;
-    case cCEM:
+    case pcCEM:
       f.Exclude(styEmph);
       break;
-    case cD06:
+    case pcD06:
       render_->SetInterLine(unInch, 1.0 / 6);
       break;
-    case cD08:
+    case pcD08:
       render_->SetInterLine(unInch, 1.0 / 8);
       break;
-    case cD72:
+    case pcD72:
       render_->SetInterLine(unInch, 7.0 / 72);
       break;
-    case cD21: {
+    case pcD21: {
       int64_t n = 0;
       if (!TryStrToInt64(param, n)) n = 0;
       render_->SetInterLine(unInch, n / 216.0);
       break;
     }
-    case cLFT:
+    case pcLFT:
       render_->Paragraph().Left = StrToFloat(param) * f.GetFontSizeX();
       X = Left();
       break;
-    case cRHT:
+    case pcRHT:
       render_->Paragraph().Right = StrToFloat(param) * f.GetFontSizeX();
       X = Left();
       break;
-    case cALI:
+    case pcALI:
       Align = TruncDots(StrToFloat(param));
       break;
-    case cFMT: {
+    case pcFMT: {
       std::vector<std::string> wh = SplitCommas(param);
       if (wh.size() < 2) RaiseBadNumberText(param, "размером страницы");
       PageWidth = TruncDots(MmX(StrToFloat(wh[0])));
@@ -478,22 +427,22 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
       if (devH < PageHeight) PageHeight = devH;
       return Y <= PageHeight;
     }
-    case cRST:
-    case cROM:
-    case cSNS:
-    case cDRF:
-    case cNLQ:
-    case cCLB:
-    case cNOS:
-    case cSWP:
+    case pcRST:
+    case pcROM:
+    case pcSNS:
+    case pcDRF:
+    case pcNLQ:
+    case pcCLB:
+    case pcNOS:
+    case pcSWP:
       break;
-    case cCFF:
+    case pcCFF:
       X += MmX(StrToFloat(param));
       break;
-    case cLFF:
+    case pcLFF:
       Y += MmY(StrToFloat(param));
       break;
-    case cFNT: {
+    case pcFNT: {
       std::vector<std::string> parts = SplitCommas(param);
       f.FontName = Shown(parts[0]);
       if (parts.size() > 1) {
@@ -505,9 +454,9 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
       }
       break;
     }
-    case cIMG:
+    case pcIMG:
       return Picture(param);
-    case cCNT: {
+    case pcCNT: {
       std::string key = os::UpperCase866(param);
       if (contents_.count(key) != 0) throw EListError(_SDuplicateString);
       auto content = std::make_unique<tMimeContent>();
@@ -521,7 +470,7 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
       NoLineFeed = true;
       break;
     }
-    case cBIN: {
+    case pcBIN: {
       if (filling_ == nullptr || filling_->closed)
         throw EPrintParserException("Пропущена команда #CNT#.");
       std::string bytes;
@@ -531,7 +480,7 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
       NoLineFeed = true;
       break;
     }
-    case cEND:
+    case pcEND:
       if (filling_ == nullptr || filling_->closed)
         throw EPrintParserException("Пропущена команда #CNT#.");
       filling_->stream->Close();
@@ -539,25 +488,25 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
       filling_->closed = true;
       NoLineFeed = true;
       break;
-    case cSCP:
+    case pcSCP:
       positionStack_.emplace_back(X, Y);
       break;
-    case cRCP:
+    case pcRCP:
       if (positionStack_.empty()) throw EPrintParserException("Пропущена команда #SCP#.");
       std::tie(X, Y) = positionStack_.back();
       positionStack_.pop_back();
       break;
-    case cZCP:
+    case pcZCP:
       Y = Top();
       X = Left();
       break;
-    case cINT:
+    case pcINT:
       f.CharSpacing = MmX(StrToFloat(param));
       break;
-    case cTOP:
+    case pcTOP:
       render_->Field().Top = MmY(StrToFloat(param));
       break;
-    case cLND: {
+    case pcLND: {
       if (param != "0" && param != "1")
         throw EPrintParserException("Неверный параметр команды #LND#");
       TPrinterOrientation o = param == "1" ? poLandscape : poPortrait;
@@ -572,7 +521,7 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
       }
       break;
     }
-    case cCLR: {
+    case pcCLR: {
       TColor color;
       int64_t number;
       if (param.empty())
@@ -587,14 +536,14 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
                    Shown(param).c_str()));
       break;
     }
-    case cSCL:
+    case pcSCL:
       HScale = 1.0;
       render_->Scale = StrToFloat(param);
       render_->GetResolution(f.ResX, f.ResY);
       render_->Field().Top = render_->GetInterLine(unPoint);
       Y = Top();
       break;
-    case cORN: {
+    case pcORN: {
       int64_t angle = 0;
       if (!param.empty() &&
           (!TryStrToInt64(param, angle) || angle < INT32_MIN || angle > INT32_MAX))
@@ -604,10 +553,10 @@ bool TPrintParser::Command(std::string& Text, bool& NoLineFeed) {
       f.Orientation = static_cast<int32_t>(angle);
       break;
     }
-    case cVBR:
+    case pcVBR:
       vbreak_.Active = true;
       break;
-    case cSPC: {
+    case pcSPC: {
       std::string hash = vbreak_.Filter("#");
       return WriteString(hash);
     }

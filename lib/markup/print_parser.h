@@ -30,6 +30,69 @@ class EPrintParserException : public Exception {
   using Exception::Exception;
 };
 
+// The commands of the markup, in the order of their codes.
+enum TPrintCommand {
+  pcFFD,
+  pcPIC,
+  pcELT,
+  pcCND,
+  pcCCN,
+  pcDBL,
+  pcCDB,
+  pcDHG,
+  pcCDH,
+  pcDWD,
+  pcCDW,
+  pcUDL,
+  pcCUD,
+  pcSBS,
+  pcSPS,
+  pcCSS,
+  pcITL,
+  pcCIT,
+  pcEMP,
+  pcCEM,
+  pcD06,
+  pcD08,
+  pcD72,
+  pcD21,
+  pcLFT,
+  pcRHT,
+  pcALI,
+  pcFMT,
+  pcRST,
+  pcROM,
+  pcSNS,
+  pcDRF,
+  pcNLQ,
+  pcCLB,
+  pcNOS,
+  pcCFF,
+  pcLFF,
+  pcFNT,
+  pcSWP,
+  pcIMG,
+  pcCNT,
+  pcBIN,
+  pcEND,
+  pcSCP,
+  pcRCP,
+  pcZCP,
+  pcINT,
+  pcTOP,
+  pcLND,
+  pcCLR,
+  pcSCL,
+  pcORN,
+  pcVBR,
+  pcSPC,
+};
+// Takes the command at the front of Text (at its "#") off it: its code in
+// any letter case, and for a command with a parameter the trimmed text up
+// to the next "#" (empty when none follows). Raises EPrintParserException
+// for an unknown code.
+TPrintCommand TakePrintCommand(std::string& Text, std::string& Param);
+
 // Text written after "#VBR#" up to the line end is held back and printed at
 // the top of the next page instead.
 class TVeritcalBreakFilter {

@@ -161,10 +161,10 @@ T* As(TObject* obj) {
   return obj != nullptr && obj->Is<T>() ? static_cast<T*>(obj) : nullptr;
 }
 
-// The registry of live objects, kept in the test build (KALO_OBJECT_REGISTRY)
-// for the unfreed-memory report at the end of a process: every TObject made
-// with `new` is a block of the registry until it is deleted. Elsewhere the
-// registry stays empty.
+// The registry of live objects, kept for the unfreed-memory report at the end
+// of a process (KALO_OBJECT_REGISTRY, which every build defines): every
+// TObject made with `new` is a block of the registry until it is deleted.
+// Without the definition the registry stays empty.
 struct TLiveBlock {
   const void* address = nullptr;  // the block, the object's bytes
   size_t size = 0;

@@ -2,7 +2,8 @@
 // processes in a fresh data folder: "kalo --demo-database" makes the demo
 // database and names its description file; "kalo <file>" opens it, and the
 // demo clerk logs in (the credentials come on the standard input instead
-// of the dialog) and the program ends, leaving one closed session behind.
+// of the dialog) and the program ends, leaving one closed session behind and
+// its log closed by the report of what was still alive.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -80,6 +81,15 @@ TEST(KaloProcess, TheDemoClerkLogsInAndTheProgramLeavesOneClosedSession) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("WRONG"), std::string::npos);
+  // Each run ends with what was still alive at its end, then its footer.
+  const std::string dump = os::Cp1251ToUtf8("\r\nДамп неосвобожденной памяти:\r\n");
+  const std::string total = os::Cp1251ToUtf8("\r\nСуммарный размер неосвобожденной памяти ");
+  const std::string finish = os::Cp1251ToUtf8(" Финиш программы -- --\r\n");
+  const std::string tail = log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  ASSERT_NE(log.rfind(dump), std::string::npos) << tail;
+  EXPECT_LT(log.rfind(dump), log.rfind(total));
+  EXPECT_LT(log.rfind(total), log.rfind(os::Cp1251ToUtf8("\r\nФиниш ")));
+  EXPECT_EQ(log.rfind(finish), log.size() - finish.size()) << tail;
 
   // The database as the program left it, read by a station of this test.
   TempDir station;

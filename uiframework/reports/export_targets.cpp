@@ -176,12 +176,22 @@ void tWinClipExport::CloseImport(TObject* Object) {
   tStreamExport::CloseImport(Object);
 }
 
+TExportStepHook ExportPrepareHook = nullptr;
+TExportStepHook ExportCloseHook = nullptr;
+TExportHookProc ExportHook = nullptr;
+
 void ExportToExportClassForProtocol(TObject* Object, TClass Class,
                                     const std::function<bool(tExport*)>& Feed) {
   Owned<TObject> made(Class->create());
   auto* target = dynamic_cast<tExport*>(made.get());
   Contract(target != nullptr);
-  if (target->PrepareForImport(Object) && (!Feed || Feed(target))) target->CloseImport(Object);
+  if (!target->PrepareForImport(Object)) return;
+  if (ExportPrepareHook != nullptr && !ExportPrepareHook(Object, target)) return;
+  if (ExportHook != nullptr && !ExportHook(esPrepare, Object, target)) return;
+  if (Feed && !Feed(target)) return;
+  if (ExportCloseHook != nullptr) ExportCloseHook(Object, target);
+  if (ExportHook != nullptr) ExportHook(esClose, Object, target);
+  target->CloseImport(Object);
 }
 
 namespace {

@@ -168,9 +168,22 @@ Owned<tCaller> CreateCaller(void (*Proc)(void* Record), void* Record);
 // A caller of Method with Text; it answers true.
 Owned<tCaller> CreateCaller(std::function<void(const std::string&)> Method, std::string Text);
 
-// Creates a target of Class; when PrepareForImport (Object) succeeds and
-// Feed (nil or answering true) lets it, CloseImport follows. The target is
-// freed in every case.
+// Hooks of the export protocol for a program that keeps a record of what is
+// exported; this system sets none. Each is called with the exported object
+// and its target: the prepare hooks once the target is ready (false
+// refuses, and the export ends as a refused prepare does), the close hooks
+// before the target closes (their answer is not asked). ExportHook is
+// called at both steps, after the step's own hook.
+enum TExportStep { esPrepare, esClose };
+using TExportStepHook = bool (*)(TObject* Object, tExport* Target);
+using TExportHookProc = bool (*)(TExportStep Step, TObject* Object, tExport* Target);
+extern TExportStepHook ExportPrepareHook;
+extern TExportStepHook ExportCloseHook;
+extern TExportHookProc ExportHook;
+
+// Creates a target of Class; when PrepareForImport (Object) succeeds, the
+// prepare hooks let it and Feed (nil or answering true) lets it, the close
+// hooks and CloseImport follow. The target is freed in every case.
 void ExportToExportClassForProtocol(TObject* Object, TClass Class,
                                     const std::function<bool(tExport*)>& Feed);
 // As ExportToExportClassForProtocol, Caller's Call feeding the target;

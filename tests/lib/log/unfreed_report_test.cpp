@@ -45,7 +45,6 @@ const TLiveBlock* Find(const std::vector<TLiveBlock>& blocks, const void* addres
 }
 
 TEST(LiveObjectRegistryTest, HeapObjectsAreBlocksUntilFreed) {
-  if (!LiveObjectRegistryKept()) GTEST_SKIP() << "this build keeps no registry";
   TLeft* left = new TLeft;
   const std::vector<TLiveBlock> live = LiveObjects();
   const TLiveBlock* block = Find(live, left);

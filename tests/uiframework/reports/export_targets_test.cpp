@@ -128,6 +128,47 @@ TEST(ExportTargets, ProtocolExportsPrepareFeedAndClose) {
   EXPECT_EQ(watched.texts, "file;print;");
 }
 
+// The protocol's hooks see each export's object and target at its prepare
+// and close steps; a prepare hook that refuses ends the export unfed and
+// unclosed.
+TEST(ExportTargets, TheProtocolHooksSeeBothStepsAndMayRefuse) {
+  static std::string steps;
+  static bool refuse = false;
+  steps.clear();
+  ExportPrepareHook = [](TObject* o, tExport* e) {
+    steps +=
+        std::string("prepare:") + (o != nullptr ? o->ClassName() : "") + ":" + e->ClassName() + ";";
+    return !refuse;
+  };
+  ExportCloseHook = [](TObject*, tExport*) {
+    steps += "close;";
+    return true;
+  };
+  ExportHook = [](TExportStep step, TObject*, tExport*) {
+    steps += step == esPrepare ? "any-prepare;" : "any-close;";
+    return true;
+  };
+  const TComEventHandler closing = ProcToEventHandler([](void*, TComEvent& event) {
+    if (!*static_cast<bool*>(event.Data)) steps += "closed;";
+  });
+  tDummyExport object;
+  const auto feed = [&](tExport* e) {
+    steps += "feed;";
+    InstallEventHandler(e, kEvExportSetVisible, closing);
+    return true;
+  };
+  ExportToExportClassForProtocol(&object, tSimplePrinterExport::StaticClass(), feed);
+  EXPECT_EQ(steps,
+            "prepare:tDummyExport:tSimplePrinterExport;any-prepare;feed;close;any-close;closed;");
+  steps.clear();
+  refuse = true;
+  ExportToExportClassForProtocol(&object, tSimplePrinterExport::StaticClass(), feed);
+  EXPECT_EQ(steps, "prepare:tDummyExport:tSimplePrinterExport;");
+  ExportPrepareHook = nullptr;
+  ExportCloseHook = nullptr;
+  ExportHook = nullptr;
+}
+
 // The clipboard's text without its closing zero.
 std::string ClipboardText() {
   std::string bytes;

@@ -4,61 +4,45 @@
 #include <QPrinter>
 
 #include "core/bus/bus.h"
-#include "lib/markup/print_parser.h"
 #include "lib/progress/static_text.h"
-#include "lib/render/canvas_render.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/printers.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/forms/reports/select_printer.h"
 
-tAPrinterExport::tAPrinterExport(TPrinter* Printer)
-    : printer_(Printer != nullptr ? Printer : ::Printer()) {
+tAPrinterExport::tAPrinterExport(TPrinter* Printer) : page_(Printer) {
   Kind = 1;
   InstallEventHandler(this, kEvExportUpdate,
                       TComEventHandler::Bind<&tAPrinterExport::hnd_Update>(this));
 }
 
-tAPrinterExport::~tAPrinterExport() { EndPrinting(); }
+tAPrinterExport::~tAPrinterExport() { page_.EndDoc(); }
 
 void tAPrinterExport::hnd_Update(TComEvent& event) {
   PassEvent(event);
-  if (static_cast<TEvent_ExportUpdate*>(event.Data)->Cancel && printer_->Printing()) {
-    parser_.reset();
-    printer_->Abort();
-  }
+  if (static_cast<TEvent_ExportUpdate*>(event.Data)->Cancel && page_.Printing()) page_.Abort();
 }
 
 bool tAPrinterExport::DoPrepareForImport(TObject* Object) {
   Complete = true;
   try {
-    SelectPrinter(printer_);
+    SelectPrinter(Printer());
   } catch (const EAbort&) {
     return false;
   }
   if (!InitPrinting()) return false;
-  printer_->SetTitle(Object != nullptr ? GetImportName(Object) : std::string());
+  Printer()->SetTitle(Object != nullptr ? GetImportName(Object) : std::string());
   StartTime = Now();
   return true;
 }
 
-std::string tAPrinterExport::GetInName() { return "на принтер " + printer_->PrinterName(); }
-
-bool tAPrinterExport::PrintStr(const std::string& Text) {
-  const bool printed = parser_->PrintPages(Text, [this] {
-    if (!printer_->Printing()) return false;  // aborted
-    printer_->NewPage();
-    return true;
-  });
-  return printed && printer_->Printing();
-}
+std::string tAPrinterExport::GetInName() { return "на принтер " + Printer()->PrinterName(); }
 
 bool tAPrinterExport::ImportChar(const std::string& Text) {
   if (Text.empty()) return true;
-  if (!printer_->Printing()) {
-    printer_->BeginDoc();
-    parser_ = MakeOwned<TPrintParser>(new tPrinterCanvasRender(printer_));
+  if (!page_.Printing()) {
+    page_.BeginDoc();
     if (!InitPrinting()) return false;
   }
   const bool printed = PrintStr(Text);
@@ -66,14 +50,9 @@ bool tAPrinterExport::ImportChar(const std::string& Text) {
   return printed;
 }
 
-void tAPrinterExport::EndPrinting() {
-  if (printer_->Printing()) printer_->EndDoc();
-  parser_.reset();
-}
-
 void tAPrinterExport::CloseImport(TObject*) {
   SetVisible(false);
-  EndPrinting();
+  page_.EndDoc();
 }
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "uiframework/forms/reports/escp_printer.h"
 #include "uiframework/reports/export_targets.h"
 
 class TPrinter;
-class TPrintParser;
 
 class tAPrinterExport : public tExport {
   KALO_CLASS(tAPrinterExport, tExport)
@@ -27,18 +27,15 @@ class tAPrinterExport : public tExport {
   // Set-up before printing (and again once the job runs); false refuses.
   virtual bool InitPrinting() { return true; }
 
-  TPrinter* Printer() const { return printer_; }
+  TPrinter* Printer() const { return page_.Printer(); }
 
  protected:
-  // Feeds print markup to the running job's parser.
-  bool PrintStr(const std::string& Text);
-  TPrintParser* Parser() const { return parser_.get(); }
+  // Feeds print markup to the running job.
+  bool PrintStr(const std::string& Text) { return page_.Print(Text); }
 
  private:
   void hnd_Update(TComEvent& event);
-  void EndPrinting();
-  TPrinter* printer_;
-  Owned<TPrintParser> parser_;
+  tESCPPagePrinter page_;
 };
 
 // The page printer: the print alignment of the configuration ("ОриентCПП",

@@ -11,14 +11,13 @@
 #include <QWidget>
 #include <string>
 
-#include "platform/os/clipboard.h"
 #include "core/bus/bus.h"
+#include "platform/os/clipboard.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/shown_messages.h"
 #include "uiframework/forms/edit_upper_case.h"
-#include "uiframework/forms/input/keyboard_layouts.h"
 
 namespace {
 
@@ -165,9 +164,6 @@ TEST_F(EditValidators, PastedTextOfAnUpperCaseEditIsInCapitals) {
   QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString());
   QCoreApplication::sendEvent(login->Widget(), &paste);
   EXPECT_EQ(login->Text(), "ABC");
-  // The layout switches leave the keyboard as it is (no portable way).
-  SwitchToRussianLayout();
-  SwitchToEnglishLayout();
 }
 
 }  // namespace

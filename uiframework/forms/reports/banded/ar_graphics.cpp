@@ -4,6 +4,7 @@
 
 #include "platform/widgets/forms.h"
 #include "platform/widgets/graphic.h"
+#include "uiframework/forms/reports/banded/ar_form_utils.h"
 #include "uiframework/reports/banded/ar_rep_common.h"
 
 namespace {
@@ -42,6 +43,7 @@ void DecodeSize(TARGraphicKind Kind, const std::string& Bytes, int32_t& Width, i
 
 void InstallBandedGridDrawing(bool Install) {
   ARGraphicDecoder = Install ? &DecodeSize : nullptr;
+  if (!Install) FreeARBitmapCache();
   if (Install && Screen() != nullptr && Screen()->PixelsPerInch() > 0)
     ARScreenPixelsPerInch = Screen()->PixelsPerInch();
 }
