@@ -267,6 +267,23 @@ TEST_F(KaloRegRFCard, ACorrectionIsANewRecordWithAllButTheNumberAndWithItsNotes)
   EXPECT_EQ(Count("RNOTE_RF", "КодРегРФ", 1), 2);
 }
 
+// A correction the clerk cancels leaves nothing behind: the new
+// registration goes with the notes copied to it, the old one keeps its own.
+TEST_F(KaloRegRFCard, ACancelledCorrectionTakesItsCopiedNotesAlong) {
+  Open(ROW_MODIFY);
+  // As the program's wiring has it for registrations.
+  GetRecordController(card_.record.get())->DeletePrepostedOnCancel = true;
+  ShownMessages shown;
+  Button("Button_Correction")->Click();
+  ASSERT_EQ(card_->FieldByName("КодРегРФ")->AsInteger(), 2);
+  ASSERT_EQ(Count("RNOTE_RF", "КодРегРФ", 2), 2);
+  EXPECT_NO_THROW(card_->Cancel());
+  EXPECT_EQ(Count("REG_RF", "КодЛицаРФ", 3), 1);
+  EXPECT_EQ(Count("RNOTE_RF", "КодРегРФ", 2), 0);
+  EXPECT_EQ(Count("RNOTE_RF", "КодРегРФ", 1), 2);
+  EXPECT_EQ(shown.texts.size(), 1u) << "the confirmation alone";
+}
+
 TEST_F(KaloRegRFCard, AProlongationStartsTodayWithoutWhatIsObsolete) {
   Open(ROW_MODIFY);
   ShownMessages shown;
