@@ -210,17 +210,35 @@ std::vector<std::string> Notes(int32_t Key) {
 }
 
 // The demo's second citizen's registration, accepted by the state system,
-// corrected through its card: the correction is a new registration that
-// carries the notes along, and the old one keeps its own.
+// corrected through its card: a correction the clerk closes unsaved leaves
+// nothing behind; a saved one is a new registration that carries the notes
+// along, and the old one keeps its own.
 TEST_F(DemoFrontDesk, ACitizensRegistrationCorrectedThroughItsCardKeepsItsNotes) {
   const std::string kst = MakeDemo();
   ProgramRun run;
   run.ownsDialog = IsCard;
   std::vector<std::string> cards;
-  bool closed = false, corrected = false;
+  bool dropped = false, closed = false, corrected = false;
   tCommonViewEditForm* card = nullptr;
-  int32_t copy = 0;
-  std::vector<std::string> copied, kept;
+  int32_t copy = 0, droppedCopy = 0, droppedRows = -1;
+  std::vector<std::string> droppedNotes, copied, kept;
+  // Opens the registration's card; its correction runs once it is shown.
+  const auto open = [&](bool& Closed) {
+    ChangeLater("REG_RF", "КодРегРФ", 2, run, Closed);
+    return true;
+  };
+  const auto correct = [&] {
+    card = CardShown(cards);
+    if (card == nullptr) return false;
+    auto* button = As<TButton>(FindComponentByName(card, "Button_Correction", true));
+    if (!button->Enabled()) run.failures.push_back("the correction is not offered");
+    Later([button] { button->Click(); }, run, corrected);
+    return true;
+  };
+  const auto copyKey = [&] {
+    TField* key = card->MainDataSet()->FieldByName("КодРегРФ");
+    return key->IsNull() ? 0 : key->AsInteger();
+  };
   run.steps = {
       LogInAsTheClerk,
       [&] {
@@ -237,21 +255,28 @@ TEST_F(DemoFrontDesk, ACitizensRegistrationCorrectedThroughItsCardKeepsItsNotes)
           notes->FieldByName("Отметка")->SetAsString(note);
           notes->Post();
         }
-        ChangeLater("REG_RF", "КодРегРФ", 2, run, closed);
-        return true;
+        return open(dropped);
       },
-      [&] {
-        card = CardShown(cards);
-        if (card == nullptr) return false;
-        auto* button = As<TButton>(FindComponentByName(card, "Button_Correction", true));
-        if (!button->Enabled()) run.failures.push_back("the correction is not offered");
-        Later([button] { button->Click(); }, run, corrected);
-        return true;
-      },
+      correct,
+      // Closed without saving (the run answers the question Yes).
       [&] {
         if (!corrected) return false;
-        TField* key = card->MainDataSet()->FieldByName("КодРегРФ");
-        copy = key->IsNull() ? 0 : key->AsInteger();
+        droppedCopy = copyKey();
+        card->Close();
+        return true;
+      },
+      [&] {
+        if (!dropped || Screen()->ModalLevel() > 0) return false;
+        Owned<TDataSet> rows(
+            SelectByReqStr(Connection(), "REG_RF", GetSelectStr("КодРегРФ", slEqual, droppedCopy)));
+        droppedRows = rows->RecordCount();
+        droppedNotes = Notes(droppedCopy);
+        return open(closed);
+      },
+      correct,
+      [&] {
+        if (!corrected) return false;
+        copy = copyKey();
         card->SetModalResult(mrOk);
         return true;
       },
@@ -265,8 +290,11 @@ TEST_F(DemoFrontDesk, ACitizensRegistrationCorrectedThroughItsCardKeepsItsNotes)
   };
   EXPECT_EQ(run.Start({kst}), 0);
   EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes) << Lines(run.dialogs);
-  ASSERT_EQ(cards.size(), 1u) << Lines(run.dialogs);
-  EXPECT_GT(copy, 2) << "the card moved onto the new registration";
+  ASSERT_EQ(cards.size(), 2u) << Lines(run.dialogs);
+  EXPECT_GT(droppedCopy, 2) << "the card moved onto a new registration";
+  EXPECT_EQ(droppedRows, 0) << Lines(run.boxes);
+  EXPECT_EQ(droppedNotes, std::vector<std::string>{});
+  EXPECT_GT(copy, 2);
   const std::vector<std::string> both = {"вторая", "первая"};
   EXPECT_EQ(copied, both) << Lines(run.boxes);
   EXPECT_EQ(kept, both);
