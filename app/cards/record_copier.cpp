@@ -1,10 +1,12 @@
 #include "app/cards/record_copier.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
 #include "core/text/words.h"
+#include "core/variants/variant_compare.h"
 #include "guestdomain/common/field_helpers.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
@@ -57,6 +59,8 @@ TFHRecordCopierBase::TFHRecordCopierBase(tCommonViewEditForm* Form, std::string 
     : TCommonViewEditFormHandler(Form), button_(Button), keyFieldName_(std::move(KeyFieldName)) {
   InstallEventHandler(button_, kEvControlClick,
                       TComEventHandler::Bind<&TFHRecordCopierBase::hnd_Click>(this));
+  InstallEventHandler(GetDataSet(), kEvBeforeDelete,
+                      TComEventHandler::Bind<&TFHRecordCopierBase::hnd_BeforeDelete>(this));
 }
 
 void TFHRecordCopierBase::hnd_Click(TComEvent& Event) {
@@ -78,8 +82,26 @@ void TFHRecordCopierBase::Execute() {
   FreeAndNil(copyDataSet_);
 }
 
+// A copy dropped by the card's cancel is deleted as a pre-posted record; the
+// rows copied to it would refuse that delete (they refer to it), so they go
+// first. The key is new: no other rows can refer to it.
+void TFHRecordCopierBase::hnd_BeforeDelete(TComEvent& Event) {
+  PassEvent(Event);
+  if (detailTables_.empty() || GetRecordController()->PrepostState() != prepost_DeletingPreposted)
+    return;
+  TField* key = GetDataSet()->FieldByName(keyFieldName_);
+  if (key->IsNull() || !dbIsVariantsEqual(key->AsVariant(), newKey_)) return;
+  for (const std::string& table : detailTables_) {
+    Owned<TDataSet> rows(SelectByReqStr(GetConnection(), table,
+                                        GetSelectStr(keyFieldName_, slEqual, newKey_.ToInteger())));
+    while (!rows->IsEmpty()) rows->Delete();
+  }
+  detailTables_.clear();
+}
+
 void TFHRecordCopierBase::WriteCopy() {
   TDataSet* ds = GetDataSet();
+  detailTables_.clear();
   copyDataSet_ = OpenEmptyTable(GetConnection(), GetTableName(ds));
   {
     const TFieldValues values = GetCopiedValues();
@@ -116,6 +138,8 @@ void TFHRecordCopierBase::InsertCopy() { copyDataSet_->Insert(); }
 
 void TFHRecordCopierBase::CopyDetailRecords(const std::string& TableName,
                                             const std::string& RequestText) {
+  if (std::find(detailTables_.begin(), detailTables_.end(), TableName) == detailTables_.end())
+    detailTables_.push_back(TableName);
   TCustomConnection* connection = GetConnection();
   Owned<TDataSet> rows(SelectByReqStr(connection, TableName, RequestText));
   Owned<TDataSet> target(OpenEmptyTable(connection, TableName));

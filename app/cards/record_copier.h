@@ -37,7 +37,9 @@ class TFHRecordCopierBase : public TCommonViewEditFormHandler {
   // carries kNoDuplicateControlAttr, its details copied (CopyDetails), and the
   // card moved onto it in pre-posted mode. Any failure rolls the whole copy
   // back and passes on; the card stays on the old record. A copier that
-  // asks first overrides it and calls this one.
+  // asks first overrides it and calls this one. When the card then drops
+  // the copy (its pre-posted record cancelled), the detail rows that
+  // CopyDetailRecords wrote for it go first, as they would keep the copy.
   virtual void Execute();
 
   TControl* Button() const { return button_; }
@@ -79,6 +81,7 @@ class TFHRecordCopierBase : public TCommonViewEditFormHandler {
 
  private:
   void hnd_Click(TComEvent& Event);
+  void hnd_BeforeDelete(TComEvent& Event);
   void WriteCopy();
 
   TControl* button_;
@@ -86,6 +89,8 @@ class TFHRecordCopierBase : public TCommonViewEditFormHandler {
   Variant oldKey_;
   Variant newKey_;
   TDataSet* copyDataSet_ = nullptr;
+  // The tables whose rows CopyDetailRecords wrote for the copy newKey_.
+  std::vector<std::string> detailTables_;
 };
 
 // The copier of registration cards: its button is enabled while the card

@@ -1,7 +1,8 @@
 // A day at the front desk on a fresh demo database, in the program started
 // through its own entry: the clerk opens the Russian citizen's card (new and
-// existing), registers the demo's guest from a visa-regime state on a visa
-// and saves the demo's registration of that guest again, and the export's
+// existing) and corrects a citizen's registration with its notes, registers
+// the demo's guest from a visa-regime state on a visa and saves the demo's
+// registration of that guest again, and the export's
 // configuration check finds nothing missing. Cards are drawn into the
 // test's folder (or KALO_PICTURES_DIR) for a look.
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "app/workspace/kalo_config.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "dbui/datasets/mdb_connection.h"
+#include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "guestdomain/common/guest_lookups.h"
 #include "guestdomain/export/export_territory.h"
@@ -35,6 +37,7 @@
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/rtl/date_time.h"
+#include "platform/widgets/stdctrls.h"
 #include "tests/app/demo_program.h"
 #include "tests/app/kalo_program_dialogs.h"
 #include "tests/app/kalo_program_run.h"
@@ -192,6 +195,109 @@ TEST_F(DemoFrontDesk, TheRussianCitizensCardOpensNewAndExisting) {
   EXPECT_EQ(switchShown, (std::vector<bool>{true, true})) << Lines(run.boxes);
   Save(added, "demo_reg_rf_new.png");
   Save(changed, "demo_reg_rf_existing.png");
+}
+
+// The notes of a citizen's registration (the demo's "RNOTE_RF", two added
+// here) under Key.
+std::vector<std::string> Notes(int32_t Key) {
+  Owned<TDataSet> rows(
+      SelectByReqStr(Connection(), "RNOTE_RF", GetSelectStr("КодРегРФ", slEqual, Key)));
+  std::vector<std::string> notes;
+  for (rows->First(); !rows->Eof(); rows->Next())
+    notes.push_back(rows->FieldByName("Отметка")->AsString());
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
+
+// The demo's second citizen's registration, accepted by the state system,
+// corrected through its card: a correction the clerk closes unsaved leaves
+// nothing behind; a saved one is a new registration that carries the notes
+// along, and the old one keeps its own.
+TEST_F(DemoFrontDesk, ACitizensRegistrationCorrectedThroughItsCardKeepsItsNotes) {
+  const std::string kst = MakeDemo();
+  ProgramRun run;
+  run.ownsDialog = IsCard;
+  std::vector<std::string> cards;
+  bool dropped = false, closed = false, corrected = false;
+  tCommonViewEditForm* card = nullptr;
+  int32_t copy = 0, droppedCopy = 0, droppedRows = -1;
+  std::vector<std::string> droppedNotes, copied, kept;
+  // Opens the registration's card; its correction runs once it is shown.
+  const auto open = [&](bool& Closed) {
+    ChangeLater("REG_RF", "КодРегРФ", 2, run, Closed);
+    return true;
+  };
+  const auto correct = [&] {
+    card = CardShown(cards);
+    if (card == nullptr) return false;
+    auto* button = As<TButton>(FindComponentByName(card, "Button_Correction", true));
+    if (!button->Enabled()) run.failures.push_back("the correction is not offered");
+    Later([button] { button->Click(); }, run, corrected);
+    return true;
+  };
+  const auto copyKey = [&] {
+    TField* key = card->MainDataSet()->FieldByName("КодРегРФ");
+    return key->IsNull() ? 0 : key->AsInteger();
+  };
+  run.steps = {
+      LogInAsTheClerk,
+      [&] {
+        if (!AtTheDesk(run)) return false;
+        Owned<TDataSet> registration(
+            SelectByReqStr(Connection(), "REG_RF", GetSelectStr("КодРегРФ", slEqual, 2)));
+        registration->Edit();
+        registration->FieldByName("КодРегТер")->SetAsString("T-1");
+        registration->Post();
+        Owned<TDataSet> notes(Connection()->OpenDataSet("RNOTE_RF", true));
+        for (const char* note : {"вторая", "первая"}) {
+          notes->Append();
+          notes->FieldByName("КодРегРФ")->SetAsInteger(2);
+          notes->FieldByName("Отметка")->SetAsString(note);
+          notes->Post();
+        }
+        return open(dropped);
+      },
+      correct,
+      // Closed without saving (the run answers the question Yes).
+      [&] {
+        if (!corrected) return false;
+        droppedCopy = copyKey();
+        card->Close();
+        return true;
+      },
+      [&] {
+        if (!dropped || Screen()->ModalLevel() > 0) return false;
+        Owned<TDataSet> rows(
+            SelectByReqStr(Connection(), "REG_RF", GetSelectStr("КодРегРФ", slEqual, droppedCopy)));
+        droppedRows = rows->RecordCount();
+        droppedNotes = Notes(droppedCopy);
+        return open(closed);
+      },
+      correct,
+      [&] {
+        if (!corrected) return false;
+        copy = copyKey();
+        card->SetModalResult(mrOk);
+        return true;
+      },
+      [&] {
+        if (!closed || Screen()->ModalLevel() > 0) return false;
+        copied = Notes(copy);
+        kept = Notes(2);
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes) << Lines(run.dialogs);
+  ASSERT_EQ(cards.size(), 2u) << Lines(run.dialogs);
+  EXPECT_GT(droppedCopy, 2) << "the card moved onto a new registration";
+  EXPECT_EQ(droppedRows, 0) << Lines(run.boxes);
+  EXPECT_EQ(droppedNotes, std::vector<std::string>{});
+  EXPECT_GT(copy, 2);
+  const std::vector<std::string> both = {"вторая", "первая"};
+  EXPECT_EQ(copied, both) << Lines(run.boxes);
+  EXPECT_EQ(kept, both);
 }
 
 // The card's field Name set as the card's controls would set it.

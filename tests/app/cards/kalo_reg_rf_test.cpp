@@ -3,13 +3,15 @@
 // registration with its presets, focus and checks typed into the card's
 // controls; the correction and the prolongation as new records with their
 // notes; the commands refused on a user-locked registration; the warning of
-// an exported one. The new card is drawn for a look.
+// an exported one; Form 5 printed from the card through the report files an
+// administrator puts in the report folder. The new card is drawn for a look.
 #include "app/cards/kalo_reg_rf.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <cmath>
+#include <filesystem>
 
 #include "app/cards/reg_edit_warning.h"
 #include "app/cards/reg_rf_choices.h"
@@ -18,21 +20,33 @@
 #include "app/workspace/workspace_slots.h"
 #include "core/idle/idle.h"
 #include "dbui/auth/key_with_id.h"
+#include "dbui/rwfexec/rwf_ks_exec.h"
+#include "kalo_test_paths.h"
+#include "platform/classes/component_text.h"
+#include "platform/classes/handle_stream.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/widgets/dbctrls.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/cards/card_slot.h"
 #include "tests/app/cards/new_record_validation.h"
 #include "tests/app/records/lock_tables.h"
 #include "tests/guestdomain/forms/guest_card_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/office_files.h"
 #include "tests/support/picture_ink.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/datasets/sconnection.h"
 #include "uiframework/forms/choice/db_object_choice.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/input/enter_record.h"
+#include "uiframework/input/data_utils.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
+#include "uiframework/reports/rwf_executor.h"
 #include "uiframework/requests/request_list.h"
+#include "uiframework/shell/enter_user_param.h"
 
 namespace {
 
@@ -113,8 +127,8 @@ class KaloRegRFCard : public GuestCardTest {
     SetupKeyWithIdHandlers(false);
     GuestCardTest::TearDown();
   }
-  void Open(TRowCommand Command) {
-    card_ = OpenCard("REG_RF", kRegRFLayout, Command);
+  void Open(TRowCommand Command, int RecNo = 1) {
+    card_ = OpenCard("REG_RF", kRegRFLayout, Command, RecNo);
     ASSERT_TRUE(AttachCardBySlot("CardHandlers_REG_RF", card_, Command));
     // The date validator as the wiring gives it to every controller of the table.
     TEvent_RecordController controller;
@@ -253,6 +267,23 @@ TEST_F(KaloRegRFCard, ACorrectionIsANewRecordWithAllButTheNumberAndWithItsNotes)
   EXPECT_EQ(Count("RNOTE_RF", "КодРегРФ", 1), 2);
 }
 
+// A correction the clerk cancels leaves nothing behind: the new
+// registration goes with the notes copied to it, the old one keeps its own.
+TEST_F(KaloRegRFCard, ACancelledCorrectionTakesItsCopiedNotesAlong) {
+  Open(ROW_MODIFY);
+  // As the program's wiring has it for registrations.
+  GetRecordController(card_.record.get())->DeletePrepostedOnCancel = true;
+  ShownMessages shown;
+  Button("Button_Correction")->Click();
+  ASSERT_EQ(card_->FieldByName("КодРегРФ")->AsInteger(), 2);
+  ASSERT_EQ(Count("RNOTE_RF", "КодРегРФ", 2), 2);
+  EXPECT_NO_THROW(card_->Cancel());
+  EXPECT_EQ(Count("REG_RF", "КодЛицаРФ", 3), 1);
+  EXPECT_EQ(Count("RNOTE_RF", "КодРегРФ", 2), 0);
+  EXPECT_EQ(Count("RNOTE_RF", "КодРегРФ", 1), 2);
+  EXPECT_EQ(shown.texts.size(), 1u) << "the confirmation alone";
+}
+
 TEST_F(KaloRegRFCard, AProlongationStartsTodayWithoutWhatIsObsolete) {
   Open(ROW_MODIFY);
   ShownMessages shown;
@@ -270,6 +301,90 @@ TEST_F(KaloRegRFCard, AProlongationStartsTodayWithoutWhatIsObsolete) {
   EXPECT_EQ(Stored("REG_RF", 2, "АдрРегистр").ToInt64(), 72);
   EXPECT_EQ(Stored("REG_RF", 2, "Комната").ToString(), "12");
   EXPECT_EQ(Count("RNOTE_RF", "КодРегРФ", 2), 2);
+}
+
+// The report folder of the test and the file its preview was asked to show.
+std::string gReports, gShown;
+void AnswerStorageDir(void*, TComEvent& Event) {
+  static_cast<TEvent_GetStorageDir*>(Event.Data)->Dir = gReports;
+  Event.Handled = true;
+}
+
+TEST_F(KaloRegRFCard, FormFivePrintsTheRegisteredCitizenOfTheCardsRecordOnly) {
+  // Form 5 as an administrator puts it in the report folder: the report
+  // (stored as its text form, UTF-8) and its RTF template.
+  TempDir reports;
+  gReports = reports.path();
+  const std::string fixtures = KALO_FIXTURES_DIR;
+  const std::string form =
+      os::Utf8ToCp1251(testsupport::ReadFile(fixtures + "/FORMA5.RWF.component"));
+  TMemoryStream text;
+  text.Write(form.data(), static_cast<int32_t>(form.size()));
+  text.Seek(0, soBeginning);
+  TFileStream report(reports / kForm5Report, fmCreate);
+  ObjectTextToBinary(text, report);
+  report.Close();
+  std::filesystem::copy_file(fixtures + "/FORMA5.rtf", reports / kForm5Template);
+  // The card's registration comes second; the first one's citizen must not
+  // print (new rows take the keys the database gives).
+  const auto citizen = [&](int RecNo, const char* Surname, const char* Name) {
+    Owned<TDataSet> t(Connection()->OpenDataSet("PERS_RF", true));
+    if (RecNo == 0) {
+      t->Append();
+    } else {
+      t->SetRecNo(RecNo);
+      t->Edit();
+    }
+    t->FieldByName("Фамилия")->SetAsString(Surname);
+    t->FieldByName("Имя")->SetAsString(Name);
+    t->Post();
+    return t->FieldByName("КодЛицаРФ")->AsInteger();
+  };
+  const int32_t other = citizen(1, "Сидоров", "Олег");
+  const int32_t own = citizen(0, "Петров", "Иван");
+  {
+    Owned<TDataSet> t(Connection()->OpenDataSet("REG_RF", true));
+    t->Edit();
+    t->FieldByName("КодЛицаРФ")->SetAsInteger(other);
+    t->Post();
+    t->Append();
+    t->FieldByName("КодЛицаРФ")->SetAsInteger(own);
+    t->FieldByName("Комната")->SetAsString("30");
+    t->Post();
+  }
+  InstallAppEventHandler(kEvGetStorageDir, ProcToEventHandler(&AnswerStorageDir));
+  // The engine's report executors, as the program's database library
+  // installs them at its start.
+  InstallRWFHandlers(true);
+  const TShowReportResultProc preview = ShowReportResultProc;
+  const TEnterUserParamProc entry = EnterUserParamProc;
+  ShowReportResultProc = [](const std::string& FileName, bool, TObject*) { gShown = FileName; };
+  EnterUserParamProc = &EnterUserParamDialog;
+  gShown.clear();
+  Open(ROW_MODIFY, 2);
+  card_.form->Show();
+  ShownMessages messages;
+  ModalScript script({[](TCustomForm* window) {
+    ADD_FAILURE() << "a window: " << window->ClassName() << " " << window->Caption();
+    window->SetModalResult(mrCancel);
+  }});
+  Button("Button_Form5")->Click();
+  EXPECT_EQ(messages.texts, std::vector<std::string>{});
+  ShowReportResultProc = preview;
+  EnterUserParamProc = entry;
+  InstallRWFHandlers(false);
+  RemoveAppEventHandler(kEvGetStorageDir, ProcToEventHandler(&AnswerStorageDir));
+
+  ASSERT_FALSE(gShown.empty()) << "nothing shown";
+  EXPECT_TRUE(card_.form->Visible()) << "a form by template keeps its card open";
+  // What an independent reader finds in the filled form.
+  std::string utf8 = testsupport::ReadFile(
+      testsupport::ConvertWithOffice(gShown, "txt:Text (encoded):UTF8", reports.path()));
+  if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);  // the byte-order mark
+  for (const char* line : {"Форма № 5", "Фамилия: Петров", "Имя: Иван", "Комната: 30"}) {
+    EXPECT_NE(utf8.find(os::Cp1251ToUtf8(line)), std::string::npos) << line << "\n" << utf8;
+  }
+  EXPECT_EQ(utf8.find(os::Cp1251ToUtf8("Сидоров")), std::string::npos) << utf8;
 }
 
 TEST_F(KaloRegRFCard, TheCommandsAreRefusedWhereTheyDoNotApply) {

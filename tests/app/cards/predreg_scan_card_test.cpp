@@ -9,19 +9,23 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "app/cards/document_issued_by_filter.h"
 #include "app/cards/frame_choice.h"
 #include "app/cards/predreg_scans.h"
+#include "app/cards/predreg_validators.h"
 #include "app/ocr/ocr_commands.h"
 #include "app/workspace/prj_cnstr.h"
 #include "app/workspace/workspace_attach.h"
 #include "core/dates/sdate.h"
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/object_attributes.h"
+#include "platform/rtl/format.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/cards/card_slot.h"
 #include "tests/app/ocr/mrz_picture.h"
@@ -35,8 +39,8 @@
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/choice/db_object_choice.h"
-#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/forms/input/image_view.h"
 #include "uiframework/input/field_validator.h"
 #include "uiframework/input/idle_vcl.h"
@@ -156,6 +160,10 @@ class PreRegistrationScans : public GuestCardTest {
     Form->SetModalResult(mrOk);
   }
   TField* F(const char* Name) { return card_.Field(Name); }
+  int Rows(const char* Table) {
+    Owned<TDataSet> t(Connection()->OpenDataSet(Table, true));
+    return t->RecordCount();
+  }
   int ScansListed() {
     auto* list = As<TTableBrowser>(FindComponentByName(card_.form.get(), "TableBrowser1", true));
     // The list opens once its card is shown.
@@ -320,6 +328,44 @@ TEST_F(PreRegistrationScans, APageFromTheScannerIsKeptWithoutAZone) {
   EXPECT_TRUE(shown.texts.empty());
   EXPECT_EQ(ScansListed(), 1);
   EXPECT_FALSE(Stored("PR_FILE", 1, "Binary").IsNull());
+}
+
+// A pre-registration its validation refuses is not saved for a scan: the
+// refusal names the field, as a save would, and no scan card opens. The
+// button is pressed as a clerk presses it, so the refusal passes through the
+// program's error handling.
+TEST_F(PreRegistrationScans, ARefusedPreRegistrationOpensNoScanCard) {
+  struct Case {
+    int32_t mode;
+    const char* field;
+    Variant value;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {kImportInputMode, "Фамилия", Variant("Иванов"), Format(_SRequiredFieldEmpty, "Имя")},
+      {kManualInputMode, "ДатаРожден", Variant(std::floor(Now()) + 30), "Дата рождения"},
+  };
+  for (const Case& c : cases) {
+    OpenPreRegistration(ROW_INSERT);
+    F("КодРежВвод")->SetAsInteger(c.mode);
+    F(c.field)->SetAsVariant(c.value);
+    ShownMessages shown;
+    ModalScript script({[](TCustomForm* form) {
+      ADD_FAILURE() << "opened: " << form->ClassName();
+      form->SetModalResult(mrCancel);
+    }});
+    auto* button = As<TButton>(FindComponentByName(card_.form.get(), kScanDocumentsButton, true));
+    static_cast<QPushButton*>(button->Widget())->click();
+    EXPECT_EQ(script.Done(), 0u) << c.field;
+    ASSERT_EQ(shown.texts.size(), 1u) << c.field;
+    EXPECT_NE(shown.texts[0].find(c.shown), std::string::npos) << shown.texts[0];
+    EXPECT_EQ(card_->State(), dsInsert) << "not saved: " << c.field;
+    EXPECT_EQ(Rows("PREDREG"), 1) << "only the fixture's";
+    EXPECT_EQ(Rows("PR_FILE"), 0);
+    card_->Cancel();
+    card_.form.reset();
+    card_ = {};
+  }
 }
 
 TEST_F(PreRegistrationScans, TheAuthoritiesOfferedFollowTheImportedCode) {

@@ -1,8 +1,8 @@
 // The notification of arrival printed from the registration card: a missing
 // report file names itself and nothing is written; the print's date and
 // time are written before the report runs; a real notice (a workbook made
-// by the office suite, read back by xlrd) is filled, shown and closes the
-// card; a user lock disables it.
+// by the office suite, read back by xlrd) is filled with the printed
+// registration's room, shown and closes the card; a user lock disables it.
 #include "app/cards/registry_printing.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
+#include "dbui/rwfexec/rwf_ks_exec.h"
 #include "kalo_test_paths.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/app/records/lock_tables.h"
@@ -47,9 +48,14 @@ class RegistryPrinting : public GuestCardTest {
     GuestCardTest::SetUp();
     gReports = reports_.path();
     InstallAppEventHandler(kEvGetStorageDir, ProcToEventHandler(&AnswerStorageDir));
-    AddRow(Connection(), "REGISTRY", {{"КодРегистр", 1}, {"Комната", "1"}});
-    AddRow(Connection(), "REGISTRY", {{"КодРегистр", 2}, {"Комната", "2"}, {"КодБлок", 5}});
-    card_ = OpenCard("REGISTRY", kRegistryLayout, ROW_MODIFY);
+    AddRow(Connection(), "REGISTRY", {{"КодРегистр", 1}, {"Комната", "12А"}});
+    AddRow(Connection(), "REGISTRY", {{"КодРегистр", 2}, {"Комната", "14Б"}, {"КодБлок", 5}});
+    Open(1);
+  }
+  // The card of registration RecNo (from 1), as the program attaches it.
+  void Open(int RecNo) {
+    card_ = {};
+    card_ = OpenCard("REGISTRY", kRegistryLayout, ROW_MODIFY, RecNo);
     TEvent_RowCommandForm data;
     data.NewDataSet = card_.record.get();
     data.Form = card_.form.get();
@@ -114,15 +120,27 @@ void NoteShown(const std::string& FileName, bool, TObject*) { gShown = FileName;
 
 TEST_F(RegistryPrinting, ASuccessfulPrintShowsTheFilledNoticeAndClosesTheCard) {
   // The notice's files as an administrator puts them in the report folder:
-  // the workbook template and a report that fills its one marker.
+  // the workbook template and a report that fills its markers, the room
+  // from the printed registration alone (the card's record, the outside set
+  // of a node on the table).
   const std::string workbook = testsupport::ConvertWithOffice(
       std::string(KALO_FIXTURES_DIR) + "/arrival_notice_template.fods", "xls", reports_.path());
   std::filesystem::rename(workbook, reports_ / kNotificationTemplate);
+  // The printed registration is not the table's first.
+  AddRow(Connection(), "REGISTRY", {{"КодРегистр", 3}, {"Комната", "16В"}});
+  Open(3);
   auto report = MakeOwned<tFSCol>();
-  report->Flags = efNoPaging;
-  reporttest::Root(report.get());
+  report->Flags = efNoPaging | efRecord;
+  tFDItem* registration = reporttest::AddNode(
+      report.get(),
+      mdbapi::GetTableDescr(GetIConnection(Connection())->GetDBSchemaSpecObject(), "REGISTRY"),
+      nullptr);
+  registration->Flags |= nfExtUse;
   for (const char* line : {"|DOS:", "|SHEET:Уведомление", "|0:HOTEL:Заря"})
     reporttest::AddText(reporttest::AddLine(report.get(), vHeadLnStr), line);
+  tFFStr* room = reporttest::AddLine(report.get(), vRegStr);
+  reporttest::AddText(room, "|0:ROOM:");
+  reporttest::AddRecordValue(room, registration, "Комната", 10, fvShrinkEmpty);
   reporttest::SaveReport(report.get(), reports_ / kNotificationReport);
   // The run's dataset is the printed registration's.
   static std::string table;
@@ -135,6 +153,9 @@ TEST_F(RegistryPrinting, ASuccessfulPrintShowsTheFilledNoticeAndClosesTheCard) {
   ShowReportResultProc = &NoteShown;
   gShown.clear();
   DestroyXLSUtilsInterface();
+  // The engine's report executors, as the program's database library
+  // installs them at its start.
+  InstallRWFHandlers(true);
   card_.form->Show();
   // A run the user cancels (refusing its parameters) leaves the card open.
   EnterUserParamProc = [](TCustomConnection*, tIARecord*) { return false; };
@@ -149,14 +170,15 @@ TEST_F(RegistryPrinting, ASuccessfulPrintShowsTheFilledNoticeAndClosesTheCard) {
   EnterUserParamProc = entry;
   ShowReportResultProc = preview;
   RemoveAppEventHandler(kEvRwfExecuted, executed);
+  InstallRWFHandlers(false);
   DestroyXLSUtilsInterface();
 
   EXPECT_EQ(table, "REGISTRY");
   ASSERT_EQ(gShown.substr(gShown.size() > 4 ? gShown.size() - 4 : 0), ".XLS") << gShown;
   EXPECT_EQ(os::Utf8ToCp1251(testsupport::WorkbookCells(gShown)),
-            "Уведомление о прибытии\t\nГостиница\tЗаря\n");
-  EXPECT_GE(Stored("REGISTRY", 1, "ДатаПечати").ToDouble() +
-                Stored("REGISTRY", 1, "ВремяПечат").ToDouble(),
+            "Уведомление о прибытии\t\nГостиница\tЗаря\nКомната\t16В\n");
+  EXPECT_GE(Stored("REGISTRY", 3, "ДатаПечати").ToDouble() +
+                Stored("REGISTRY", 3, "ВремяПечат").ToDouble(),
             before - 1.0 / 86400);
   EXPECT_FALSE(card_.form->Visible());
 }

@@ -2,7 +2,7 @@
 // tables of a connection, positions, fields by name and by number, the
 // errors of empty objects, missing fields and variables that do not fit,
 // key searches, key selections, transactions and the record locks that are
-// not taken.
+// not taken; a record's binary data as a stream and text tables.
 #include "dbui/proclang/fun_subd.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,11 @@
 #include <map>
 #include <tuple>
 
+#include "dblayer/bindata/bindata_fields.h"
+#include "dblayer/bindata/tbd_names.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/ks_table.h"
+#include "dbui/datasets/mdb_table.h"
 #include "descriptions/schema/ks_descr.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/logging.h"
@@ -29,7 +32,8 @@ using namespace proclang_test;
 using testsupport::AddRow;
 
 // GUESTS: ID (main key), ROOM, NAME text 30, REMARK text 255; ROOMS: NUM
-// (main key), TITLE text 20; the codifier CODES.
+// (main key), TITLE text 20; the codifier CODES; PHOTOS and NOTES with
+// binary data.
 void DescribeGuests(TSchemaDef* d) {
   auto field = dbtest::FieldAdder(d);
   TSubSchema* t = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
@@ -41,11 +45,22 @@ void DescribeGuests(TSchemaDef* d) {
   dbtest::Use(rooms, field("NUM", indLongInt, 11), kSfMain | kSfUnique);
   dbtest::Use(rooms, field("TITLE", indASCII, 20), kSfData);
   dbuitest::DescribeCodes(d);
+  // PHOTOS with binary data of their own, and NOTES whose binary data are
+  // texts (the start field shown as the text's identifier).
+  TSubSchema* photos = dbtest::AddTable(d, "PHOTOS", "Снимки", kSubKindEngine);
+  TSubSchema* notes = dbtest::AddTable(d, "NOTES", "Заметки", kSubKindEngine);
+  for (TSubSchema* t : {photos, notes}) dbtest::Use(t, d->FindFieldAddr("ID"), kSfMain | kSfUnique);
+  for (const char* name :
+       {kBinDataStartField, kBinDataSizeField, kBinDataStoredSizeField, kBinDataCrcField}) {
+    tpSchemaField* f = field(name, indLongInt, 11);
+    dbtest::Use(photos, f, kSfData);
+    dbtest::Use(notes, f, kSfData, name == kBinDataStartField ? kTextIdAlias : "");
+  }
 }
 
 constexpr uint16_t kTableVar = 300;  // the module's table variable
 constexpr uint16_t kLongVar = 310;
-constexpr uint16_t kStrVar = 400;    // a 256-byte string variable
+constexpr uint16_t kStrVar = 400;  // a 256-byte string variable
 constexpr int kConnectionSlot = 32;
 
 class FunSubdTest : public ::testing::Test {
@@ -113,24 +128,18 @@ TEST_F(FunSubdTest, ErrorsOfObjectsFieldsAndVariables) {
     uint16_t error;
     std::string text;
   } cases[] = {
-      {"missing table",
-       [](Asm& a) {
-         a.Op(kLoad, 4 * kConnectionSlot, 4).Str("NOSUCH").Call(53);
-       },
+      {"missing table", [](Asm& a) { a.Op(kLoad, 4 * kConnectionSlot, 4).Str("NOSUCH").Call(53); },
        7, "Не смогли открыть таблицу"},
       {"empty connection", [](Asm& a) { a.Long(0).Str("GUESTS").Call(53); }, 7,
        "Неверный параметр (БД)"},
-      {"empty table", [](Asm& a) { a.Long(0).Call(60); }, 7,
-       "Неверный параметр (таблица)"},
+      {"empty table", [](Asm& a) { a.Long(0).Call(60); }, 7, "Неверный параметр (таблица)"},
       {"missing field",
        [](Asm& a) {
          Table(a).Byte(kVtTable).Str("NOSUCH").Byte(10).Var(kStrVar, kVtString).Call(56);
        },
        9, ""},
       {"field number 0",
-       [](Asm& a) {
-         Table(a).Byte(kVtTable).Word(0).Byte(0).Var(kLongVar, kVtLongInt).Call(56);
-       },
+       [](Asm& a) { Table(a).Byte(kVtTable).Word(0).Byte(0).Var(kLongVar, kVtLongInt).Call(56); },
        9, ""},
       {"a long for a text of 30",
        [](Asm& a) {
@@ -138,9 +147,7 @@ TEST_F(FunSubdTest, ErrorsOfObjectsFieldsAndVariables) {
        },
        8, ""},
       {"a byte for a long",
-       [](Asm& a) {
-         Table(a).Byte(kVtTable).Str("ID").Byte(10).Var(kLongVar, kVtByte).Call(57);
-       },
+       [](Asm& a) { Table(a).Byte(kVtTable).Str("ID").Byte(10).Var(kLongVar, kVtByte).Call(57); },
        8, ""},
   };
   for (Case& c : cases) {
@@ -209,7 +216,10 @@ TEST_F(FunSubdTest, SortsRangesCopiesAndComplements) {
   std::memcpy(m_.DataAt(kLongVar + 24, 4), &hi, 4);
   Table(a).Call(54).Op(kStore, kTableVar + 4, 4);
   a.Op(kLoad, kTableVar + 4, 4).Byte(opAnd).Byte(ftBetween).Str("ROOM");
-  a.Var(kLongVar + 20, kVtLongInt).Var(kLongVar + 24, kVtLongInt).Call(70).Op(kStore, kLongVar + 4, 1);
+  a.Var(kLongVar + 20, kVtLongInt)
+      .Var(kLongVar + 24, kVtLongInt)
+      .Call(70)
+      .Op(kStore, kLongVar + 4, 1);
   a.Op(kLoad, kTableVar + 4, 4).Call(60).Op(kStore, kLongVar + 8, 4);
   Table(a).Call(60).Op(kStore, kLongVar + 12, 4);
   a.Op(kLoad, kTableVar + 4, 4).Call(71).Op(kStore, kLongVar + 4, 1);
@@ -285,7 +295,8 @@ TEST_F(FunSubdTest, KeyListsTransfersAndRecordsOfTheModule) {
   EXPECT_EQ(LongAt(kLongVar + 4), 101);
   EXPECT_EQ(LongAt(kLongVar + 12), 1);
   EXPECT_EQ(LongAt(kLongVar + 24), 77);
-  auto* record = dynamic_cast<tIARecord*>(m_.ObjectOf(static_cast<uint32_t>(LongAt(kObjects + 16))));
+  auto* record =
+      dynamic_cast<tIARecord*>(m_.ObjectOf(static_cast<uint32_t>(LongAt(kObjects + 16))));
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->FieldNum(), 2);
   EXPECT_EQ(record->FieldName(2), "поле2");
@@ -358,7 +369,7 @@ namespace {
 TEST_F(FunSubdTest, PhysicalNumbersDeletionAndSwitches) {
   Asm a = OpenGuests();
   Table(a).Long(2).Call(116);
-  Table(a).Call(147).Op(kStore, kLongVar, 4);          // position 2: record 2
+  Table(a).Call(147).Op(kStore, kLongVar, 4);  // position 2: record 2
   Table(a).Long(3).Call(148).Op(kStore, kLongVar + 4, 4);
   Table(a).Long(1).Call(150).Op(kStore, kLongVar + 8, 1);
   Table(a).Call(155);
@@ -400,10 +411,12 @@ TEST_F(FunSubdTest, PhysicalNumbersDeletionAndSwitches) {
   } cases[] = {
       {"an update mode beyond the modes", [](Asm& c) { Table(c).Word(3).Call(154); }, 4},
       {"an empty table", [](Asm& c) { c.Long(0).Call(147); }, 7},
-      {"a record for a table", [](Asm& c) {
+      {"a record for a table",
+       [](Asm& c) {
          c.Var(kLongVar, kVtFirstObject).Word(1).Str("R").Str("R").Call(110);
          c.Op(kLoad, kLongVar, 4).Call(155);
-       }, 4},
+       },
+       4},
   };
   for (const Case& c : cases) {
     Asm b = OpenGuests();
@@ -539,10 +552,12 @@ TEST_F(FunSubdTest, ChangeImagesAddWriteAndRefreshRows) {
   } cases[] = {
       {"an empty table", [](Asm& c) { c.Long(0).Long(1).Call(131); }, 7},
       {"an empty image", [](Asm& c) { Table(c).Long(0).Call(132); }, 7},
-      {"a module's record has no table", [](Asm& c) {
+      {"a module's record has no table",
+       [](Asm& c) {
          c.Var(kLongVar, kVtFirstObject).Word(1).Str("R").Str("R").Call(110);
          c.Op(kLoad, kLongVar, 4).Call(156);
-       }, 4},
+       },
+       4},
       {"a table's own record", [](Asm& c) { Table(c).Call(156); }, 4},
   };
   for (const Case& c : cases) {
@@ -624,8 +639,10 @@ TEST_F(FunSubdTest, AggregatesOfAFieldOverTheSelection) {
     uint16_t error;
   } cases[] = {
       {"function 3", [&](Asm& c) { aggregate(c, "ROOM", 3, kLongVar, kVtLongInt); }, 7},
-      {"a double for a long field", [&](Asm& c) { aggregate(c, "ROOM", 2, kLongVar, kVtDouble); }, 4},
-      {"a string for the largest long", [&](Asm& c) { aggregate(c, "ROOM", 5, kStrVar, kVtString); }, 4},
+      {"a double for a long field", [&](Asm& c) { aggregate(c, "ROOM", 2, kLongVar, kVtDouble); },
+       4},
+      {"a string for the largest long",
+       [&](Asm& c) { aggregate(c, "ROOM", 5, kStrVar, kVtString); }, 4},
       {"no such field", [&](Asm& c) { aggregate(c, "NOSUCH", 2, kLongVar, kVtLongInt); }, 9},
       {"no binary data", [](Asm& c) { Table(c).Call(186); }, kPeBuiltIn},
   };
@@ -640,6 +657,45 @@ TEST_F(FunSubdTest, AggregatesOfAFieldOverTheSelection) {
   empty.Long(0).Call(186).Op(kStore, kLongVar, 4);
   ASSERT_EQ(Run(empty).first, 0);
   EXPECT_EQ(LongAt(kLongVar), 0);
+}
+
+// The binary data of a table's current record reach a module as a stream of
+// their bytes, whatever they hold; only a table whose binary data are texts
+// counts as a text table.
+TEST_F(FunSubdTest, BinaryDataOfTheCurrentRecordAndTextTables) {
+  const auto photo = [](int id) {
+    return std::string("\0\x01\xFF\r\n", 5) + std::string(700, static_cast<char>(0x80 + id));
+  };
+  {
+    Owned<TMeridDB_Table> photos(db_.Connection()->OpenDataSet("PHOTOS", true));
+    TBlobField* blob = nullptr;
+    for (int i = 0; i < photos->FieldCount() && blob == nullptr; ++i)
+      blob = As<TBlobField>(photos->Fields()->Fields(i));
+    ASSERT_NE(blob, nullptr);
+    for (int id : {1, 2}) {
+      photos->Append();
+      photos->FieldByName("ID")->SetAsInteger(id);
+      blob->SetAsString(photo(id));
+      photos->Post();
+    }
+  }
+  constexpr uint16_t kNotesVar = kTableVar + 4;
+  Asm a;
+  a.Op(kLoad, 4 * kConnectionSlot, 4).Str("PHOTOS").Call(53).Op(kStore, kTableVar, 4);
+  a.Op(kLoad, 4 * kConnectionSlot, 4).Str("NOTES").Call(53).Op(kStore, kNotesVar, 4);
+  Table(a).Long(2).Call(59);  // the second record read
+  Table(a).Call(186).Op(kStore, kLongVar, 4);
+  Table(a).Call(187).Op(kStore, kLongVar + 4, 1);
+  a.Op(kLoad, kNotesVar, 4).Call(187).Op(kStore, kLongVar + 5, 1);
+  ASSERT_EQ(Run(a).first, 0) << Run(a).second;
+  auto* stream = m_.ObjectIs<TStream>(static_cast<uint32_t>(LongAt(kLongVar)));
+  ASSERT_NE(stream, nullptr);
+  std::string read(static_cast<size_t>(stream->Size()), '\0');
+  stream->SetPosition(0);
+  if (!read.empty()) stream->ReadBuffer(read.data(), static_cast<int32_t>(read.size()));
+  EXPECT_EQ(read, photo(2)) << "the second record's, byte for byte";
+  EXPECT_EQ(m_.DataAt(kLongVar + 4, 1)[0], 0) << "PHOTOS keep no texts";
+  EXPECT_EQ(m_.DataAt(kLongVar + 5, 1)[0], 1) << "NOTES do";
 }
 
 // Rooms merged into the guests through the handler: by reference (78) and
@@ -693,12 +749,10 @@ TEST_F(FunSubdTest, RecordFieldsFromTheSchemaLongNamesAndMemos) {
     std::function<void(Asm&)> code;
     uint16_t error;
   } cases[] = {
-      {"a memo call on a long field", [](Asm& c) {
-         c.Op(kLoad, kLongVar, 4).Word(2).Byte(0).Str("x").Call(175);
-       }, 8},
-      {"a long name on a table's field", [](Asm& c) {
-         Table(c).Str("NAME").Byte(10).Str("x").Call(189);
-       }, 4},
+      {"a memo call on a long field",
+       [](Asm& c) { c.Op(kLoad, kLongVar, 4).Word(2).Byte(0).Str("x").Call(175); }, 8},
+      {"a long name on a table's field",
+       [](Asm& c) { Table(c).Str("NAME").Byte(10).Str("x").Call(189); }, 4},
       {"an unknown schema field", [](Asm& c) { c.Op(kLoad, kLongVar, 4).Str("NOSUCH").Call(188); },
        kPeBuiltIn},
   };

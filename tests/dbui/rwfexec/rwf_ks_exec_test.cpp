@@ -2,7 +2,8 @@
 // three-level hotel report gives the same golden text as over the report
 // layer's own fixture provider; single-record links, nodes whose chief has
 // no records, sort orders, row identifiers and aggregates; the outside set
-// of a caller's dataset; the application events answered only for engine
+// and the order (also by a merged table's field) of a caller's dataset; the
+// application events answered only for engine
 // connections and engine datasets.
 #include "dbui/rwfexec/rwf_ks_exec.h"
 
@@ -15,6 +16,7 @@
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/mdbapi_sets.h"
 #include "dblayer/requests/mdbapi_tables.h"
+#include "dblayer/tables/database_base.h"
 #include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/ks_table.h"
 #include "dbui/rwfexec/fdks_builder.h"
@@ -310,6 +312,32 @@ TEST_F(RwfKsHandlersTest, ASortedDatasetOrdersTheExternallyOrderedNodes) {
     }
     EXPECT_EQ(RunWith(report.get(), guests.get()), c.text) << c.ownSort;
   }
+}
+
+// A dataset sorted by a field of a table merged into its rows orders the
+// externally ordered nodes too: the node's table takes the same merge
+// first, as its own rows lack that field.
+TEST_F(RwfKsHandlersTest, ADatasetSortedByAMergedFieldGivesTheNodesTheMerge) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", true));
+  tTabSelect* selection = guests->Selection();
+  tAHandler* handler =
+      mdbapi::GetOwnDataBase(selection)->SubSchemaOpen(selection->Record()->DataFName());
+  ASSERT_NE(handler, nullptr);
+  // The guests' rows followed by their room's ROOM and FLOOR.
+  handler->fnMergePrimitive(
+      selection, static_cast<int16_t>(mdbapi::FieldNum(Table("GUESTS"), "ROOM")), 1, "ROOMS", "");
+  tIARecord* record = selection->Record();
+  ASSERT_TRUE(record->IsCompaund());
+  const int16_t floor = static_cast<int16_t>(record->GetOwnRecFromNum(1)->FieldNum() + 2);
+  const int16_t name = static_cast<int16_t>(mdbapi::FieldNum(Table("GUESTS"), "NAME"));
+  // By floor, and on one floor by name from the end.
+  selection->SetSortFieldByNum(floor, stAscend);
+  selection->SetSortFieldByNum(name, stDescend);
+  selection->Sort();
+  ASSERT_TRUE(selection->Sorted);
+  Owned<tFSCol> report = TwoGuestLists(0, nfExtSort);
+  EXPECT_EQ(RunWith(report.get(), guests.get()),
+            "Petrova \r\nIvanov  \r\nSidorov \r\n* Ivanov  \r\n* Petrova \r\n* Sidorov \r\n");
 }
 
 TEST_F(RwfKsHandlersTest, ExecutorsOnlyForEngineConnections) {
