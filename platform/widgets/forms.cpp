@@ -226,7 +226,10 @@ void TCustomForm::PlaceWindow() {
   }
   if (area.isEmpty()) return;
   QPoint corner = area.center() - QPoint(Width() / 2, Height() / 2);
-  SetBounds(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()), Width(), Height());
+  // The title bar the window manager draws above the client stays within.
+  SetBounds(std::max(corner.x(), area.left()),
+            std::max(corner.y(), area.top() + Screen()->SystemMetric(smDecorationTop)), Width(),
+            Height());
 }
 
 void TCustomForm::Show() {

@@ -310,8 +310,14 @@ enum TSystemMetric : uint8_t {
   smSizeFrameY,      // the same, top and bottom
   smMaximizedWidth,  // the outer size of a maximised window
   smMaximizedHeight,
+  // What the window manager draws above a window's client area (its title
+  // bar and upper edge) and below it, as it decorates a shown window; 0
+  // while no window shows decorations (offscreen, before the first is
+  // mapped).
+  smDecorationTop,
+  smDecorationBottom,
 };
-inline constexpr int kSystemMetricCount = smMaximizedHeight + 1;
+inline constexpr int kSystemMetricCount = smDecorationBottom + 1;
 
 class TScreen : public TComponent {
   KALO_CLASS(TScreen, TComponent)
@@ -359,7 +365,7 @@ class TScreen : public TComponent {
   TRect workArea_;
   bool screenSet_ = false;
   TRect screen_;
-  int32_t metrics_[kSystemMetricCount] = {-1, -1, -1, -1, -1, -1, -1};
+  int32_t metrics_[kSystemMetricCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // The text of an error that came without one: its kind and where it

@@ -3,8 +3,30 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include "platform/widgets/forms.h"
+
+namespace {
+
+QMargins ShownWindowDecoration() {
+  // Off screen no window manager takes room (the platform's frames are
+  // make-believe).
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
+  if (TCustomForm* main = Application()->MainForm()) {
+    QWindow* window = main->Widget()->windowHandle();
+    if (main->Widget()->isVisible() && window != nullptr && !window->frameMargins().isNull())
+      return window->frameMargins();
+  }
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    QWindow* window = widget->windowHandle();
+    if (widget->isVisible() && window != nullptr && !window->frameMargins().isNull())
+      return window->frameMargins();
+  }
+  return {};
+}
+
+}  // namespace
 
 TRect TScreen::WorkAreaRect() const {
   if (workAreaSet_) return workArea_;
@@ -41,6 +63,14 @@ int32_t TScreen::SystemMetric(TSystemMetric Which) const {
     case smMaximizedHeight: {
       TRect r = WorkAreaRect();
       return r.Bottom - r.Top + 2 * SystemMetric(smSizeFrameY);
+    }
+    case smDecorationTop:
+    case smDecorationBottom: {
+      // Qt knows a window's frame only once the window manager has framed
+      // it: the decorations of the windows already shown (the main window
+      // first) stand for those a new window will get.
+      const QMargins frame = ShownWindowDecoration();
+      return Which == smDecorationTop ? frame.top() : frame.bottom();
     }
   }
   return 0;

@@ -268,7 +268,10 @@ void ResizeForm(TCustomForm* Form) {
   TSize diff = FormSizeDifference(Form);
   if ((Form->GetResizeFlags() & kResizeRealSize) == 0) return;
   TRect work = Screen()->WorkAreaRect();
-  int32_t workHeight = work.Bottom - work.Top;
+  // The form's height is its client area's: the window manager's title bar
+  // and edges must fit as well, or a tall card's caption is off the screen.
+  int32_t workHeight = work.Bottom - work.Top - Screen()->SystemMetric(smDecorationTop) -
+                       Screen()->SystemMetric(smDecorationBottom);
   if (Form->Height() + diff.cy > workHeight) diff.cy = workHeight - Form->Height() - kWorkAreaGap;
   Form->SetClientWidth(Form->ClientWidth() + diff.cx);
   Form->SetClientHeight(Form->ClientHeight() + diff.cy);
@@ -280,9 +283,15 @@ void ResizeForm(TCustomForm* Form) {
 
 void RepositionForm(TCustomForm* Form) {
   TScreen* screen = Screen();
-  Form->SetTop((screen->SystemMetric(smMaximizedHeight) - 2 * screen->SystemMetric(smSizeFrameY) -
-                Form->Height()) /
-               2);
+  // Centred with the window manager's decorations, whose title bar stays
+  // on the screen.
+  const int32_t above = screen->SystemMetric(smDecorationTop);
+  const int32_t below = screen->SystemMetric(smDecorationBottom);
+  Form->SetTop(std::max(screen->WorkAreaRect().Top + above,
+                        (screen->SystemMetric(smMaximizedHeight) -
+                         2 * screen->SystemMetric(smSizeFrameY) - Form->Height() - above - below) /
+                                2 +
+                            above));
   Form->SetLeft((screen->SystemMetric(smMaximizedWidth) - 2 * screen->SystemMetric(smSizeFrameX) -
                  Form->Width()) /
                 2);

@@ -56,9 +56,11 @@ constexpr char kNewRegistryCard[] = "Регистрации ИГ: добавле
 constexpr Spot kCardRoom{333, 83};
 constexpr Spot kCardPersonSearch{141, 123};
 constexpr Spot kCardDocumentSearch{190, 184};
-constexpr Spot kCardMigrationSeries{73, 240};
-constexpr Spot kCardMigrationNumber{177, 240};
-constexpr Spot kCardSave{598, 751};
+constexpr Spot kCardMigrationSeries{73, 268};
+constexpr Spot kCardMigrationNumber{177, 268};
+// "Сохранить" ends the card's bottom bar: from the card's lower right
+// corner, as the card's height follows the screen.
+constexpr Spot kCardSaveFromCorner{36, 12};
 constexpr char kDocumentChooser[] = "Документы";
 
 // The text the OCR engine reads in Area of Picture, drawn three times as
@@ -284,7 +286,7 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   x.Type("7654322");
   walk::Sleep(300);
   x.Shot("registry_card_filled.png");
-  x.Click(card, kCardSave.x, kCardSave.y);
+  x.Click(card, card.width - kCardSaveFromCorner.x, card.height - kCardSaveFromCorner.y);
   // The card closes; every box on the way is pictured and answered.
   std::vector<std::string> saving;
   const auto saveDeadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);

@@ -92,6 +92,24 @@ TEST_F(RealSizeTest, FormTallerThanTheWorkAreaStops16PixelsAboveItsEnd) {
   EXPECT_EQ(top->Height() + rest->Height(), form_.ClientHeight());
 }
 
+// The window manager's title bar and lower edge come on top of the form's
+// height: a tall form leaves them room and is placed with its title bar on
+// the screen.
+TEST_F(RealSizeTest, ATallFormKeepsItsTitleBarAndEdgesOnTheWorkArea) {
+  Screen()->SetSystemMetric(smDecorationTop, 30);
+  Screen()->SetSystemMetric(smDecorationBottom, 4);
+  ScrollBoxOf(alClient, 900);
+  form_.Show();
+  QCoreApplication::processEvents();
+  ResizeForm(&form_);
+  RepositionForm(&form_);
+  Screen()->SetSystemMetric(smDecorationTop, -1);
+  Screen()->SetSystemMetric(smDecorationBottom, -1);
+  EXPECT_EQ(form_.Height(), 500 - 30 - 4 - 16);
+  EXPECT_GE(form_.Top() - 30, work_.Top);
+  EXPECT_LE(form_.Top() + form_.Height() + 4, work_.Bottom);
+}
+
 TEST_F(RealSizeTest, ContentThatFitsSetsTheSizeAndCaptionWidens) {
   Add<TPanel>(&form_, alNone, 120, 90);
   form_.SetCaption("Регистрация иностранного гражданина в гостинице");
