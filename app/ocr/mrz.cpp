@@ -531,9 +531,10 @@ std::string SecondLineOf(const std::vector<TZoneCell>& Cells) {
     std::vector<TReading>& field = readings.back();
     if (field.empty()) return {};
     // The likeliest few, and any as likely as the last of them (so that a
-    // tie is seen).
+    // tie is seen); more than twice as many alike tell nothing.
     size_t kept = std::min(field.size(), kReadingsCombined);
     while (kept < field.size() && field[kept].Cost <= field[kept - 1].Cost + kAsLikely) ++kept;
+    if (kept > 2 * kReadingsCombined) return {};
     field.resize(kept);
   }
   std::string line;
