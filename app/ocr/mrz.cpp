@@ -398,8 +398,12 @@ std::vector<TZoneCell> ZoneCells(const std::vector<TOcrSymbol>& Symbols) {
   std::vector<double> centres;
   for (const TOcrSymbol& symbol : Symbols) centres.push_back(Centre(symbol));
   const std::vector<int> places = PlacesOf(centres);
+  // A zone line has 44 places at most: what spreads further is no line of
+  // the zone.
   if (places.empty()) return {};
-  std::vector<TZoneCell> cells(*std::max_element(places.begin(), places.end()) + 1);
+  const int last = *std::max_element(places.begin(), places.end());
+  if (last >= static_cast<int>(2 * kPassportLineLength)) return {};
+  std::vector<TZoneCell> cells(last + 1);
   for (size_t i = 0; i < Symbols.size(); ++i) {
     auto& options = cells[places[i]].Options;
     for (const auto& [text, confidence] : Symbols[i].Choices) {
