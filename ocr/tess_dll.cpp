@@ -29,6 +29,20 @@ int (*pixGetHeight)(const Pix*) = nullptr;
 int (*pixGetWpl)(const Pix*) = nullptr;
 int (*pixGetXRes)(const Pix*) = nullptr;
 unsigned* (*pixGetData)(Pix*) = nullptr;
+TessResultIterator* (*TessBaseAPIGetIterator)(TessBaseAPI*) = nullptr;
+void (*TessResultIteratorDelete)(TessResultIterator*) = nullptr;
+int (*TessResultIteratorNext)(TessResultIterator*, TessPageIteratorLevel) = nullptr;
+char* (*TessResultIteratorGetUTF8Text)(const TessResultIterator*, TessPageIteratorLevel) = nullptr;
+float (*TessResultIteratorConfidence)(const TessResultIterator*, TessPageIteratorLevel) = nullptr;
+const TessPageIterator* (*TessResultIteratorGetPageIteratorConst)(const TessResultIterator*) =
+    nullptr;
+int (*TessPageIteratorBoundingBox)(const TessPageIterator*, TessPageIteratorLevel, int*, int*, int*,
+                                   int*) = nullptr;
+TessChoiceIterator* (*TessResultIteratorGetChoiceIterator)(const TessResultIterator*) = nullptr;
+int (*TessChoiceIteratorNext)(TessChoiceIterator*) = nullptr;
+const char* (*TessChoiceIteratorGetUTF8Text)(const TessChoiceIterator*) = nullptr;
+float (*TessChoiceIteratorConfidence)(const TessChoiceIterator*) = nullptr;
+void (*TessChoiceIteratorDelete)(TessChoiceIterator*) = nullptr;
 
 }  // namespace tessdll
 
@@ -69,6 +83,18 @@ const Entry kEntries[] = {
     {"pixGetWpl", Slot(pixGetWpl), true},
     {"pixGetXRes", Slot(pixGetXRes), true},
     {"pixGetData", Slot(pixGetData), true},
+    {"TessBaseAPIGetIterator", Slot(TessBaseAPIGetIterator), false},
+    {"TessResultIteratorDelete", Slot(TessResultIteratorDelete), false},
+    {"TessResultIteratorNext", Slot(TessResultIteratorNext), false},
+    {"TessResultIteratorGetUTF8Text", Slot(TessResultIteratorGetUTF8Text), false},
+    {"TessResultIteratorConfidence", Slot(TessResultIteratorConfidence), false},
+    {"TessResultIteratorGetPageIteratorConst", Slot(TessResultIteratorGetPageIteratorConst), false},
+    {"TessPageIteratorBoundingBox", Slot(TessPageIteratorBoundingBox), false},
+    {"TessResultIteratorGetChoiceIterator", Slot(TessResultIteratorGetChoiceIterator), false},
+    {"TessChoiceIteratorNext", Slot(TessChoiceIteratorNext), false},
+    {"TessChoiceIteratorGetUTF8Text", Slot(TessChoiceIteratorGetUTF8Text), false},
+    {"TessChoiceIteratorConfidence", Slot(TessChoiceIteratorConfidence), false},
+    {"TessChoiceIteratorDelete", Slot(TessChoiceIteratorDelete), false},
 };
 
 void Unbind() {

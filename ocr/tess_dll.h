@@ -14,6 +14,9 @@ struct TessBaseAPI;
 struct Pix;
 struct ETEXT_DESC;
 struct TessResultRenderer;
+struct TessResultIterator;
+struct TessPageIterator;
+struct TessChoiceIterator;
 
 // The engine's page segmentation modes, in its published order.
 enum TessPageSegMode {
@@ -30,6 +33,9 @@ enum TessPageSegMode {
   PSM_SINGLE_CHAR,
   PSM_COUNT
 };
+
+// The levels a result is walked at, in the engine's order.
+enum TessPageIteratorLevel { RIL_BLOCK, RIL_PARA, RIL_TEXTLINE, RIL_WORD, RIL_SYMBOL };
 
 inline constexpr char kTesseractLibrary[] = "libtesseract.so.5";
 inline constexpr char kLeptonicaLibrary[] = "liblept.so.5";
@@ -72,6 +78,26 @@ extern int (*pixGetHeight)(const Pix* pix);
 extern int (*pixGetWpl)(const Pix* pix);
 extern int (*pixGetXRes)(const Pix* pix);
 extern unsigned* (*pixGetData)(Pix* pix);
+// What reading a line character by character needs: the result walked
+// symbol by symbol, each one's place, and the other characters the engine
+// weighed for it with their confidences (0 to 100).
+extern TessResultIterator* (*TessBaseAPIGetIterator)(TessBaseAPI* handle);
+extern void (*TessResultIteratorDelete)(TessResultIterator* handle);
+extern int (*TessResultIteratorNext)(TessResultIterator* handle, TessPageIteratorLevel level);
+extern char* (*TessResultIteratorGetUTF8Text)(const TessResultIterator* handle,
+                                              TessPageIteratorLevel level);
+extern float (*TessResultIteratorConfidence)(const TessResultIterator* handle,
+                                             TessPageIteratorLevel level);
+extern const TessPageIterator* (*TessResultIteratorGetPageIteratorConst)(
+    const TessResultIterator* handle);
+extern int (*TessPageIteratorBoundingBox)(const TessPageIterator* handle,
+                                          TessPageIteratorLevel level, int* left, int* top,
+                                          int* right, int* bottom);
+extern TessChoiceIterator* (*TessResultIteratorGetChoiceIterator)(const TessResultIterator* handle);
+extern int (*TessChoiceIteratorNext)(TessChoiceIterator* handle);
+extern const char* (*TessChoiceIteratorGetUTF8Text)(const TessChoiceIterator* handle);
+extern float (*TessChoiceIteratorConfidence)(const TessChoiceIterator* handle);
+extern void (*TessChoiceIteratorDelete)(TessChoiceIterator* handle);
 
 }  // namespace tessdll
 

@@ -152,6 +152,7 @@ std::string TRecognizer::GetAllWords() {
   }
   TessBaseAPISetPageSegMode(handle_, PSM_AUTO);
   TessBaseAPISetVariable(handle_, "tessedit_char_whitelist", "");
+  TessBaseAPISetVariable(handle_, "lstm_choice_mode", "0");
   TessBaseAPISetImage2(handle_, pix);
   const int status = TessBaseAPIRecognize(handle_, nullptr);
   char* text = status == 0 ? TessBaseAPIGetUTF8Text(handle_) : nullptr;
@@ -166,17 +167,56 @@ std::string TRecognizer::GetAllWords() {
   return OcrTextTo1251(utf8);
 }
 
-std::string TRecognizer::GetPictureText(const TGrayPicture& Picture, int Mode,
-                                        const std::string& Characters) {
-  if (Picture.Width <= 0 || Picture.Height <= 0) return std::string();
+void TRecognizer::RecognizePicture(const TGrayPicture& Picture, int Mode,
+                                   const std::string& Characters, bool Choices) {
   TessBaseAPISetPageSegMode(handle_, static_cast<TessPageSegMode>(Mode));
   TessBaseAPISetVariable(handle_, "tessedit_char_whitelist", Characters.c_str());
+  // The line reader keeps the characters it weighed for each one it gives
+  // only when asked to (its best few each).
+  TessBaseAPISetVariable(handle_, "lstm_choice_mode", Choices ? "2" : "0");
   TessBaseAPISetImage(handle_, Picture.Pixels.data(), Picture.Width, Picture.Height, 1,
                       Picture.Width);
   if (Picture.Dpi > 0) TessBaseAPISetSourceResolution(handle_, Picture.Dpi);
-  const int status = TessBaseAPIRecognize(handle_, nullptr);
-  char* text = status == 0 ? TessBaseAPIGetUTF8Text(handle_) : nullptr;
-  if (status != 0) throw EOCRDLL("Не удалось распознать текст изображения.");
+  if (TessBaseAPIRecognize(handle_, nullptr) != 0)
+    throw EOCRDLL("Не удалось распознать текст изображения.");
+}
+
+std::vector<TOcrSymbol> TRecognizer::GetPictureSymbols(const TGrayPicture& Picture, int Mode,
+                                                       const std::string& Characters) {
+  std::vector<TOcrSymbol> symbols;
+  if (Picture.Width <= 0 || Picture.Height <= 0) return symbols;
+  RecognizePicture(Picture, Mode, Characters, true);
+  TessResultIterator* it = TessBaseAPIGetIterator(handle_);
+  if (it == nullptr) return symbols;
+  do {
+    char* text = TessResultIteratorGetUTF8Text(it, RIL_SYMBOL);
+    if (text == nullptr) continue;
+    TOcrSymbol symbol;
+    symbol.Choices.emplace_back(OcrTextTo1251(text), TessResultIteratorConfidence(it, RIL_SYMBOL));
+    TessDeleteText(text);
+    TessPageIteratorBoundingBox(TessResultIteratorGetPageIteratorConst(it), RIL_SYMBOL,
+                                &symbol.Left, &symbol.Top, &symbol.Right, &symbol.Bottom);
+    if (TessChoiceIterator* choice = TessResultIteratorGetChoiceIterator(it)) {
+      do {
+        const char* other = TessChoiceIteratorGetUTF8Text(choice);
+        if (other == nullptr) continue;
+        std::string other1251 = OcrTextTo1251(other);
+        if (other1251 != symbol.Choices[0].first)
+          symbol.Choices.emplace_back(std::move(other1251), TessChoiceIteratorConfidence(choice));
+      } while (TessChoiceIteratorNext(choice));
+      TessChoiceIteratorDelete(choice);
+    }
+    symbols.push_back(std::move(symbol));
+  } while (TessResultIteratorNext(it, RIL_SYMBOL));
+  TessResultIteratorDelete(it);
+  return symbols;
+}
+
+std::string TRecognizer::GetPictureText(const TGrayPicture& Picture, int Mode,
+                                        const std::string& Characters) {
+  if (Picture.Width <= 0 || Picture.Height <= 0) return std::string();
+  RecognizePicture(Picture, Mode, Characters, false);
+  char* text = TessBaseAPIGetUTF8Text(handle_);
   if (text == nullptr) return std::string();
   const std::string utf8(text);
   TessDeleteText(text);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/exception.h"
@@ -54,6 +55,15 @@ struct TGrayPicture {
 // and EOCRDLL when the file cannot be read.
 TGrayPicture ReadGrayPicture(const std::string& FileName);
 
+// A character the engine read, where it stands on the picture (pixels,
+// right and bottom inclusive) and what it may be: the engine's reading
+// first, then the other characters it weighed, each with its confidence
+// (0 to 100); texts in code page 1251.
+struct TOcrSymbol {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  std::vector<std::pair<std::string, float>> Choices;
+};
+
 class TRecognizer : public TObject {
   KALO_CLASS(TRecognizer, TObject)
  public:
@@ -77,6 +87,10 @@ class TRecognizer : public TObject {
   // 1251 as GetAllWords gives it.
   std::string GetPictureText(const TGrayPicture& Picture, int Mode,
                              const std::string& Characters = std::string());
+  // The same reading of Picture character by character, left to right as
+  // the engine gives them.
+  std::vector<TOcrSymbol> GetPictureSymbols(const TGrayPicture& Picture, int Mode,
+                                            const std::string& Characters = std::string());
   // The kept language; setting it takes effect for a new recogniser.
   const std::string& GetLanguage() const { return language_; }
   void SetLanguage(const std::string& Value) { language_ = Value; }
@@ -84,6 +98,10 @@ class TRecognizer : public TObject {
   void ReleaseOCR() {}
 
  private:
+  // Picture recognised as GetPictureText describes; Choices keeps the
+  // characters weighed for each one. Raises EOCRDLL when it fails.
+  void RecognizePicture(const TGrayPicture& Picture, int Mode, const std::string& Characters,
+                        bool Choices);
   TessBaseAPI* handle_ = nullptr;
   std::string imageFileName_;
   std::string language_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -341,6 +342,272 @@ void ParseMRZLines(const std::string& First, const std::string& Second, TMRZ& MR
   MRZ.ExpiryDate = Slice(MRZ.Line2, 22, 6);
 }
 
+namespace {
+
+// Characters the engine weighed below this confidence are not offered as
+// readings: their check sums would match by chance now and then.
+constexpr float kLeastChoice = 20;
+// How many of a field's matching readings, the likeliest first, are
+// combined for the composite check digit.
+constexpr size_t kReadingsCombined = 4;
+// Two readings whose confidences given up differ by no more than this are
+// as likely as each other: neither is taken.
+constexpr double kAsLikely = 1;
+
+double Centre(const TOcrSymbol& Symbol) { return (Symbol.Left + Symbol.Right) / 2.0; }
+
+// The places of the centres: first stepped from one character to the next
+// by the usual distance between them (a step under half a pitch stays in
+// the place), then each centre's nearest place on the straight line fitted
+// through them.
+std::vector<int> PlacesOf(const std::vector<double>& Centres) {
+  std::vector<double> steps;
+  for (size_t i = 1; i < Centres.size(); ++i)
+    if (Centres[i] > Centres[i - 1]) steps.push_back(Centres[i] - Centres[i - 1]);
+  if (steps.size() < 4) return {};
+  std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+  const double usual = steps[steps.size() / 2];
+  std::vector<int> places(Centres.size(), 0);
+  for (size_t i = 1; i < Centres.size(); ++i)
+    places[i] = places[i - 1] +
+                std::max(0, static_cast<int>(std::lround((Centres[i] - Centres[i - 1]) / usual)));
+  for (int round = 0; round < 2; ++round) {
+    double n = 0, sp = 0, sc = 0, spp = 0, spc = 0;
+    for (size_t i = 0; i < Centres.size(); ++i) {
+      n += 1;
+      sp += places[i];
+      sc += Centres[i];
+      spp += static_cast<double>(places[i]) * places[i];
+      spc += places[i] * Centres[i];
+    }
+    const double spread = n * spp - sp * sp;
+    if (spread <= 0) return {};
+    const double pitch = (n * spc - sp * sc) / spread, origin = (sc - pitch * sp) / n;
+    if (pitch <= 0) return {};
+    for (size_t i = 0; i < Centres.size(); ++i)
+      places[i] = static_cast<int>(std::lround((Centres[i] - origin) / pitch));
+    const int first = *std::min_element(places.begin(), places.end());
+    for (int& place : places) place -= first;
+  }
+  return places;
+}
+
+}  // namespace
+
+std::vector<TZoneCell> ZoneCells(const std::vector<TOcrSymbol>& Symbols) {
+  std::vector<double> centres;
+  for (const TOcrSymbol& symbol : Symbols) centres.push_back(Centre(symbol));
+  const std::vector<int> places = PlacesOf(centres);
+  // A zone line has 44 places at most: what spreads further is no line of
+  // the zone.
+  if (places.empty()) return {};
+  const int last = *std::max_element(places.begin(), places.end());
+  if (last >= static_cast<int>(2 * kPassportLineLength)) return {};
+  std::vector<TZoneCell> cells(last + 1);
+  for (size_t i = 0; i < Symbols.size(); ++i) {
+    auto& options = cells[places[i]].Options;
+    for (const auto& [text, confidence] : Symbols[i].Choices) {
+      if (text.size() != 1) continue;
+      auto same = std::find_if(options.begin(), options.end(),
+                               [&](const auto& o) { return o.first == text[0]; });
+      if (same == options.end())
+        options.emplace_back(text[0], confidence);
+      else
+        same->second = std::max(same->second, confidence);
+    }
+  }
+  for (TZoneCell& cell : cells)
+    std::stable_sort(cell.Options.begin(), cell.Options.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+  return cells;
+}
+
+namespace {
+
+enum class TPlaceKind { Any, Digit, Letter, Sex };
+
+bool Holds(TPlaceKind Kind, char C) {
+  switch (Kind) {
+    case TPlaceKind::Digit:
+      return (C >= '0' && C <= '9') || C == '<';
+    case TPlaceKind::Letter:
+      return (C >= 'A' && C <= 'Z') || C == '<';
+    case TPlaceKind::Sex:
+      return std::string_view("MFX<").find(C) != std::string_view::npos;
+    case TPlaceKind::Any:
+      break;
+  }
+  return std::string_view(kZoneAlphabet).find(C) != std::string_view::npos;
+}
+
+// What a place of the second line may hold (0-based), by the zone's
+// fields.
+TPlaceKind SecondLineKind(size_t Place, size_t Length) {
+  if (Place < 9) return TPlaceKind::Any;  // the document number
+  if (Place >= 10 && Place < 13) return TPlaceKind::Letter;
+  if (Place == 20) return TPlaceKind::Sex;
+  if (Place < 28) return TPlaceKind::Digit;
+  if (Length == kPassportLineLength && Place >= 42) return TPlaceKind::Digit;
+  return TPlaceKind::Any;  // the personal number, a card's optional data
+}
+
+// The readings of a place that its field may hold, the likeliest first:
+// each character the engine weighed, or the field's character it stands
+// for (Q weighed in a date: 0); a place read as nothing holds a filler.
+// Only what the engine weighed is offered: a look-alike it did not weigh
+// (O for a 0 it is sure of) would let the check digits take a wrong
+// reading that matches by chance.
+std::vector<std::pair<char, float>> Readings(const TZoneCell& Cell, TPlaceKind Kind) {
+  if (Cell.Options.empty()) return {{'<', 0.0f}};
+  std::vector<std::pair<char, float>> readings;
+  const auto add = [&](char C, float Confidence) {
+    for (const auto& reading : readings)
+      if (reading.first == C) return;
+    readings.emplace_back(C, Confidence);
+  };
+  for (const auto& [c, confidence] : Cell.Options) {
+    if (!readings.empty() && confidence < kLeastChoice) continue;
+    const char put = Kind == TPlaceKind::Digit    ? AsDigit(c)
+                     : Kind == TPlaceKind::Letter ? AsLetter(c)
+                                                  : c;
+    if (Holds(Kind, put)) add(put, confidence);
+  }
+  // Nothing the field may hold: the check digits refuse the first choice.
+  if (readings.empty()) add(Cell.Options[0].first, Cell.Options[0].second);
+  return readings;
+}
+
+// A field's reading and how much less likely than the engine's first
+// choices it is (the confidences given up).
+struct TReading {
+  std::string Text;
+  double Cost = 0;
+};
+
+// The readings of the places From .. From + Count - 1 (the last the field's
+// check digit) whose check digit matches, the likeliest first: each place
+// its first reading or, in one or two places, another.
+std::vector<TReading> FieldReadings(const std::vector<std::vector<std::pair<char, float>>>& Places,
+                                    size_t From, size_t Count) {
+  std::vector<TReading> found;
+  std::string text;
+  for (size_t i = From; i < From + Count; ++i) text += Places[i][0].first;
+  const auto tryText = [&](const std::string& Text, double Cost) {
+    if (CheckDigitMatches(Text, 1, Count - 1)) found.push_back({Text, Cost});
+  };
+  const auto cost = [&](size_t Place, size_t Choice) {
+    return static_cast<double>(Places[Place][0].second - Places[Place][Choice].second);
+  };
+  tryText(text, 0);
+  for (size_t i = 0; i < Count; ++i) {
+    for (size_t a = 1; a < Places[From + i].size(); ++a) {
+      std::string one = text;
+      one[i] = Places[From + i][a].first;
+      tryText(one, cost(From + i, a));
+      for (size_t j = i + 1; j < Count; ++j) {
+        for (size_t b = 1; b < Places[From + j].size(); ++b) {
+          std::string two = one;
+          two[j] = Places[From + j][b].first;
+          tryText(two, cost(From + i, a) + cost(From + j, b));
+        }
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const TReading& a, const TReading& b) { return a.Cost < b.Cost; });
+  return found;
+}
+
+// The second line from its places, or empty when no reading holds or two
+// hold alike.
+std::string SecondLineOf(const std::vector<TZoneCell>& Cells) {
+  const size_t length = Cells.size();
+  if (length != kPassportLineLength && length != kMRZMinLineLength) return {};
+  std::vector<std::vector<std::pair<char, float>>> places;
+  for (size_t i = 0; i < length; ++i)
+    places.push_back(Readings(Cells[i], SecondLineKind(i, length)));
+  // The fields with a check digit: start, characters and the check digit.
+  std::vector<std::pair<size_t, size_t>> fields = {{0, 10}, {13, 7}, {21, 7}};
+  if (length == kPassportLineLength) fields.push_back({28, 15});
+  std::vector<std::vector<TReading>> readings;
+  for (const auto& [from, count] : fields) {
+    readings.push_back(FieldReadings(places, from, count));
+    std::vector<TReading>& field = readings.back();
+    if (field.empty()) return {};
+    // The likeliest few, and any as likely as the last of them (so that a
+    // tie is seen); more than twice as many alike tell nothing.
+    size_t kept = std::min(field.size(), kReadingsCombined);
+    while (kept < field.size() && field[kept].Cost <= field[kept - 1].Cost + kAsLikely) ++kept;
+    if (kept > 2 * kReadingsCombined) return {};
+    field.resize(kept);
+  }
+  std::string line;
+  for (const auto& place : places) line += place[0].first;
+  // Every combination of the fields' readings (and, for a passport, of the
+  // composite digit's); the likeliest one that holds, unless another holds
+  // as likely.
+  std::string best;
+  double bestCost = -1;
+  bool tie = false;
+  std::vector<size_t> pick(fields.size(), 0);
+  const size_t last = length - 1;
+  const size_t composites = length == kPassportLineLength ? places[last].size() : 1;
+  while (true) {
+    for (size_t k = 0; k < composites; ++k) {
+      std::string candidate = line;
+      double cost = 0;
+      for (size_t f = 0; f < fields.size(); ++f) {
+        const TReading& reading = readings[f][pick[f]];
+        candidate.replace(fields[f].first, fields[f].second, reading.Text);
+        cost += reading.Cost;
+      }
+      if (length == kPassportLineLength) {
+        candidate[last] = places[last][k].first;
+        cost += places[last][0].second - places[last][k].second;
+        if (!CompositeMatches(candidate)) continue;
+      }
+      if (bestCost < 0 || cost < bestCost - kAsLikely) {
+        best = candidate;
+        bestCost = cost;
+        tie = false;
+      } else if (cost <= bestCost + kAsLikely && candidate != best) {
+        tie = true;
+        if (cost < bestCost) {
+          best = candidate;
+          bestCost = cost;
+        }
+      }
+    }
+    size_t f = 0;
+    while (f < fields.size() && ++pick[f] == readings[f].size()) pick[f++] = 0;
+    if (f == fields.size()) break;
+  }
+  return tie ? std::string() : best;
+}
+
+// The first line from its places, as long as the second: letters (or
+// fillers) after the document type, a filler where nothing was read.
+std::string FirstLineOf(const std::vector<TZoneCell>& Cells, size_t Length) {
+  if (Cells.size() > Length) return {};
+  std::string line;
+  for (size_t i = 0; i < Length; ++i) {
+    const TZoneCell none;
+    const TZoneCell& cell = i < Cells.size() ? Cells[i] : none;
+    line += Readings(cell, i < 2 ? TPlaceKind::Any : TPlaceKind::Letter)[0].first;
+  }
+  return line;
+}
+
+}  // namespace
+
+void ParseMRZSymbols(const std::vector<TOcrSymbol>& First, const std::vector<TOcrSymbol>& Second,
+                     TMRZ& MRZ) {
+  const std::string second = SecondLineOf(ZoneCells(Second));
+  const std::string first =
+      second.empty() ? std::string() : FirstLineOf(ZoneCells(First), second.size());
+  ParseMRZLines(first, second, MRZ);
+}
+
 void ParseMRZ(const std::string& Text, TMRZ& MRZ) {
   const TCharSet lineEnds = TCharSet::Of("\r\n");
   std::string lines[2];
@@ -367,8 +634,19 @@ void RecognizeMRZ(const std::string& ImageFile, TMRZ& MRZ) {
   // when no zone is found there or what was read there is refused.
   const std::vector<TGrayPicture> zone = CutZoneLines(ReadGrayPicture(ImageFile));
   if (zone.size() == 2) {
-    ParseMRZLines(recognizer.GetPictureText(zone[0], PSM_SINGLE_LINE, kZoneAlphabet),
-                  recognizer.GetPictureText(zone[1], PSM_SINGLE_LINE, kZoneAlphabet), MRZ);
+    const std::vector<TOcrSymbol> first =
+        recognizer.GetPictureSymbols(zone[0], PSM_SINGLE_LINE, kZoneAlphabet);
+    const std::vector<TOcrSymbol> second =
+        recognizer.GetPictureSymbols(zone[1], PSM_SINGLE_LINE, kZoneAlphabet);
+    ParseMRZSymbols(first, second, MRZ);
+    if (MRZ.Succeeded()) return;
+    // The lines as the engine's first choices give them.
+    const auto text = [](const std::vector<TOcrSymbol>& Symbols) {
+      std::string out;
+      for (const TOcrSymbol& symbol : Symbols) out += symbol.Choices[0].first;
+      return out;
+    };
+    ParseMRZLines(text(first), text(second), MRZ);
     if (MRZ.Succeeded()) return;
   }
   ParseMRZ(recognizer.GetAllWords(), MRZ);

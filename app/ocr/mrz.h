@@ -15,6 +15,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "ocr/tesseract_ocr.h"
 
 class TField;
 
@@ -55,8 +59,30 @@ void ParseMRZ(const std::string& Text, TMRZ& MRZ);
 // filler too few is taken when one reading alone of its 44 characters
 // holds; a first line's trailing fillers read short are filled up.
 void ParseMRZLines(const std::string& First, const std::string& Second, TMRZ& MRZ);
+// A place of a zone line: the characters read there, the likeliest first,
+// each with the engine's confidence; none where nothing was read (a filler
+// the engine passed over).
+struct TZoneCell {
+  std::vector<std::pair<char, float>> Options;
+};
+// A zone line read character by character laid into its places by where
+// each character stands: the zone is printed at one pitch, so two readings
+// of one character (the engine unsure between 0 and O) fall into one place
+// and a filler the engine passed over leaves its place empty. Empty when
+// too few characters were read to tell the pitch.
+std::vector<TZoneCell> ZoneCells(const std::vector<TOcrSymbol>& Symbols);
+// Parses the zone's two lines read character by character. Each place of
+// the second line takes what its field may hold (digits in the dates and
+// check digits, letters in the nationality), the first line letters after
+// the document type; of the characters the engine weighed for the places
+// of a field, the likeliest combination whose check digits (and a
+// passport's composite one) match is taken, and only when no other as
+// likely one matches too. Then as ParseMRZLines.
+void ParseMRZSymbols(const std::vector<TOcrSymbol>& First, const std::vector<TOcrSymbol>& Second,
+                     TMRZ& MRZ);
 // Reads the zone of the picture ImageFile (code page 1251) into MRZ: the
-// zone's lines cut out of the straightened page and read one by one, or,
+// zone's lines cut out of the straightened page and read one by one
+// (character by character, ParseMRZSymbols, else as text), or,
 // when no zone is found or what is read there is refused, the whole page's
 // text as the engine lays it out.
 // Without the engine ErrorText is _SMRZLibraryNotFound and the file is

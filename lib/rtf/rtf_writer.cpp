@@ -232,3 +232,44 @@ std::string WriteRTF(const QTextDocument* Document) {
   out += "\n" + body + "}";
   return out;
 }
+
+std::string WriteRTFTable(const TRTFTable& Table) {
+  // A4 in twips.
+  constexpr int kPaperWidth = 11906, kPaperHeight = 16838;
+  const std::string margin = std::to_string(Table.MarginTwips);
+  std::string out =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}"
+      "{\\colortbl ;\\red192\\green192\\blue192;}\n"
+      "\\paperw" +
+      std::to_string(kPaperWidth) + "\\paperh" + std::to_string(kPaperHeight) + "\\margl" + margin +
+      "\\margr" + margin + "\\margt" + margin + "\\margb" + margin + "\n";
+  for (size_t r = 0; r < Table.Rows.size(); ++r) {
+    const bool header = r < Table.HeaderRows;
+    out += "\\trowd\\trgaph57";
+    if (header) out += "\\trhdr";
+    out += "\n";
+    int right = 0;
+    for (const int32_t width : Table.ColumnTwips) {
+      right += width;
+      out += "\\clvertalc";
+      if (header) out += "\\clcbpat1";
+      for (const char* side : {"t", "l", "b", "r"})
+        out += std::string("\\clbrdr") + side + "\\brdrs\\brdrw10";
+      out += "\\cellx" + std::to_string(right) + "\n";
+    }
+    const std::vector<std::string>& cells = Table.Rows[r];
+    for (size_t c = 0; c < Table.ColumnTwips.size(); ++c) {
+      out += "\\pard\\intbl\\ql\\f0\\fs20 ";
+      if (c < cells.size()) {
+        QString text = ToQString(cells[c]);
+        text.remove(u'\r');
+        text.replace(u'\n', QChar(0x2028));
+        AppendText(out, text);
+      }
+      out += "\\cell\n";
+    }
+    out += "\\row\n";
+  }
+  out += "\\pard\\par\n}";
+  return out;
+}

@@ -9,8 +9,24 @@
 // same bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class QTextDocument;
 
 std::string WriteRTF(const QTextDocument* Document);
+
+// A document that is one ruled table on A4 pages, for tables printed from
+// data: columns of the given widths, every cell framed and its text
+// centred vertically; the first HeaderRows rows (the titles) on a silver
+// ground, repeated at the top of every page. Texts are code page 1251; a
+// line break in a cell stays a break within the cell, and the word
+// processor wraps longer texts inside their cells.
+struct TRTFTable {
+  std::vector<int32_t> ColumnTwips;
+  std::vector<std::vector<std::string>> Rows;  // a missing cell stays empty
+  size_t HeaderRows = 1;
+  int32_t MarginTwips = 567;  // on every side: 10 mm
+};
+std::string WriteRTFTable(const TRTFTable& Table);

@@ -231,6 +231,7 @@ std::vector<std::string> CellLines(const std::string& Text, size_t Width) {
 }
 
 void TRuledTextExporter::AddRow(const std::vector<std::string>& Cells) {
+  cells_.push_back(Cells);
   std::vector<std::vector<std::string>> cells;
   size_t height = 1;
   for (size_t i = 0; i < Cells.size(); ++i) {

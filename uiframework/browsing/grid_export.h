@@ -113,6 +113,9 @@ class TRuledTextExporter : public TExporter {
   // width (at least 1); when they add up to more than PrintableChars (less
   // the frame), all are narrowed by the same ratio.
   const std::vector<int32_t>& Widths() const { return widths_; }
+  // The cells' texts (code page 1251), whole: the titles' row first, then
+  // a row a record.
+  const std::vector<std::vector<std::string>>& Cells() const { return cells_; }
 
  protected:
   void BeginTable() override;
@@ -123,6 +126,7 @@ class TRuledTextExporter : public TExporter {
   void AddRule(char Left, char Middle, char Right);
   std::vector<int32_t> widths_;
   std::vector<std::string> lines_;
+  std::vector<std::vector<std::string>> cells_;
 };
 
 // Copies the grid's rows to the clipboard; returns the text copied.

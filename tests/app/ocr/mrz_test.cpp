@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "app/ocr/mrz_image.h"
@@ -30,6 +31,13 @@ class MRZTest : public WidgetsTest {
   }
   TempDir dir_;
 };
+
+// The specimen's zone taken whole.
+void ExpectSpecimen(const TMRZ& MRZ, const char* What) {
+  EXPECT_EQ(MRZ.ErrorText, "") << What;
+  EXPECT_EQ(MRZ.Line1, kLine1) << What;
+  EXPECT_EQ(MRZ.Line2, kLine2) << What;
+}
 
 std::string Lines(const std::string& First, const std::string& Second) {
   return "PASSPORT\r\n\r\n" + First + "\n" + Second + "\n";
@@ -156,14 +164,86 @@ TEST_F(MRZTest, CharactersReadForOthersArePutRightWhereTheCheckDigitsAgree) {
   for (const auto& c : cases) {
     TMRZ mrz;
     ParseMRZLines(c.line1, c.line2, mrz);
-    EXPECT_EQ(mrz.ErrorText, "") << c.what;
-    EXPECT_EQ(mrz.Line1, kLine1) << c.what;
-    EXPECT_EQ(mrz.Line2, kLine2) << c.what;
+    ExpectSpecimen(mrz, c.what);
   }
   // G for 6 keeps a check sum (G counts 16): read as the 6 it stands for.
   TMRZ mrz;
   ParseMRZ(Lines(kLine1, "L898902C36UTO7G08128F1204159ZE184226B<<<<<10"), mrz);
   EXPECT_EQ(mrz.BirthDate, "760812");
+}
+
+// A zone line as the engine reads it character by character: one symbol a
+// character at the zone's pitch (40 pixels), each read surely.
+std::vector<TOcrSymbol> Read(const std::string& Line) {
+  std::vector<TOcrSymbol> symbols;
+  for (size_t i = 0; i < Line.size(); ++i) {
+    const int left = 12 + 40 * static_cast<int>(i);
+    symbols.push_back({left, 20, left + 28, 66, {{std::string(1, Line[i]), 96.0f}}});
+  }
+  return symbols;
+}
+
+// The line read with the symbol at Place read as First, the engine
+// weighing Others too.
+std::vector<TOcrSymbol> ReadAs(std::vector<TOcrSymbol> Symbols, size_t Place, char First,
+                               std::vector<std::pair<std::string, float>> Others) {
+  Symbols[Place].Choices = {{std::string(1, First), 70.0f}};
+  for (auto& other : Others) Symbols[Place].Choices.push_back(other);
+  return Symbols;
+}
+
+// Read character by character, the zone's lines are laid into their places
+// by where each character stands, and of what the engine weighed for a
+// place, the reading that the check digits take.
+TEST_F(MRZTest, AZoneReadCharacterByCharacterTakesTheReadingsItsCheckDigitsMatch) {
+  const std::vector<TOcrSymbol> line1 = Read(kLine1), line2 = Read(kLine2);
+  // A filler the engine passed over in the second line's run, and the first
+  // line's trailing run read only in part.
+  std::vector<TOcrSymbol> skipped = line2;
+  skipped.erase(skipped.begin() + 39);
+  std::vector<TOcrSymbol> shortFirst(line1.begin(), line1.begin() + 30);
+  // The O of ERIKSSON read twice, as 0 and as O, in its one place.
+  std::vector<TOcrSymbol> twice = line1;
+  TOcrSymbol zero = twice[12];
+  zero.Left -= 8;
+  zero.Right -= 14;
+  zero.Choices = {{"0", 90.0f}, {"O", 80.0f}};
+  twice.insert(twice.begin() + 12, zero);
+  const struct {
+    const char* what;
+    std::vector<TOcrSymbol> first, second;
+  } taken[] = {
+      {"as read", line1, line2},
+      {"fillers passed over", shortFirst, skipped},
+      {"a letter read twice", twice, line2},
+      {"a letter of the number read for another, the right one weighed too", line1,
+       ReadAs(line2, 7, 'G', {{"C", 60.0f}, {"6", 30.0f}})},
+      {"a letter read for a check digit, the digit weighed", line1,
+       ReadAs(line2, 9, 'G', {{"6", 40.0f}})},
+      {"the composite digit's second choice", line1, ReadAs(line2, 43, '6', {{"0", 55.0f}})},
+  };
+  for (const auto& c : taken) {
+    TMRZ mrz;
+    ParseMRZSymbols(c.first, c.second, mrz);
+    ExpectSpecimen(mrz, c.what);
+  }
+  const struct {
+    const char* what;
+    std::vector<TOcrSymbol> second;
+  } refused[] = {
+      // C (12) and 2 differ by ten: both match every check digit.
+      {"two readings the check digits take alike",
+       ReadAs(line2, 7, 'G', {{"C", 60.0f}, {"2", 60.0f}})},
+      {"the right reading weighed too little", ReadAs(line2, 7, 'G', {{"C", 10.0f}})},
+      {"a wrong date that no weighed reading puts right", ReadAs(line2, 15, '9', {{"8", 5.0f}})},
+      {"too few characters to tell the places", Read("L898")},
+  };
+  for (const auto& c : refused) {
+    TMRZ mrz;
+    ParseMRZSymbols(line1, c.second, mrz);
+    EXPECT_EQ(mrz.ErrorText, _SMRZNotRecognized) << c.what;
+    EXPECT_EQ(mrz.Line2, "") << c.what;
+  }
 }
 
 TEST_F(MRZTest, TheEngineReadsADrawnPassportPage) {
@@ -254,9 +334,10 @@ TEST_F(MRZTest, ScansAt200DpiWithNoiseAndSkewAreReadOrRefused) {
   TGrayPicture blank{400, 300, 200, std::vector<uint8_t>(400 * 300, 240)};
   EXPECT_TRUE(CutZoneLines(blank).empty());
   // Ten scans: of those seeds the zone's lines cut out, straightened and
-  // enlarged, with the corrections of the zone's fields, are read whole but
-  // one, whose given name the engine reads with a letter doubled.
-  EXPECT_GE(ReadScans(dir_, 1, 10), 9);
+  // enlarged, read character by character and laid into their places, are
+  // all read whole (the first's given name has a letter the engine reads
+  // twice, as 0 and as O, in one place).
+  EXPECT_EQ(ReadScans(dir_, 1, 10), 10);
 }
 
 // The count over a hundred scans, run by hand:

@@ -2,9 +2,11 @@
 
 #include "core/bus/bus.h"
 #include "lib/progress/progress.h"
+#include "lib/rtf/rtf_writer.h"
 #include "platform/classes/dataset.h"
 #include "uiframework/forms/browser/browser_services.h"
 #include "uiframework/forms/grids/mdbgrid.h"
+#include "uiframework/forms/preview/preview_text.h"
 #include "uiframework/forms/preview/preview_window.h"
 
 TExportGrid ExportGridOf(TMDBGrid* Grid) {
@@ -23,7 +25,17 @@ TExportGrid ExportGridOf(TMDBGrid* Grid) {
   return out;
 }
 
-void TPrinterExporter::Output() { window_ = PreviewText(Lines(), _SGridPrintCaption); }
+std::string TPrinterExporter::Rtf() const {
+  TRTFTable table;
+  for (const int32_t width : Widths()) table.ColumnTwips.push_back(width * kTwipsPerChar);
+  table.Rows = Cells();
+  return WriteRTFTable(table);
+}
+
+void TPrinterExporter::Output() {
+  window_ = PreviewText(Lines(), _SGridPrintCaption);
+  if (auto* text = dynamic_cast<TTxtPreviewAdapter*>(window_->Frame->Adapter())) text->Rtf = Rtf();
+}
 
 void CopyToClipboard(TMDBGrid* Grid, tProgress* Progress) {
   const TExportGrid grid = ExportGridOf(Grid);

@@ -14,18 +14,25 @@ class TPreviewWindow;
 // A line of the printed table: an A4 page less 10 mm on either side at the
 // print markup's ten characters to the inch.
 inline constexpr int32_t kPrintableChars = 74;
+// A character of the printed line in the RTF copy's column widths.
+inline constexpr int32_t kTwipsPerChar = 1440 / 10;
 inline constexpr char _SGridPrintCaption[] = "Просмотр";
 
 // The grid's visible columns in grid order, its dataset, its form's caption
 // and its font's average character width.
 TExportGrid ExportGridOf(TMDBGrid* Grid);
 
-// The ruled table shown in a preview window.
+// The ruled table shown in a preview window. The preview's RTF button
+// writes the same cells as an RTF table (rows and cells of the word
+// processor's own, the columns as wide as the printed ones, the titles
+// repeated on every page) rather than the box-drawing lines.
 class TPrinterExporter : public TRuledTextExporter {
  public:
   TPrinterExporter(const TExportGrid& Grid, tProgress* Progress)
       : TRuledTextExporter(Grid, Progress, kPrintableChars) {}
   TPreviewWindow* Window() const { return window_; }
+  // The cells as that RTF document.
+  std::string Rtf() const;
 
  protected:
   void Output() override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "lib/markup/print_parser.h"
+#include "platform/classes/handle_stream.h"
 #include "platform/classes/memory_stream.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/dialogs.h"
@@ -161,6 +162,12 @@ void TTxtPreviewAdapter::BtRTFExportClick(TObject*) {
 }
 
 void TTxtPreviewAdapter::ExportToRTF(const std::string& FileName) {
+  if (!Rtf.empty()) {
+    TFileStream file(FileName, fmCreate);
+    file.Write(Rtf.data(), static_cast<int32_t>(Rtf.size()));
+    file.Close();
+    return;
+  }
   TMemoryStream text;
   const std::vector<std::string>& lines = GetStrings();
   for (size_t i = 0; i < lines.size(); ++i) {

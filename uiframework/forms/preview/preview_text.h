@@ -62,8 +62,12 @@ class TTxtPreviewAdapter : public TAPreviewAdapter {
   // The buttons by the parameters, the pages made, the mode applied.
   void PreparePreview(const std::vector<std::string>& Lines, const tPreviewParams& Params);
   const std::vector<std::string>& GetStrings() const;
-  // The lines as an RTF document.
+  // The lines as an RTF document, or Rtf when it is set.
   void ExportToRTF(const std::string& FileName);
+  // A document of its own for the RTF button (bytes written as they are),
+  // for texts that RTF can show better than the lines' conversion does
+  // (a table as a real table instead of box-drawing characters).
+  std::string Rtf;
 
  private:
   // The RTF button: a file asked for, the lines exported into it.
