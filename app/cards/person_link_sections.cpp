@@ -8,6 +8,7 @@
 #include "dblayer/requests/requests.h"
 #include "descriptions/components/component_utils.h"
 #include "uiframework/datasets/intf_accessors.h"
+#include "uiframework/forms/browser/meaning_columns.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/cards/view_edit_form.h"
 #include "uiframework/forms/sections/auto_sections.h"
@@ -67,11 +68,20 @@ TFHPersonLinkSection::TFHPersonLinkSection(tCommonViewEditForm* Form,
 
 void TFHPersonLinkSection::PrepareSectionForm(TCustomForm* SectionForm) {
   TTableBrowser* list = BrowserOf(SectionForm, def_.ListBrowser);
+  // The rows are the person's or the document's registrations, shown as the
+  // records the row commands open: a document by its type's name, series
+  // and number, a person by name; the second list's references by meaning.
+  TJoinInfo* joins = nullptr;
+  TGridLayout* layout = GetLinkedMeaningGridLayout(list->Connection(), def_.SourceTable,
+                                                   def_.SourceField, def_.ReferredTable, joins);
+  ShowMeaningColumns(list, layout, joins);
   // The list of a card's section keeps the registrations' colours away.
   list->set_Attr(kSectionBrowserAttr, true);
   new TRowCommandRetarget(list->GetDataSet(), {def_.SourceTable, def_.SourceField,
                                                def_.ReferredTable, def_.ReferredKey});
   TTableBrowser* second = BrowserOf(SectionForm, def_.SecondBrowser);
+  layout = GetMeaningGridLayout(second->Connection(), second->TableName(), joins);
+  ShowMeaningColumns(second, layout, joins);
   TRCACDisableAccess::DisableAdding(second->GetDataSet());
   TieToCard(Form, list, def_.ListField, def_.CardKey);
   TieToCard(Form, second, def_.SecondField, def_.CardKey);

@@ -5,13 +5,16 @@
 #include "app/records/linked_rows.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "core/text/strings.h"
 #include "guestdomain/common/guest_lookups.h"
 #include "platform/classes/dataset.h"
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/sconnection.h"
 #include "uiframework/datasets/value_notifiers.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
 
@@ -65,6 +68,37 @@ TFHMigrationCardCrossingPoint::TFHMigrationCardCrossingPoint(tCommonViewEditForm
   new TFHDataSetFieldValueChangeNotifier(
       this, GetDataSet(), "МК_Номер", kAllChangeTypes,
       TValueChangedEvent::Bind<&TFHMigrationCardCrossingPoint::NumberChanged>(this));
+  TDBEditFrame* frame = nullptr;
+  if (TryFindEditFrameByFieldName(Form, "МК_Номер", GetDataSet(), frame) &&
+      frame->TryGetControl(numberEdit_))
+    WatchNumberEdit(true);
+}
+
+TFHMigrationCardCrossingPoint::~TFHMigrationCardCrossingPoint() { WatchNumberEdit(false); }
+
+void TFHMigrationCardCrossingPoint::WatchNumberEdit(bool Install) {
+  if (numberEdit_ == nullptr) return;
+  SetupEventHandler(numberEdit_, kEvControlChange,
+                    TComEventHandler::Bind<&TFHMigrationCardCrossingPoint::hnd_NumberTyped>(this),
+                    Install);
+  SetupEventHandler(
+      numberEdit_, kEvBeforeFree,
+      TComEventHandler::Bind<&TFHMigrationCardCrossingPoint::hnd_NumberEditFree>(this), Install);
+}
+
+void TFHMigrationCardCrossingPoint::hnd_NumberEditFree(TComEvent& Event) {
+  PassEvent(Event);
+  WatchNumberEdit(false);
+  numberEdit_ = nullptr;
+}
+
+void TFHMigrationCardCrossingPoint::hnd_NumberTyped(TComEvent& Event) {
+  PassEvent(Event);
+  auto* edit = As<TCustomEdit>(numberEdit_);
+  TDataSet* data = GetDataSet();
+  if (edit == nullptr || data == nullptr || !data->Active()) return;
+  SetFieldEnabled(this, kCrossingPointReason, data->FieldByName("КодКПП"),
+                  !TrimSp(edit->Text()).empty());
 }
 
 void TFHMigrationCardCrossingPoint::NumberChanged(TField* Field, const Variant&,

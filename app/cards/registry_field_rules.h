@@ -50,9 +50,18 @@ class TFHMigrationCardCrossingPoint : public TCommonViewEditFormHandler {
   KALO_CLASS(TFHMigrationCardCrossingPoint, TCommonViewEditFormHandler)
  public:
   explicit TFHMigrationCardCrossingPoint(tCommonViewEditForm* Form);
+  ~TFHMigrationCardCrossingPoint() override;
 
  private:
   void NumberChanged(TField* Field, const Variant& Previous, TChangeType Change);
+  // The number's edit as the clerk types: its text goes to the field only
+  // when he leaves it, and Tab picks the next field before that, so the
+  // crossing point follows the typed text.
+  void hnd_NumberTyped(TComEvent& Event);
+  void hnd_NumberEditFree(TComEvent& Event);
+  void WatchNumberEdit(bool Install);
+
+  TWinControl* numberEdit_ = nullptr;
 };
 
 // "МК_Номер" is required while "МК_Серия" has a value.

@@ -340,6 +340,13 @@ void TAKsTable::AddResult(tKsResult& out, tKsResult operand, lOperation operatio
   if (st < 0) RaiseAccError(st);
 }
 
+bool TAKsTable::Obsolete() const {
+  const int32_t st = ksIsResultObsolete(GetRelBCB());
+  if (st == -5 || st == -6) return false;
+  if (st < 0) RaiseAccError(st);
+  return st == 1;
+}
+
 bool TAKsTable::Touch() {
   int32_t st = ksIsResultObsolete(GetRelBCB());
   if (st < 0) RaiseAccError(st);

@@ -85,6 +85,10 @@ class TAKsTable : public tStrSubdTable {
   // Refreshes an obsolete selection (and, while nothing changed, the merged
   // engine tables); true when anything changed.
   virtual bool Touch();
+  // Whether the table changed since this selection's snapshot (by another
+  // station, or a commit of another selection); nothing is brought up to
+  // date. False for a selection without a snapshot.
+  bool Obsolete() const;
   // The selection becomes all records (merged engine tables too).
   virtual void KeyRecovery();
   // An empty selection becomes all records, any other its complement.

@@ -93,8 +93,8 @@ TMeridDB_Table::~TMeridDB_Table() {
 
 HRESULT TMeridDB_Table::QueryInterface(const TGUID& iid, void** out) {
   return QueryInterfaceOf<IDataSetWithConnection, IDataSetRecId, IDataSetSafeRefresh, IMeridDataSet,
-                          IMeridRequests, ISDataSetLayout, ICommitDataChange, IScrollSynchronize>(
-      this, iid, out);
+                          IMeridRequests, ISDataSetLayout, ICommitDataChange, IScrollSynchronize,
+                          IDataSetOthersCommits>(this, iid, out);
 }
 
 TCustomConnection* TMeridDB_Table::GetDBConnection() { return Connection(); }
@@ -119,6 +119,7 @@ void TMeridDB_Table::InternalOpen() {
   if (reopening_ && sel_ != nullptr) {
     InstallSelection(sel_->CopyTableFull(-1));
   } else {
+    selectionHanded_ = false;
     PrepareInternalRequests();
     TSubd* db = Connection()->DBMS();
     tTable* table = openEmpty_ ? db->GetSubEmptyTable(FTableName) : db->GetSubTable(FTableName);

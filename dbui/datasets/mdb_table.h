@@ -95,7 +95,8 @@ class TMeridDB_Table : public TMeridDB_DataSet,
                        public IMeridRequests,
                        public ISDataSetLayout,
                        public ICommitDataChange,
-                       public IScrollSynchronize {
+                       public IScrollSynchronize,
+                       public IDataSetOthersCommits {
   KALO_CLASS(TMeridDB_Table, TMeridDB_DataSet)
  public:
   explicit TMeridDB_Table(TComponent* AOwner = nullptr);
@@ -123,6 +124,8 @@ class TMeridDB_Table : public TMeridDB_DataSet,
   void ExcludeRow() override { Exclude(0, 0); }
   bool GetFullAccessRights() override { return fullAccess_; }
   void SetFullAccessRights(bool Value) override { fullAccess_ = Value; }
+  // --- IDataSetOthersCommits ---
+  bool TakeOthersCommits() override;
   // --- IMeridRequests ---
   tRootReq* CreateCompositeRequest() override;
   // Request objects under their names (each name once, compared without
@@ -244,6 +247,9 @@ class TMeridDB_Table : public TMeridDB_DataSet,
   bool openEmpty_ = false;
   bool fullAccess_ = false;
   bool reopening_ = false;
+  // The selection was handed over (SetTable), not chosen by the requests,
+  // until the next requery chooses it.
+  bool selectionHanded_ = false;
 };
 
 // Sort information of the selection's sort keys: items "Item1", ... with

@@ -87,6 +87,14 @@ void TMeridDB_Table::Requery() {
   SendRequeryDataSet(this, ProcToEventHandler(this, &DefaultRequery));
 }
 
+bool TMeridDB_Table::TakeOthersCommits() {
+  if (!Active() || State() != dsBrowse || openEmpty_ || selectionHanded_ || sel_ == nullptr)
+    return false;
+  if (!sel_->Obsolete()) return false;
+  Requery();
+  return true;
+}
+
 void TMeridDB_Table::DefaultRequery(void* self, TComEvent&) {
   static_cast<TMeridDB_Table*>(self)->RequerySelection();
 }
@@ -111,6 +119,7 @@ void TMeridDB_Table::RequerySelection() {
   }
   resort();
   openEmpty_ = false;
+  selectionHanded_ = false;
   scanned_ = -1;
   if (sel_->tItemNum() == 0) {
     UpdateCursor(0);
@@ -272,6 +281,7 @@ void TMeridDB_Table::SetTable(tTabSelect* Selection) {
   try {
     InstallSelection(selection.release());
     Open();
+    selectionHanded_ = true;
     if (position >= 1) MoveTo(std::min(position, GetRecordCount()));
   } catch (...) {
     reopening_ = false;

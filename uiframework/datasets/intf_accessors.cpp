@@ -157,6 +157,11 @@ void SafeRefresh(TObject* DataSet, bool& RecordChanged) {
   RefreshNoted(GetOfDataSet<IDataSetSafeRefresh>(DataSet).get(), DataSet, RecordChanged);
 }
 
+bool TakeOthersCommits(TObject* DataSet) {
+  ComPtr<IDataSetOthersCommits> intf;
+  return TryGet(DataSet, intf) && intf->TakeOthersCommits();
+}
+
 bool TryGetIMeridDataSet(TObject* DataSet, ComPtr<IMeridDataSet>& Intf) {
   return TryGet(DataSet, Intf);
 }

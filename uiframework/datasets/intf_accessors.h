@@ -60,6 +60,10 @@ bool TrySafeRefresh(TObject* DataSet, bool& RecordChanged);
 void SafeRefresh(TObject* DataSet);
 void SafeRefresh(TObject* DataSet, bool& RecordChanged);
 
+// Takes in what other stations committed to the dataset's table
+// (IDataSetOthersCommits); false when it has not changed or the dataset does
+// not choose its records from such a table.
+bool TakeOthersCommits(TObject* DataSet);
 bool TryGetIMeridDataSet(TObject* DataSet, ComPtr<IMeridDataSet>& Intf);
 ComPtr<IMeridDataSet> GetIDataSet(TObject* DataSet);
 void RequeryDataSet(TObject* DataSet);

@@ -123,6 +123,21 @@ class IDataSetSafeRefresh : public virtual IDataSetRecId {
   virtual void SafeRefresh() = 0;
 };
 
+// A dataset over a table that other stations write: its records are chosen
+// once, and a refresh only re-reads those, so records another station adds
+// come in only when the dataset is chosen again.
+class IDataSetOthersCommits : public virtual IInterface {
+ public:
+  static constexpr TGUID IID = MakeGUID("{0C3F7E5A-2B61-4D8E-9A47-6E15C2B9D3F0}");
+  static constexpr std::string_view Name = "IDataSetOthersCommits";
+  // When the table changed since the records were chosen (the engine's
+  // change count of the table moved on), chooses them again by the same
+  // requests, staying on the current record, and answers true; false and
+  // nothing done when it did not change, or the dataset is closed, not
+  // browsing, was opened empty, or shows a selection handed to it.
+  virtual bool TakeOthersCommits() = 0;
+};
+
 class IMeridDataSet : public virtual IDataSetSafeRefresh {
  public:
   static constexpr TGUID IID = MakeGUID("{1F5691C8-77DA-4F8B-AB38-BD70F873BFB3}");

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <cmath>
 
 #include "app/cards/registry_presets.h"
@@ -19,6 +22,7 @@
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/forms/cards/dependent_fields_enable.h"
+#include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
@@ -83,6 +87,37 @@ TEST_F(KaloRegistryCard, ANewRegistrationGetsTheHotelsAddressAndItsRules) {
   EXPECT_TRUE(IsFieldRequired(F("МК_Номер")));
   card_ = {};
   EXPECT_FALSE(IsContextExists(Application(), kRegistryCardContext));
+}
+
+// The clerk types the migration card's number and tabs on, as fast as the
+// keys come: the crossing point, the next field, is open to him and takes
+// the focus; typed away again, the number closes it.
+TEST_F(KaloRegistryCard, TheCrossingPointOpensAsTheNumberIsTyped) {
+  Open(ROW_INSERT);
+  card_.form->Show();
+  QApplication::setActiveWindow(card_.form->Widget());
+  QCoreApplication::processEvents();
+  auto widget = [&](const char* Field) {
+    return FindEditFrameByFieldName(card_.form.get(), Field, card_.record.get())
+        ->GetControl()
+        ->Widget();
+  };
+  QWidget* point = widget("КодКПП");
+  EXPECT_FALSE(GetFieldEnabled(F("КодКПП")));
+  auto* number = qobject_cast<QLineEdit*>(widget("МК_Номер"));
+  ASSERT_NE(number, nullptr);
+  number->setFocus();
+  QTest::keyClicks(number, "1234567");
+  EXPECT_TRUE(GetFieldEnabled(F("КодКПП"))) << "as soon as the number has a character";
+  QTest::keyClick(number, Qt::Key_Tab);
+  EXPECT_EQ(F("МК_Номер")->AsString(), "1234567");
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus != nullptr && (focus == point || point->isAncestorOf(focus)))
+      << (focus != nullptr ? focus->metaObject()->className() : "no focus");
+  number->setFocus();
+  number->selectAll();
+  QTest::keyClick(number, Qt::Key_Delete);
+  EXPECT_FALSE(GetFieldEnabled(F("КодКПП")));
 }
 
 TEST_F(KaloRegistryCard, ACopyStartsWithoutWhatItMustNotInheritAndIsRegisteredToday) {

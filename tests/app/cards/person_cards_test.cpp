@@ -17,6 +17,7 @@
 #include "tests/support/picture_ink.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/forms/browser/table_browser.h"
+#include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/sections/section.h"
 #include "uiframework/input/idle_vcl.h"
 #include "uiframework/input/record_control.h"
@@ -110,6 +111,17 @@ int Rows(TTableBrowser* Browser) {
   int n = 0;
   for (ds->First(); !ds->Eof(); ds->Next()) ++n;
   return n;
+}
+
+// The list's first row as "title=text" for each column, to the first empty
+// cell (the dates this test leaves empty).
+std::vector<std::string> Shown(TTableBrowser* List) {
+  TMDBGrid* grid = List->Grid();
+  Application()->ProcessMessages();
+  std::vector<std::string> shown;
+  for (int c = 0; c < grid->Columns()->Count() && !grid->Cells(c, 0).empty(); ++c)
+    shown.push_back(grid->Columns()->Items(c)->Title()->Caption() + "=" + grid->Cells(c, 0));
+  return shown;
 }
 
 // The table that viewing the list's first row opens; a new row or a copy
@@ -276,8 +288,11 @@ TEST_F(PersonCard, TheDocumentsSectionsListRegistrationsAsDocuments) {
     const char* referred;  // the table a row of the list opens
     int representatives;   // rows of the second list
   };
-  // Both persons' registrations show document 9, which their rows open.
-  AddRow("DOCUMENT", {{"КодДокум", 9}});
+  // Both persons' registrations show document 9, which their rows open, by
+  // its type's name (two joins away), series and number.
+  AddRow("S_DOCUM", {{"КодВидДок", 103}, {"ВидДокум", "Паспорт иностранного гражданина"}});
+  AddRow("DOCUMENT",
+         {{"КодДокум", 9}, {"КодВидДок", 103}, {"Серия", "E"}, {"НомерДокум", "12345678"}});
   {
     Owned<TDataSet> registrations(Connection()->OpenDataSet("REGISTRY", true));
     ASSERT_TRUE(registrations->Locate("КодРегистр", {Variant(int32_t{1})}, 0));
@@ -308,6 +323,9 @@ TEST_F(PersonCard, TheDocumentsSectionsListRegistrationsAsDocuments) {
     EXPECT_EQ(Rows(Browser(form, c.list)), 1);
     EXPECT_EQ(OpenedTable(Browser(form, c.list)), c.referred);
     EXPECT_EQ(Rows(representatives), c.representatives);
+    const std::vector<std::string> shown = Shown(Browser(form, c.list));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Вид документа=Паспорт иностранного гражданина",
+                                               "Серия=E", "Номер=12345678"}));
     form->SetBounds(0, 0, 560, 320);
     Draw(As<TForm>(form), std::string(c.table) + "_documents_section.png");
     if (std::string(c.table) == "PERS_RF") {

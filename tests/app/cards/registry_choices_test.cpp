@@ -25,6 +25,7 @@
 #include "uiframework/forms/choice/choice_form.h"
 #include "uiframework/forms/choice/choice_validation.h"
 #include "uiframework/forms/choice/db_object_choice.h"
+#include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/input/edit_frame.h"
 #include "uiframework/input/contexts.h"
 
@@ -137,6 +138,33 @@ TEST_F(RegistryChoices, TheIdentityDocumentIsOfferedFromTheGuestsOwnDocuments) {
     EXPECT_TRUE(context);
   }
   EXPECT_FALSE(IsContextExists(Application(), kStatelessIdentityDocumentContext));
+}
+
+// A document is chosen by what it is: its type reads as the type's name,
+// and the window starts on the document's number, its meaningful field.
+TEST_F(RegistryChoices, TheDocumentsWindowShowsTheTypesNameAndStartsOnTheNumber) {
+  {
+    Owned<TDataSet> types(Connection()->OpenDataSet("S_DOCUM", true));
+    ASSERT_TRUE(types->Locate("КодВидДок", {Variant(int32_t{3})}, 0));
+    types->Edit();
+    types->FieldByName("ВидДокум")->SetAsString("Национальный паспорт");
+    types->Post();
+  }
+  std::vector<std::string> titles, first;
+  std::string focused;
+  Offered("DBEditFrame_DocumentForeign", "КодДокум", [&] {
+    Application()->ProcessMessages();
+    TMDBGrid* grid = browser_->Grid();
+    for (int c = 0; c < grid->Columns()->Count(); ++c) {
+      titles.push_back(grid->Columns()->Items(c)->Title()->Caption());
+      first.push_back(grid->Cells(c, 0));
+    }
+    if (TField* field = grid->SelectedField()) focused = field->FieldName();
+  });
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(titles[0], "Вид документа");
+  EXPECT_EQ(first[0], "Национальный паспорт");
+  EXPECT_EQ(focused, "НомерДокум");
 }
 
 TEST_F(RegistryChoices, ResidenceTypesFollowTheGuestsGroupVisaAndEvents) {

@@ -17,6 +17,7 @@
 #include "uiframework/datasets/master_detail.h"
 #include "uiframework/datasets/sdataset_layout.h"
 #include "uiframework/forms/browser/default_grid_layout.h"
+#include "uiframework/forms/browser/meaning_columns.h"
 #include "uiframework/forms/browser/table_browser.h"
 #include "uiframework/forms/grids/grid_layout.h"
 #include "uiframework/forms/grids/mdbgrid.h"
@@ -225,7 +226,27 @@ void SendApplyLayout(TTableBrowser* Browser, const std::string& LayoutName) {
 
 void ApplyTableBrowserDefaultLayout(TTableBrowser* Browser) {
   const bool choice = VarToStr(Browser->get_Attr(kLayoutKindAttr)) == kLayoutKindChoice;
-  SetGridLayout(Browser, GetDefaultGridLayout(Browser->Connection(), Browser->TableName(), choice));
+  if (!choice) {
+    SetGridLayout(Browser,
+                  GetDefaultGridLayout(Browser->Connection(), Browser->TableName(), false));
+    return;
+  }
+  // A clerk chooses a record by what it means: its references read as the
+  // names they stand for ("Паспорт", not 103), the focus on its meaningful
+  // field as the plain layout has it.
+  Owned<TGridLayout> plain(GetDefaultGridLayout(Browser->Connection(), Browser->TableName(), true));
+  TJoinInfo* joins = nullptr;
+  Owned<TGridLayout> layout(
+      GetMeaningGridLayout(Browser->Connection(), Browser->TableName(), joins));
+  const int focused = plain->FocusedColumn();
+  const std::vector<TColumnItem*> columns = layout->Columns()->Items();
+  const std::vector<TColumnItem*> plainColumns = plain->Columns()->Items();
+  if (focused > 0 && focused < static_cast<int>(plainColumns.size())) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i]->Field() == plainColumns[focused]->Field())
+        layout->SetFocusedColumn(static_cast<int32_t>(i));
+  }
+  ShowMeaningColumns(Browser, layout.release(), joins);
 }
 
 // ---- Joins nobody uses ----

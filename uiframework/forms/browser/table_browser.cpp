@@ -448,7 +448,14 @@ void TTableBrowser::DoIdleRefresh() {
   dataSet->set_Attr(kIdleRefreshingAttr, Variant(true));
   bool changed = false;
   try {
-    if (dataSet->Active() && dataSet->State() == dsBrowse) TrySafeRefresh(dataSet, changed);
+    // A refresh re-reads the records the list holds; those another station
+    // added since come in only when the list chooses its records again.
+    if (dataSet->Active() && dataSet->State() == dsBrowse) {
+      if (TakeOthersCommits(dataSet))
+        changed = true;
+      else
+        TrySafeRefresh(dataSet, changed);
+    }
   } catch (...) {
     dataSet->set_Attr(kIdleRefreshingAttr, Variant(false));
     throw;
