@@ -11,6 +11,14 @@ namespace bench {
 // before the benchmarks run. The names are full benchmark names as reported.
 bool RegisterRatio(const std::string& name, const std::string& ours, const std::string& reference);
 
+// A comparison of two figures the program measured itself (file sizes,
+// memory), printed with the others as `ratio <name> <ours/reference>`.
+void AddMeasuredRatio(const std::string& name, double ours, double reference);
+
+// Prints `time <name> <milliseconds> ms` at the end: the real time of one
+// iteration of the benchmark named (its full name as reported).
+bool RegisterTime(const std::string& name, const std::string& benchmark);
+
 }  // namespace bench
 
 #define KALO_BENCH_CONCAT2(a, b) a##b
