@@ -285,7 +285,8 @@ struct EngineSide {
   std::unique_ptr<EngineConnection> db;
   std::unique_ptr<TMeaningSearch> lookup;
   std::vector<std::string> gridFields;
-  int64_t fileBytes = 0;
+  int64_t fileBytes = 0;  // the database's folder
+  int64_t tempBytes = 0;  // the station's own files (its temporary page pool)
 
   explicit EngineSide(int n) : records(n), root(WorkRoot() + "/engine") {
     std::filesystem::remove_all(root);
@@ -300,7 +301,8 @@ struct EngineSide {
                           TComEventHandler::Bind<&BatchFiller::OnRecord>(&filler));
       batch->AppendRecords(records, nullptr);
     }
-    fileBytes = FolderBytes(root);
+    fileBytes = FolderBytes(db->Folder());
+    tempBytes = FolderBytes(root) - fileBytes;
     gridFields = GridFields(database->Schema()->FindSubSchemaAddr("REGISTRY"));
     lookup = std::make_unique<TMeaningSearch>(db->Connection(), "PERSON", "КодЛица", "Фамилия");
     lookup->MultiWord = false;
@@ -514,6 +516,7 @@ void EngineFill(benchmark::State& state, int n) {
   for (auto _ : state) Engine(n);
   engineFiles[n] = theEngine->fileBytes;
   state.counters["MB"] = static_cast<double>(theEngine->fileBytes) / 1e6;
+  state.counters["temp_MB"] = static_cast<double>(theEngine->tempBytes) / 1e6;
 }
 void EngineFirstPage(benchmark::State& state, int n) {
   EngineSide& e = Engine(n);
@@ -718,6 +721,11 @@ const Work kWork[] = {
 // For each size the engine's works, then SQLite's: the ratio of each work,
 // and at the larger size the times of the three a clerk waits for.
 const bool kRegistered = [] {
+  bench::RunAtEnd([] {
+    theEngine.reset();
+    theSqlite.reset();
+    std::filesystem::remove_all(WorkRoot());
+  });
   for (const int n : {kLarge / 10, kLarge}) {
     const std::string size = SizeLabel(n);
     auto add = [&](const std::string& side, const Work& w, bool engine) {

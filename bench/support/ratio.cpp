@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -37,6 +38,11 @@ struct Timed {
 std::vector<Timed>& Times() {
   static std::vector<Timed> times;
   return times;
+}
+
+std::vector<std::function<void()>>& EndSteps() {
+  static std::vector<std::function<void()>> steps;
+  return steps;
 }
 
 // Remembers the real time per iteration of every run while printing as usual.
@@ -79,12 +85,18 @@ bool RegisterTime(const std::string& name, const std::string& benchmark) {
   return true;
 }
 
+bool RunAtEnd(std::function<void()> step) {
+  EndSteps().push_back(std::move(step));
+  return true;
+}
+
 }  // namespace bench
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const auto& step : bench::EndSteps()) step();
   for (const auto& r : bench::Ratios()) {
     auto ours = reporter.times().find(r.ours);
     auto ref = reporter.times().find(r.reference);
