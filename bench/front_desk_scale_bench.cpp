@@ -17,6 +17,10 @@
 //   ("ива", "ПЕТ"...), at most 20 lines and the "more" line;
 // - the process's peak memory (VmHWM) while the side was filled and read;
 //   each side runs with the other side's data gone.
+// The engine reads twice: as the batch left its tables (every record in the
+// journals: "scale_<work>_<size>") and after the maintenance merge put them
+// into permanent parts with built indexes ("scale_merged_<work>_<size>"),
+// each against the same SQLite figure.
 // SQLite folds case through an index on fold(surname) (a function of this
 // program: SQLite's own folding knows Latin letters only), which serves both
 // the surname and the look-up, as the engine's one surname index does.
@@ -43,6 +47,8 @@
 #include "core/dates/sdate.h"
 #include "dblayer/records/batch_opr.h"
 #include "dblayer/records/int_record.h"
+#include "dblayer/startup/table_maint.h"
+#include "dblayer/tables/database_base.h"
 #include "dbui/browsing/calc_sum_fields.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/fields_layout.h"
@@ -307,6 +313,21 @@ struct EngineSide {
     lookup = std::make_unique<TMeaningSearch>(db->Connection(), "PERSON", "КодЛица", "Фамилия");
     lookup->MultiWord = false;
   }
+  // The maintenance merge of the four tables: their journals into new
+  // permanent parts with built indexes, as the nightly maintenance leaves
+  // a database that has been in use.
+  void Merge() {
+    lookup.reset();
+    tASubd* database = db->Connection()->DBMS();
+    for (const TableFill& t : kTables) {
+      TSubSchema* table = database->Schema()->FindSubSchemaAddr(t.table);
+      CloseSubSchemaHandler(database, table);
+      if (UpdateTable(true, table) < 0) std::abort();
+    }
+    fileBytes = FolderBytes(db->Folder());
+    lookup = std::make_unique<TMeaningSearch>(db->Connection(), "PERSON", "КодЛица", "Фамилия");
+    lookup->MultiWord = false;
+  }
   ~EngineSide() {
     lookup.reset();
     db.reset();
@@ -490,7 +511,7 @@ std::unique_ptr<EngineSide> theEngine;
 std::unique_ptr<SqliteSide> theSqlite;
 // The engine side's files and peak memory by size, kept for the ratios
 // after its data is gone.
-std::map<int, int64_t> engineFiles, enginePeak;
+std::map<int, int64_t> engineFiles, engineMergedFiles, enginePeak;
 
 EngineSide& Engine(int n) {
   if (!theEngine || theEngine->records != n) {
@@ -583,6 +604,12 @@ void EngineLookup(benchmark::State& state, int n) {
     lines += static_cast<int64_t>(e.lookup->Fill(LookupPrefix(i++)).Lines.size());
   state.counters["lines"] =
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kAvgIterations);
+}
+void EngineMerge(benchmark::State& state, int n) {
+  EngineSide& e = Engine(n);
+  for (auto _ : state) e.Merge();
+  engineMergedFiles[n] = e.fileBytes;
+  state.counters["MB"] = static_cast<double>(e.fileBytes) / 1e6;
 }
 void EngineDone(benchmark::State& state, int n) {
   Engine(n);
@@ -698,6 +725,8 @@ void SqliteDone(benchmark::State& state, int n) {
   const std::string size = SizeLabel(n);
   bench::AddMeasuredRatio("scale_files_" + size, static_cast<double>(engineFiles[n]),
                           static_cast<double>(s.fileBytes));
+  bench::AddMeasuredRatio("scale_merged_files_" + size, static_cast<double>(engineMergedFiles[n]),
+                          static_cast<double>(s.fileBytes));
   bench::AddMeasuredRatio("scale_memory_" + size, static_cast<double>(enginePeak[n]),
                           static_cast<double>(peak));
   theSqlite.reset();
@@ -737,8 +766,17 @@ const bool kRegistered = [] {
           ->Iterations(w.iterations);
       return name + "/iterations:" + std::to_string(w.iterations);
     };
-    std::vector<std::string> ours, reference;
+    // The engine's reads as the batch left the tables (every record in the
+    // journals), then again after the maintenance merge.
+    std::vector<std::string> ours, merged, reference;
     for (const Work& w : kWork) ours.push_back(add("engine", w, true));
+    benchmark::RegisterBenchmark(("scale/engine/merge/" + size).c_str(),
+                                 [n](benchmark::State& state) { EngineMerge(state, n); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    merged.push_back("");
+    for (size_t i = 1; i < std::size(kWork); ++i)
+      merged.push_back(add("engine_merged", kWork[i], true));
     benchmark::RegisterBenchmark(("scale/engine/done/" + size).c_str(),
                                  [n](benchmark::State& state) { EngineDone(state, n); })
         ->Iterations(1);
@@ -747,11 +785,13 @@ const bool kRegistered = [] {
                                  [n](benchmark::State& state) { SqliteDone(state, n); })
         ->Iterations(1);
     for (size_t i = 0; i < std::size(kWork); ++i) {
-      bench::RegisterRatio(std::string("scale_") + kWork[i].name + "_" + size, ours[i],
-                           reference[i]);
       const std::string work = kWork[i].name;
-      if (n == kLarge && (work == "first_page" || work == "surname_search" || work == "lookup"))
+      bench::RegisterRatio("scale_" + work + "_" + size, ours[i], reference[i]);
+      if (i > 0) bench::RegisterRatio("scale_merged_" + work + "_" + size, merged[i], reference[i]);
+      if (n == kLarge && (work == "first_page" || work == "surname_search" || work == "lookup")) {
         bench::RegisterTime("scale_" + work + "_" + size, ours[i]);
+        bench::RegisterTime("scale_merged_" + work + "_" + size, merged[i]);
+      }
     }
   }
   return true;
