@@ -636,26 +636,33 @@ void SqliteFirstPage(benchmark::State& state, int n) {
   }
   benchmark::DoNotOptimize(length);
 }
+// What the engine's selection gives: the count from the index (SQLite's
+// index holds the folded surname only, so its count is by the folded
+// surname) and the first guest's name.
 void SqliteSurname(benchmark::State& state, int n) {
   SqliteSide& s = Sqlite(n);
   const std::string surname = s.PersonColumn("Фамилия");
-  sqlite3_stmt* st = bench::SqlPrepare(
+  sqlite3_stmt* count = bench::SqlPrepare(
+      s.db, ("SELECT COUNT(*) FROM PERSON WHERE fold(" + surname + ") = fold(?1)").c_str());
+  sqlite3_stmt* first = bench::SqlPrepare(
       s.db, ("SELECT " + s.PersonColumn("КодЛица") + ", " + s.PersonColumn("Имя") +
-             " FROM PERSON WHERE fold(" + surname + ") = fold(?1) AND " + surname + " = ?1")
+             " FROM PERSON WHERE fold(" + surname + ") = fold(?1) AND " + surname + " = ?1 LIMIT 1")
                 .c_str());
   int probe = 0;
   int64_t found = 0;
   for (auto _ : state) {
     const std::string& wanted = SurnameProbes()[probe++ % kSurnameProbes];
-    sqlite3_bind_text(st, 1, wanted.data(), static_cast<int>(wanted.size()), SQLITE_STATIC);
-    for (bool first = true; sqlite3_step(st) == SQLITE_ROW; first = false, ++found) {
-      if (first)
-        benchmark::DoNotOptimize(
-            std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-    }
-    sqlite3_reset(st);
+    for (sqlite3_stmt* st : {count, first})
+      sqlite3_bind_text(st, 1, wanted.data(), static_cast<int>(wanted.size()), SQLITE_STATIC);
+    if (sqlite3_step(count) != SQLITE_ROW || sqlite3_step(first) != SQLITE_ROW) std::abort();
+    found += sqlite3_column_int(count, 0);
+    benchmark::DoNotOptimize(
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(first, 1))));
+    sqlite3_reset(count);
+    sqlite3_reset(first);
   }
-  sqlite3_finalize(st);
+  sqlite3_finalize(count);
+  sqlite3_finalize(first);
   state.counters["found"] =
       benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
