@@ -538,6 +538,7 @@ void EngineFill(benchmark::State& state, int n) {
   engineFiles[n] = theEngine->fileBytes;
   state.counters["MB"] = static_cast<double>(theEngine->fileBytes) / 1e6;
   state.counters["temp_MB"] = static_cast<double>(theEngine->tempBytes) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(PeakMemory()) / 1e6;
 }
 void EngineFirstPage(benchmark::State& state, int n) {
   EngineSide& e = Engine(n);
@@ -610,6 +611,7 @@ void EngineMerge(benchmark::State& state, int n) {
   for (auto _ : state) e.Merge();
   engineMergedFiles[n] = e.fileBytes;
   state.counters["MB"] = static_cast<double>(e.fileBytes) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(PeakMemory()) / 1e6;
 }
 void EngineDone(benchmark::State& state, int n) {
   Engine(n);
@@ -624,6 +626,7 @@ void SqliteFill(benchmark::State& state, int n) {
   ResetPeakMemory();
   for (auto _ : state) Sqlite(n);
   state.counters["MB"] = static_cast<double>(theSqlite->fileBytes) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(PeakMemory()) / 1e6;
 }
 void SqliteFirstPage(benchmark::State& state, int n) {
   SqliteSide& s = Sqlite(n);
