@@ -152,8 +152,10 @@ int16_t JoinedNumber(Context& ctx, const tRSCollection* join, tRsItemFactory* re
   for (int i = 0; i < join->Count(); ++i) {
     if (join->Item(i) == item) at = i + 1;
   }
+  // A reference outside this join (its item may be gone) is not followed.
+  if (at < 1) return number;
   TObject* table = item->GetTableDescr();
-  if (at < 1 || table == nullptr) return number;
+  if (table == nullptr) return number;
   const int n = mdbapi::FieldNum(table, name);
   if (n <= 0) {
     Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), mdbapi::GetName(table).c_str()));
