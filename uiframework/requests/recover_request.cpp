@@ -8,7 +8,6 @@
 #include "core/text/codes.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
-#include "dblayer/requests/mdbapi_conv.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_limit.h"
@@ -380,17 +379,7 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
     InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
     try {
       if (auto* params = As<TRecordFactory>(rootFactory->Child("ParamsRec"))) {
-        tIARecord* record = params->RecoverRecord();
-        // Parameters named as schema fields take the schema's current form.
-        if (record != nullptr && ctx.schema != nullptr) {
-          try {
-            mdbapi::ReCreateRec(ctx.schema, record);
-          } catch (...) {
-            FreeObject(record);
-            throw;
-          }
-        }
-        root->SetParamRec(record);
+        root->SetParamRec(params->RecoverRecord());
       }
       RecoverJoin(ctx, rootFactory, root, table);
       RecoverChildren(ctx, rootFactory, root, rootFactory->Table(), 1);

@@ -121,25 +121,4 @@ TEST_F(StoredJoins, ARecoveredRequestStoresAsTheStoredOneJoinsAndWeightsIncluded
   EXPECT_EQ(joined->RootReq(), back.get());
 }
 
-// A parameter named as a schema field is rebuilt in the field's current
-// form, its value converted; other parameters keep theirs.
-TEST_F(StoredJoins, AParameterNamedAsASchemaFieldTakesTheSchemasForm) {
-  Owned<tRootReq> root(NewRootReq(db.Guests(), rqAnd));
-  auto* params = new tMemRecord(0, "Параметры", "PARAMS");
-  params->AddField(indLongInt, 0, "ВОЗР", "Возраст", "");
-  params->AddField(indLongInt, 0, "П2", "", "");
-  params->AllocateRecord();
-  params->SetAsIntegerByNumber(1, 30);
-  params->SetAsIntegerByNumber(2, 70000);
-  root->SetParamRec(params);
-  Owned<tRootReq> back = Recovered(Stream(root.get()));
-  ASSERT_NE(back, nullptr);
-  tIARecord* record = back->ParamRec();
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->FieldType(1), indInteger);
-  EXPECT_EQ(record->GetAsIntegerByNumber(1), 30);
-  EXPECT_EQ(record->FieldType(2), indLongInt);
-  EXPECT_EQ(record->GetAsIntegerByNumber(2), 70000);
-}
-
 }  // namespace
