@@ -72,9 +72,13 @@ void CopyChildren(tLogicReq* from, tLogicReq* to) {
 tRequest* NewCopyOf(tRequest* node) {
   if (typeid(*node) == typeid(tRootReq)) {
     auto* root = static_cast<tRootReq*>(node);
-    auto* copy = new tRootReq(node->Flags(), root->Compl(), root->lOper(), root->Table());
+    Owned<tRootReq> copy(new tRootReq(node->Flags(), root->Compl(), root->lOper(), root->Table()));
     copy->SetUseUnion(root->UseUnion());
-    return copy;
+    // A root joins tables as a value set does; its copy joins them too.
+    if (auto* fields = dynamic_cast<tRSCollection*>(root->RSList())) {
+      copy->SetRSList(CopyRSList(fields));
+    }
+    return copy.release();
   }
   if (auto* sub = dynamic_cast<tReqLimit*>(node)) {
     Owned<tReqLimit> copy(new tReqLimit(node->Flags(), sub->Compl(), sub->lOper()));
@@ -192,6 +196,7 @@ TObject* CopyReq(TObject* node) {
   if (source == nullptr) return nullptr;
   Owned<tRequest> copy(NewCopyOf(source));
   if (copy == nullptr) return nullptr;
+  copy->SetWeight(source->Weight());
   if (source->TransInfo() != nullptr) copy->SetUpTransfer(CopyTransInfo(source->TransInfo()));
   if (auto* logic = dynamic_cast<tLogicReq*>(source)) {
     CopyChildren(logic, static_cast<tLogicReq*>(copy.get()));

@@ -93,6 +93,11 @@ class tRequest : public TSBaseClass {
   void SetInvalid(bool on) { flags_ = on ? (flags_ | rqfInvalid) : (flags_ & ~rqfInvalid); }
   const tTransferInfo* TransInfo() const { return transInfo_; }
   bool HasPath() const { return transInfo_ != nullptr; }
+  // The weight a stored form of the node carries (its factory's wWeigth):
+  // kept and copied with the node, never read by the tree itself, which
+  // orders an AND node's children by GetWeightInfo.
+  uint16_t Weight() const { return weight_; }
+  void SetWeight(uint16_t weight) { weight_ = weight; }
 
  protected:
   // The parent's operation, AND without a parent.
@@ -108,6 +113,7 @@ class tRequest : public TSBaseClass {
   tLogicReq* parent_ = nullptr;
   int16_t number_ = 0;
   uint16_t flags_ = 0;
+  uint16_t weight_ = 0;
   PTransferInfo transInfo_ = nullptr;  // owned
 };
 

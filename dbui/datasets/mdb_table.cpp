@@ -148,7 +148,11 @@ void TMeridDB_Table::InstallSelection(tTabSelect* Selection) {
   // The old selection's handlers die with it.
   sel_ = std::move(selection);
   scanned_ = -1;
-  ApplyJoinInfo();
+  if (joinInfo_ != nullptr) {
+    ApplyJoinInfo();
+  } else if (!sel_->SubjectTables().empty()) {
+    SetJoinInfo(CreateNewJoinInfo(nullptr, sel_.get()));
+  }
   if (sortInfo_ != nullptr) {
     ApplySortInfo();
   } else if (sel_->Sorted) {

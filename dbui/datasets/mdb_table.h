@@ -255,6 +255,11 @@ class TMeridDB_Table : public TMeridDB_DataSet,
 // Sort information of the selection's sort keys: items "Item1", ... with
 // the field's qualified name and its order.
 TSortInfo* CreateSortInfoByTable(TComponent* Owner, tTabSelect* Selection);
+// Join information of the tables merged into the selection, one item
+// "Item1", ... a merge: the local field's qualified name, the joined table
+// alone when the merge meets its main key (else the table and the field),
+// and the merge's name as the alias.
+TJoinInfo* CreateNewJoinInfo(TComponent* Owner, tTabSelect* Selection);
 
 // Sends "GONPH7K88" on the dataset; its default runs the commit chain of the
 // dataset's engine connection.

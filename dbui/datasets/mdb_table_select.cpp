@@ -20,12 +20,14 @@
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/factory.h"
 #include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
 #include "platform/os/codepage.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 #include "uiframework/datasets/app_services.h"
 #include "uiframework/datasets/mdb_values.h"
 #include "uiframework/input/data_utils.h"
+#include "uiframework/requests/field_links.h"
 #include "uiframework/requests/req_factories.h"
 #include "uiframework/requests/safe_recover.h"
 
@@ -176,6 +178,50 @@ void TMeridDB_Table::InternalRefresh() {
   if (position >= 1) FCurrentRec = position;
 }
 
+namespace {
+
+// The 1-based number of a field among the joined table's record fields.
+int16_t JoinedFieldNumber(TSubd* db, const std::string& table, const std::string& field) {
+  Owned<tIARecord> layout(db->SubSchemaOpen(table)->CreateRec());
+  return layout->FieldFromName(field);
+}
+
+// The field of Joined that a join without a field name meets: of the source
+// field's links by key, the one in Joined; else Joined's first meaning
+// field. Empty when there is none.
+std::string JoinedFieldOf(TSchemaDef* schema, const std::string& sourceTable,
+                          const std::string& sourceField, TSubSchema* joined) {
+  TSubSchema* own = schema->FindSubSchemaAddr(sourceTable);
+  ComPtr<IFieldSpec> spec;
+  std::string name;
+  if (own != nullptr && own->TryGetFieldSpecByName(sourceField, spec)) {
+    for (const ComPtr<IFieldSpec>& link : GetRefSubParams(spec.get(), lm_KeyField)) {
+      ComPtr<ITableSpec> table = link->GetTableSpec();
+      if (table != nullptr && SameText(table->GetName(), joined->GetName())) {
+        name = link->GetFieldName();
+        break;
+      }
+    }
+  }
+  for (int i = 0; name.empty() && i < joined->GetFieldSpecCount(); ++i) {
+    ComPtr<IFieldSpec> field = joined->GetFieldSpec(i);
+    if (field->GetIsMean()) name = field->GetFieldName();
+  }
+  return name;
+}
+
+// The merge of Selection through its field Local with field Field of Table.
+tTable* FindMerge(tTabSelect* Selection, int16_t Local, const std::string& Table, int16_t Field) {
+  for (tTable* sub : Selection->SubjectTables()) {
+    if (sub->OwnerLinkField == Local && sub->OwnLinkField == Field &&
+        AnsiSameText(sub->Record()->DataFName(), Table))
+      return sub;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // --- Joins and sorts ---
 
 // A new description is announced in the layout's state, so that the next
@@ -219,17 +265,21 @@ void TMeridDB_Table::ApplyJoinInfo() {
     const std::string joinedName = AliasToTableName(target.Alias);
     TSubSchema* joined = db->Schema()->FindSubSchemaAddr(joinedName);
     if (joined == nullptr) continue;
-    tAHandler* joinedHandler = db->SubSchemaOpen(joinedName);
-    Owned<tIARecord> layout(joinedHandler->CreateRec());
-    int16_t field = 0;
-    if (!target.FieldName.empty()) {
-      field = layout->FieldFromName(target.FieldName);
-    } else {
-      for (int16_t n = 1; n <= layout->FieldNum() && field == 0; ++n) {
-        if ((layout->FieldSpecific(n) & kSpecMainKey) != 0) field = n;
-      }
-    }
+    const std::string joinedField =
+        !target.FieldName.empty()
+            ? target.FieldName
+            : JoinedFieldOf(db->Schema(),
+                            source.Alias.empty() ? FTableName : AliasToTableName(source.Alias),
+                            source.FieldName, joined);
+    if (joinedField.empty()) continue;
+    const int16_t field = JoinedFieldNumber(db, joinedName, joinedField);
     if (field < 1) continue;
+    // A copied selection (a reopening) has its merges again, but without
+    // their names: the same merge is named, not made twice.
+    if (tTable* copied = FindMerge(sel_.get(), local, joinedName, field)) {
+      if (!item->Alias().empty()) copied->Record()->SetAlias(item->Alias());
+      continue;
+    }
     handler->fnMergePrimitive(sel_.get(), local, field, joinedName, item->Alias());
   }
 }
@@ -258,6 +308,32 @@ TSortInfo* CreateSortInfoByTable(TComponent* Owner, tTabSelect* Selection) {
     const auto field = static_cast<int16_t>(std::abs(key));
     item->SetField(FormQualifiedNameString("", Selection->Record()->FieldName(field)));
     item->SetOrder(key > 0 ? stAscend : stDescend);
+  }
+  return info;
+}
+
+TJoinInfo* CreateNewJoinInfo(TComponent* Owner, tTabSelect* Selection) {
+  auto* info = new TJoinInfo(Owner);
+  auto* record = dynamic_cast<tGRecord*>(Selection->Record());
+  int number = 0;
+  for (tTable* sub : Selection->SubjectTables()) {
+    const int16_t local = sub->OwnerLinkField;
+    if (record == nullptr || local < 1 || local > record->FieldNum()) continue;
+    // Every merge hangs on the selection; its local field may lie in an
+    // occurrence merged before it.
+    tIARecord* component = record->GetOwnRecFromNum(local);
+    const std::string alias =
+        component == record->GetItem(0) ? std::string() : component->GetRecordName();
+    tIARecord* joined = sub->Record();
+    const int16_t field = sub->OwnLinkField;
+    const bool mainKey = (joined->FieldSpecific(field) & kSpecMainKey) != 0;
+    auto* item = new tJoinItem(info);
+    item->SetName("Item" + std::to_string(++number));
+    item->SetSource(
+        FormQualifiedNameString(alias, component->FieldName(record->FieldInSubRec(local))));
+    item->SetTarget(FormQualifiedNameString(joined->DataFName(),
+                                            mainKey ? std::string() : joined->FieldName(field)));
+    item->SetAlias(joined->GetRecordName());
   }
   return info;
 }

@@ -5,6 +5,7 @@
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
+#include "dblayer/requests/requests.h"
 #include "dblayer/startup/ks_init.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "guestdomain/checks/suspicious_sessions_report.h"
@@ -25,23 +26,6 @@ TDateTimeCorrectionHooks DateTimeCorrectionHooks{&ksSetToExclusiveMode, &ShowSus
 namespace {
 
 constexpr uint16_t kMarkingTimeout = 600;
-
-TDateTime WholeSecond(TDateTime Time) {
-  int hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeTime(Time, hour, minute, second, msec);
-  TDateTime result = 0;
-  TryEncodeTime(hour, minute, second, 0, result);
-  return result;
-}
-
-// Date and time of a record strictly after the moment, both to the second:
-// a record written this very second is no sign of a wrong clock.
-bool After(TField* Date, TField* Time, TDateTime Today, TDateTime NowTime) {
-  if (Date->IsNull()) return false;
-  const TDateTime day = DatePartOf(Date->AsDateTime());
-  if (day != Today) return day > Today;
-  return !Time->IsNull() && WholeSecond(TimePartOf(Time->AsDateTime())) > NowTime;
-}
 
 void Raise(const std::string& Text) { throw ELog(EError(Text), 1); }
 
@@ -90,7 +74,7 @@ void hnd_CheckUserLogIn(void*, TComEvent& Event) {
   GetDefaults("РазрывДней", &allowedDays);
   if (control == 0) return;
   const TDateTime now = Now();
-  const TSessionsClockState state = ReadSessionsClockState(data->Connection, now);
+  const TSessionsClockState state = ReadSessionsClockState(data->Connection);
   if (!state.Suspicious.empty()) {
     EError error(CallAdministrator(_SSuspiciousSessions));
     ELogInPlace(error, 1);
@@ -107,9 +91,7 @@ void hnd_CheckUserLogIn(void*, TComEvent& Event) {
 
 }  // namespace
 
-TSessionsClockState ReadSessionsClockState(TCustomConnection* Connection, TDateTime Now) {
-  const TDateTime today = DatePartOf(Now);
-  const TDateTime nowTime = WholeSecond(TimePartOf(Now));
+TSessionsClockState ReadSessionsClockState(TCustomConnection* Connection) {
   TSessionsClockState state;
   try {
     std::set<int32_t> unmarked;
@@ -118,16 +100,10 @@ TSessionsClockState ReadSessionsClockState(TCustomConnection* Connection, TDateT
     state.HasProblemField = problem != nullptr;
     TField* key = sessions->FieldByName("КодСеанса");
     TField* inDate = sessions->FieldByName("ДатаВхода");
-    TField* inTime = sessions->FieldByName("ВремяВхода");
     TField* outDate = sessions->FieldByName("ДатаВыхода");
-    TField* outTime = sessions->FieldByName("ВремяВыход");
     for (sessions->First(); !sessions->Eof(); sessions->Next()) {
       if (problem != nullptr && problem->AsBoolean()) continue;
-      const int32_t code = key->AsInteger();
-      unmarked.insert(code);
-      if (After(inDate, inTime, today, nowTime) || After(outDate, outTime, today, nowTime)) {
-        state.Suspicious.insert(code);
-      }
+      unmarked.insert(key->AsInteger());
       for (TField* date : {outDate, inDate}) {
         if (!date->IsNull())
           state.LastActivity = std::max(state.LastActivity, DatePartOf(date->AsDateTime()));
@@ -135,16 +111,21 @@ TSessionsClockState ReadSessionsClockState(TCustomConnection* Connection, TDateT
     }
     Owned<TDataSet> details(OpenTable(Connection, "DETAILS"));
     TField* session = details->FieldByName("КодСеанса");
-    TField* workDate = details->FieldByName("ДатаРаботы");
-    TField* workTime = details->FieldByName("ВремяРабот");
     TField* changed = details->FieldByName("ДатаИзмен.");
     for (details->First(); !details->Eof(); details->Next()) {
-      const int32_t code = session->AsInteger();
-      if (unmarked.count(code) == 0) continue;
-      if (After(workDate, workTime, today, nowTime)) state.Suspicious.insert(code);
+      if (unmarked.count(session->AsInteger()) == 0) continue;
       if (!changed->IsNull()) {
         state.LastActivity = std::max(state.LastActivity, DatePartOf(changed->AsDateTime()));
       }
+    }
+    // The stored request finds the sessions dated later than now; only the
+    // unmarked ones count.
+    Owned<tRootReq> request(LoadRequestFromRes(Connection, "SEANS", kSuspiciousSessionsRequest));
+    Owned<TDataSet> later(SelectByRequest(Connection, "SEANS", request.get()));
+    TField* laterKey = later->FieldByName("КодСеанса");
+    for (later->First(); !later->Eof(); later->Next()) {
+      if (unmarked.count(laterKey->AsInteger()) != 0)
+        state.Suspicious.insert(laterKey->AsInteger());
     }
   } catch (const Exception& e) {
     LogMessage(Format("%s %s - %s", _SDateTimeCheckFailed, e.ClassName().c_str(), e.what()));
@@ -155,7 +136,7 @@ TSessionsClockState ReadSessionsClockState(TCustomConnection* Connection, TDateT
 
 void RunDateTimeCorrection(TCustomConnection* Connection) {
   const TDateTime now = Now();
-  TSessionsClockState state = ReadSessionsClockState(Connection, now);
+  TSessionsClockState state = ReadSessionsClockState(Connection);
   const std::string note = state.HasProblemField
                                ? std::string(_SWillMarkSessions)
                                : Format(_SAddProblemField, "SEANS", kProblemField);
@@ -166,7 +147,7 @@ void RunDateTimeCorrection(TCustomConnection* Connection) {
   if (DateTimeCorrectionHooks.HoldDatabaseExclusively != nullptr) {
     DateTimeCorrectionHooks.HoldDatabaseExclusively();
   }
-  state = ReadSessionsClockState(Connection, now);
+  state = ReadSessionsClockState(Connection);
   if (DateTimeCorrectionHooks.ShowSessions != nullptr) {
     DateTimeCorrectionHooks.ShowSessions(Connection, state.Suspicious);
   }

@@ -40,17 +40,24 @@ inline constexpr char _SDatabaseHeldExclusively[] =
     "пользователи могли работать с БД.";
 inline constexpr char kProblemField[] = "Проблемн.";
 
-// What the records of the sessions say at a moment.
+// The stored request of this library over "SEANS" that finds the sessions
+// with a log-in, log-out or detail dated after the present moment of this
+// station: its global parameters "Текущая Дата" and "Текущее Время" are
+// answered by the framework's session values, taken when it is applied.
+inline constexpr char kSuspiciousSessionsRequest[] = "{F9835988-8D3F-4A30-823F-7720E6C2C3E2}";
+
+// What the records of the sessions say now.
 struct TSessionsClockState {
-  std::set<int32_t> Suspicious;  // "КодСеанса" of the unmarked sessions dated after Now
+  std::set<int32_t> Suspicious;  // "КодСеанса" of the unmarked sessions dated after now
   TDateTime LastActivity = 0;    // day of the last unmarked activity; 0: none
   bool HasProblemField = false;  // "SEANS" has "Проблемн."
 };
 
-// Reads the unmarked sessions and details as of Now (this station's date
-// and time; a record counts when it is strictly later). Any failure raises
-// the logged EError _SDateTimeCheckFailed.
-TSessionsClockState ReadSessionsClockState(TCustomConnection* Connection, TDateTime Now);
+// Reads the unmarked sessions and details as of this station's present
+// moment (the program's clock, to the second; a record counts when it is
+// strictly later): the suspicious ones through kSuspiciousSessionsRequest.
+// Any failure raises the logged EError _SDateTimeCheckFailed.
+TSessionsClockState ReadSessionsClockState(TCustomConnection* Connection);
 
 // The correction after a level-0 user's log-in: the warning (OK and
 // Cancel); on OK the database is held exclusively, the suspicious sessions

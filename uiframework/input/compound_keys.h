@@ -34,6 +34,11 @@ class TCompoundKey : public TSBaseClass {
  public:
   // Takes over the specs, in their order.
   TCompoundKey(std::vector<TCompoundFieldSpec*> Specs, const std::string& TableName);
+  // A key searched by a stored request (taken over) instead of items: its
+  // parameters whose names begin with "$" take the values of the posted
+  // record's fields named by their full names. TableName is the request's
+  // table.
+  explicit TCompoundKey(tRootReq* Request);
   ~TCompoundKey() override;
 
   // Field names of the items, in order.
@@ -50,9 +55,12 @@ class TCompoundKey : public TSBaseClass {
   std::string ErrorMessage;
   // A field holding the key's check sum; empty for none.
   std::string CRCFieldName;
+  // The stored search; nil for a key of items.
+  tRootReq* Request() const { return request_; }
 
  private:
   std::vector<TCompoundFieldSpec*> items_;
+  tRootReq* request_ = nullptr;  // owned
 };
 
 // A duplicate was found. Never written to the program's log: it is the
@@ -126,7 +134,12 @@ void GenerateCompoundKeyFieldCondition(TDataSet* DataSet, TCompoundFieldSpec* Sp
                                        const std::string& QualifiedFieldName, std::string& Text);
 // Whether another record of the key's table has the record's key values;
 // Request receives the search (the caller's; nil when an error passes).
-// A record being edited is never its own duplicate.
+// A record being edited is never its own duplicate. The search is a copy
+// of the key's own request with its "$" parameters filled from the record,
+// or one made from the limit text of kEvGenerateCompoundRequest. For a DB
+// object (db_object_defs.h) that text tests each part's fields in a group
+// reached from the base part along the parts' links, and the search runs
+// over the base part's table.
 bool AreDuplicatesExist(TDataSet* DataSet, TCompoundKey* Key, tRootReq*& Request);
 // Sends kEvCheckCompoundKey when Force, when inserting, or when editing
 // with a changed key field; otherwise nothing.

@@ -12,6 +12,7 @@
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/rs_list.h"
 #include "dblayer/requests/user_req.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/rtl/coding.h"
@@ -41,6 +42,12 @@ struct Context {
 uint16_t StoredFlags(tRequest* node, TRequestFactory* f) {
   return static_cast<uint16_t>(((node->Flags() | (f->wFlags() & ~rqfInvalid)) & 0xFF) |
                                (f->AccessLevel() << 8));
+}
+
+// The stored flags and weight onto a node.
+void RestoreStored(tRequest* node, TRequestFactory* f) {
+  node->SetFlags(StoredFlags(node, f));
+  node->SetWeight(f->wWeigth());
 }
 
 // Each text once: a table gone is met by the path and by the field after it.
@@ -132,10 +139,35 @@ int16_t FunctionField(Context& ctx, tLimitReqFactory* f, const std::string& tabl
   return static_cast<int16_t>(n);
 }
 
+// A field that a stored reference places in a joined table: its number in
+// the item's table plus the fields of the items before it; `number` as it
+// is without a reference or a join. -1 (with a notice) for a name the
+// item's table lacks.
+int16_t JoinedNumber(Context& ctx, const tRSCollection* join, tRsItemFactory* ref,
+                     const std::string& name, int16_t number) {
+  if (join == nullptr || ref == nullptr || ref->Item() == nullptr || name.empty()) return number;
+  tRSItem* item = ref->Item();
+  int at = -1;
+  for (int i = 0; i < join->Count(); ++i) {
+    if (join->Item(i) == item) at = i + 1;
+  }
+  // A reference outside this join (its item may be gone) is not followed.
+  if (at < 1) return number;
+  TObject* table = item->GetTableDescr();
+  if (table == nullptr) return number;
+  const int n = mdbapi::FieldNum(table, name);
+  if (n <= 0) {
+    Notice(ctx, Format(_SReqFieldNotFound, name.c_str(), mdbapi::GetName(table).c_str()));
+    return -1;
+  }
+  return static_cast<int16_t>(JListFieldNo(join, at, n));
+}
+
 // The group of fields of a condition (FieldsList), numbered in table
 // `tableName`; nil without one. A missing name gives a notice and the
 // number -1, which leaves the node invalid.
-PFieldList RecoverFieldsList(Context& ctx, tLimitReqFactory* f, const std::string& tableName) {
+PFieldList RecoverFieldsList(Context& ctx, tLimitReqFactory* f, const std::string& tableName,
+                             const tRSCollection* join) {
   auto* list = As<TReqOwnerComponent>(f->Child("FieldsList"));
   if (list == nullptr) return nullptr;
   std::vector<tFieldInfo*> infos;
@@ -149,6 +181,10 @@ PFieldList RecoverFieldsList(Context& ctx, tLimitReqFactory* f, const std::strin
   }
   PFieldList fields = NewFieldList(table, static_cast<uint16_t>(infos.size()));
   for (size_t i = 0; i < infos.size(); ++i) {
+    if (join != nullptr && infos[i]->RsItem() != nullptr) {
+      fields->Fields[i] = JoinedNumber(ctx, join, infos[i]->RsItem(), infos[i]->FldName(), -1);
+      continue;
+    }
     int n = mdbapi::FieldNum(table, infos[i]->FldName());
     if (n <= 0) {
       Notice(ctx, Format(_SReqFieldNotFound, infos[i]->FldName().c_str(), tableName.c_str()));
@@ -162,6 +198,45 @@ PFieldList RecoverFieldsList(Context& ctx, tLimitReqFactory* f, const std::strin
 void RecoverChildren(Context& ctx, TReqOwnerComponent* owner, tLogicReq* parent,
                      const std::string& tableName, int depth);
 
+// One stored result-set item and, depth first, the items joined under it,
+// each added to the list right after it is built; the factory remembers
+// its item.
+void AddRsItem(Context& ctx, tRSCollection* list, tRsItemFactory* f, tRSItem* parent) {
+  TComponent* stored = f->Path() != nullptr ? f->Path() : f->Child("Path");
+  std::string last;
+  PTransferInfo path = BuildDbTransferInfo(
+      ctx.schema, stored, [&](const std::string& text) { Notice(ctx, text); }, &last);
+  auto* item = new tRSItem(parent, path);
+  list->Add(item);
+  item->SetTitle(f->NodeName());
+  f->SetItem(item);
+  if (auto* own = As<tRootReqFactory>(f->Child("ReqFactory"))) {
+    item->SetReq(RecoverRequest(own, ctx.connection, false));
+    for (const std::string& text : own->MismatchList()) Notice(ctx, text);
+  } else if (auto* other = As<TRequestFactory>(f->Child("ReqFactory"))) {
+    item->SetReq(RecoverSubRequest(other, ctx.connection, item->GetTableDescr(),
+                                   [&](const std::string& text) { Notice(ctx, text); }));
+  }
+  auto* children = As<TReqOwnerComponent>(f->Child("RSItems"));
+  for (int i = 0; children != nullptr && i < children->ComponentCount(); ++i) {
+    if (auto* child = As<tRsItemFactory>(children->Components(i)))
+      AddRsItem(ctx, list, child, item);
+  }
+}
+
+// The result-set list of a limit set over `table`: the stored root item in
+// place of the default one, then the items under it. Nothing without a
+// stored item.
+void RecoverJoin(Context& ctx, tReqLimitFactory* set, tSupLogicReq* node, TObject* table) {
+  auto* root = As<tRsItemFactory>(set->Child("RsItem"));
+  if (root == nullptr || table == nullptr) return;
+  Owned<tRSCollection> list(new tRSCollection(table, node));
+  list->AtFree(0);
+  AddRsItem(ctx, list.get(), root, nullptr);
+  SetParamsToRSList(list.get());
+  node->SetRSList(list.release());
+}
+
 // The value set of a condition (ReqLimit): a sub-request over the
 // condition's table with its stored operation, holding the recovered
 // ReqList; nil without one.
@@ -170,7 +245,11 @@ tReqLimit* RecoverReqLimit(Context& ctx, tLimitReqFactory* f, const std::string&
   auto* set = As<tReqLimitFactory>(f->Child("ReqLimit"));
   if (set == nullptr) return nullptr;
   tReqLimit* sub = NewReqLimit(nullptr, nullptr, ReqOpOf(set->Compl(), set->lOper()));
+  RestoreStored(sub, set);
   try {
+    TObject* own =
+        mdbapi::GetTableDescr(ctx.schema, set->Table().empty() ? tableName : set->Table());
+    RecoverJoin(ctx, set, sub, own);
     RecoverChildren(ctx, set, sub, tableName, depth);
   } catch (...) {
     FreeObject(sub);
@@ -199,15 +278,23 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
       throw;
     }
     tRequest* node = NewRequest(nullptr, limit->LimitOp(), path, field, lo, hi);
-    node->SetFlags(StoredFlags(node, limit));
+    RestoreStored(node, limit);
     try {
       auto* condition = static_cast<tLimitReq*>(node);
+      condition->SetReqLim(RecoverReqLimit(ctx, limit, last, depth + 1));
+      // Over a join of the value set, fields are numbered across its tables.
+      const tRSCollection* join =
+          condition->ReqLimit() != nullptr
+              ? dynamic_cast<tRSCollection*>(condition->ReqLimit()->RSList())
+              : nullptr;
       if (limit->Func() != fFunNone) {
         condition->SetGroupFunc(limit->Func());
-        condition->SetGroupField(FunctionField(ctx, limit, last));
+        condition->SetGroupField(
+            limit->FuncFieldRsItem() != nullptr && join != nullptr
+                ? JoinedNumber(ctx, join, limit->FuncFieldRsItem(), limit->FuncFieldName(), 0)
+                : FunctionField(ctx, limit, last));
       }
-      condition->SetFieldList(RecoverFieldsList(ctx, limit, last));
-      condition->SetReqLim(RecoverReqLimit(ctx, limit, last, depth + 1));
+      condition->SetFieldList(RecoverFieldsList(ctx, limit, last, join));
     } catch (...) {
       FreeObject(node);
       throw;
@@ -218,11 +305,11 @@ tRequest* RecoverNode(Context& ctx, TRequestFactory* f, const std::string& table
   if (logic == nullptr) {  // the bare node of a plain request factory
     auto* bare = new tRequest(0);
     bare->SetUpTransfer(path);
-    bare->SetFlags(StoredFlags(bare, f));
+    RestoreStored(bare, f);
     return bare;
   }
   tLogicReq* node = NewLogicReq(nullptr, path, ReqOpOf(logic->Compl(), logic->lOper()));
-  node->SetFlags(StoredFlags(node, f));
+  RestoreStored(node, f);
   auto* ora = As<TOraReqOptions>(f->Child("OraComponent"));
   node->SetUseUnion(ora != nullptr && ora->UseUnion());
   try {
@@ -243,7 +330,7 @@ void RecoverUserNode(Context& ctx, TUserReqFactory* f, tLogicReq* parent) {
   PTransferInfo path = RecoverPath(ctx, f, last);
   tUserReq* node = f->CreateRequest();
   node->SetUpTransfer(path);
-  node->SetFlags(StoredFlags(node, f));
+  RestoreStored(node, f);
   parent->InsertBefore(node, nullptr);
   const TComEventHandler collect = ProcToEventHandler(&ctx, &CollectNotice);
   InstallEventHandler(node, kEvNotifyInvalid, collect);
@@ -288,12 +375,13 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
     Notice(ctx, Format(_SReqTableNotFound, rootFactory->Table().c_str()));
   } else {
     root = NewRootReq(table, ReqOpOf(rootFactory->Compl(), rootFactory->lOper()));
-    root->SetFlags(StoredFlags(root, rootFactory));
+    RestoreStored(root, rootFactory);
     InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
     try {
       if (auto* params = As<TRecordFactory>(rootFactory->Child("ParamsRec"))) {
         root->SetParamRec(params->RecoverRecord());
       }
+      RecoverJoin(ctx, rootFactory, root, table);
       RecoverChildren(ctx, rootFactory, root, rootFactory->Table(), 1);
       root->SetUp();
       RemoveEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
@@ -363,9 +451,10 @@ tRequest* RecoverSubRequest(TRequestFactory* Factory, TCustomConnection* Connect
     if (own == nullptr) Notice(ctx, Format(_SReqTableNotFound, set->Table().c_str()));
   }
   tReqLimit* node = NewReqLimit(own, nullptr, ReqOpOf(set->Compl(), set->lOper()));
-  node->SetFlags(StoredFlags(node, set));
+  RestoreStored(node, set);
   if (own == nullptr) return node;
   try {
+    RecoverJoin(ctx, set, node, own);
     RecoverChildren(ctx, set, node, mdbapi::GetName(own), 2);
   } catch (...) {
     FreeObject(node);

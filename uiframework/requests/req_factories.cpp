@@ -8,6 +8,7 @@
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
 #include "dblayer/requests/requests.h"
+#include "dblayer/requests/rs_list.h"
 #include "descriptions/components/factory.h"
 #include "platform/classes/filer.h"
 #include "platform/rtl/coding.h"
@@ -182,6 +183,7 @@ TComponent* GetTransferList(TComponent* Owner, const tTransferInfo* Path, const 
 void TRequestFactory::SetNode(tRequest* Node) {
   flags_ = ReqFlagsToSet(static_cast<uint8_t>(Node->Flags() & 0xFF));
   accessLevel_ = static_cast<uint8_t>(Node->Flags() >> 8);
+  weight_ = Node->Weight();
   GetTransferList(this, Node->TransInfo(), "TransferList");
 }
 
@@ -201,10 +203,63 @@ void tLogicReqFactory::SetNode(tRequest* Node) {
     factory::CreateFactoryByObject(member, list, ItemName(list));
 }
 
+namespace {
+
+// The factory of a result-set item under Owner, with the factories of the
+// items joined under it in the child "RSItems".
+tRsItemFactory* NewRsItemFactory(TComponent* Owner, const std::string& Name,
+                                 const tRSCollection* List, tRSItem* Item) {
+  auto* f = new tRsItemFactory();
+  Owner->InsertComponent(f);
+  f->SetName(Name);
+  f->SetItem(Item);
+  f->SetNodeName(Item->Title());
+  f->SetPath(GetTransferList(f, Item->Path(), "Path"));
+  factory::CreateFactoryByObject(Item->Request(), f, "ReqFactory");
+  TReqComponentList* children = nullptr;
+  for (int i = 0; i < List->Count(); ++i) {
+    tRSItem* child = List->Item(i);
+    if (child->Parent() != Item) continue;
+    if (children == nullptr) children = NewList(f, "RSItems");
+    NewRsItemFactory(children, ItemName(children), List, child);
+  }
+  return f;
+}
+
+// The result-set list of a limit set, when it holds an item.
+const tRSCollection* RSListOf(tRequest* Node) {
+  auto* set = dynamic_cast<tSupLogicReq*>(Node);
+  auto* list = set != nullptr ? dynamic_cast<tRSCollection*>(set->RSList()) : nullptr;
+  return list != nullptr && list->Count() > 0 ? list : nullptr;
+}
+
+}  // namespace
+
+tRsItemFactory* tRsItemFactory::FindByItem(const tRSItem* Target) {
+  if (Target == nullptr) return nullptr;
+  if (item_ == Target) return this;
+  if (auto* children = As<TReqOwnerComponent>(Child("RSItems"))) {
+    for (int i = 0; i < children->ComponentCount(); ++i) {
+      auto* child = As<tRsItemFactory>(children->Components(i));
+      if (tRsItemFactory* found = child != nullptr ? child->FindByItem(Target) : nullptr)
+        return found;
+    }
+  }
+  return nullptr;
+}
+
 void tReqLimitFactory::SetNode(tRequest* Node) {
   tLogicReqFactory::SetNode(Node);
   TObject* table = Node->GetTable();
   table_ = table != nullptr ? mdbapi::GetName(table) : std::string();
+  const tRSCollection* list = RSListOf(Node);
+  if (list == nullptr) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    if (list->Item(i)->Parent() == nullptr) {
+      NewRsItemFactory(this, "RsItem", list, list->Item(i));
+      return;
+    }
+  }
 }
 
 void tRootReqFactory::SetNode(tRequest* Node) {
@@ -224,7 +279,29 @@ void tLimitReqFactory::SetNode(tRequest* Node) {
   if (owner == nullptr) return;  // no table: no field can be named
   TSubSchema* table = TableOf(owner);
   if (limit->FieldNo() > 0) fldName_ = FieldNameEx(table, limit->FieldNo());
-  if (limit->GroupField() > 0) funcFieldName_ = FieldNameEx(table, limit->GroupField());
+  // Over a join of the limit set, the function's field and the field list
+  // are numbered across the joined tables: each names its field in its
+  // item's table and refers to that item's factory.
+  const tRSCollection* join = RSListOf(limit->ReqLimit());
+  auto* rsRoot = As<tRsItemFactory>(Child("ReqLimit") != nullptr
+                                        ? As<TReqOwnerComponent>(Child("ReqLimit"))->Child("RsItem")
+                                        : nullptr);
+  auto name = [&](int16_t n, tRsItemFactory*& item) -> std::string {
+    item = nullptr;
+    if (join == nullptr) return FieldNameEx(table, n);
+    const int at = JTableNo(join, n);
+    if (at < 1) return {};
+    tRSItem* joined = join->Item(at - 1);
+    TObject* descr = joined->GetTableDescr();
+    if (descr == nullptr) return {};
+    if (rsRoot != nullptr) item = rsRoot->FindByItem(joined);
+    return FieldNameEx(TableOf(descr), static_cast<int16_t>(JFieldNo(join, n)));
+  };
+  if (limit->GroupField() > 0) {
+    tRsItemFactory* item = nullptr;
+    funcFieldName_ = name(limit->GroupField(), item);
+    SetFuncFieldRsItem(item);
+  }
   const tFieldList* fields = limit->FieldList();
   if (fields == nullptr || fields->Count() == 0) return;
   TReqComponentList* list = NewList(this, "FieldsList");
@@ -232,7 +309,10 @@ void tLimitReqFactory::SetNode(tRequest* Node) {
     auto* info = new tFieldInfo();
     list->InsertComponent(info);
     info->SetName("Item" + std::to_string(list->ComponentCount()));
-    if (field > 0) info->SetFldName(FieldNameEx(table, field));
+    if (field <= 0) continue;
+    tRsItemFactory* item = nullptr;
+    info->SetFldName(name(field, item));
+    info->SetRsItem(item);
   }
 }
 

@@ -114,11 +114,12 @@ class TRequestFactory : public TReqOwnerComponent {
   uint8_t accessLevel_ = 0;
 };
 
+class tRSItem;
+
 // One joined table of a limit set's result-set field list: its node name,
 // its path (a reference to its own child "Path", a list of tTransfInfo),
 // the factory of its request ("ReqFactory") and the items joined under it
-// ("RSItems"). Read and written so that stored requests with joins load;
-// the join itself is not rebuilt by the recovery (recover_request.h).
+// ("RSItems"). The recovery (recover_request.h) builds the list again.
 class tRsItemFactory : public TReqOwnerComponent {
   KALO_CLASS(tRsItemFactory, TReqOwnerComponent)
  public:
@@ -126,6 +127,14 @@ class tRsItemFactory : public TReqOwnerComponent {
   void SetNodeName(const std::string& v) { nodeName_ = v; }
   TComponent* Path() const { return path_; }
   void SetPath(TComponent* v) { SetReference(path_, v); }
+  // Not stored: the item this factory was made from, or the one the last
+  // recovery built from it; the conditions' references to joined fields
+  // are resolved through it. Nil: none yet.
+  tRSItem* Item() const { return item_; }
+  void SetItem(tRSItem* v) { item_ = v; }
+  // The factory in this tree (this one first, then its RSItems depth first)
+  // that remembers Item; nil when none does.
+  tRsItemFactory* FindByItem(const tRSItem* Item);
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -133,6 +142,7 @@ class tRsItemFactory : public TReqOwnerComponent {
  private:
   std::string nodeName_;
   TComponent* path_ = nullptr;
+  tRSItem* item_ = nullptr;
 };
 
 class tLimitReqFactory : public TRequestFactory {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/bus/bus.h"
@@ -10,6 +12,7 @@
 #include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/tables/tab_select.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/db_const.h"
@@ -234,6 +237,104 @@ TEST_F(EngineSelectionTest, ARequestUnderAPresentNameReplacesTheOldOne) {
   EXPECT_EQ(requests->Count(), 1) << "names compare without regard to case";
   guests->Requery();
   EXPECT_EQ(Names(guests.get()), (std::vector<std::string>{"Галина"}));
+}
+
+}  // namespace
+
+namespace {
+
+// GUESTS (ID, NAME, ROOM, KIND) with three tables to join: ROOMS by its
+// unique ROOM (its main key RID is another field), KINDS by its unique
+// meaning field TITLE (no key shares KIND's domain), CARDS by its main key
+// ID.
+void DescribeJoins(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  tpSchemaField* id = field("ID", indLongInt, 11);
+  tpSchemaField* room = field("ROOM", indASCII, 6);
+  tpSchemaField* kind = field("KIND", indASCII, 10);
+  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
+  dbtest::Use(guests, id, kSfMain | kSfUnique);
+  dbtest::Use(guests, field("NAME", indASCII, 20), kSfKey);
+  dbtest::Use(guests, room, kSfData);
+  dbtest::Use(guests, kind, kSfData);
+  TSubSchema* rooms = dbtest::AddTable(d, "ROOMS", "Номера", kSubKindEngine);
+  dbtest::Use(rooms, field("RID", indLongInt, 11), kSfMain | kSfUnique);
+  dbtest::Use(rooms, room, kSfUnique);
+  dbtest::Use(rooms, field("FLOOR", indLongInt, 11), kSfData);
+  TSubSchema* kinds = dbtest::AddTable(d, "KINDS", "Виды", kSubKindEngine);
+  dbtest::Use(kinds, field("KID", indLongInt, 11), kSfMain | kSfUnique);
+  dbtest::Use(kinds, field("TITLE", indASCII, 10), kSfUnique | kSfIsMean);
+  TSubSchema* cards = dbtest::AddTable(d, "CARDS", "Карты", kSubKindEngine);
+  dbtest::Use(cards, id, kSfMain | kSfUnique);
+  dbtest::Use(cards, field("CARDNO", indLongInt, 11), kSfData);
+}
+
+class EngineJoinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Add("GUESTS", {{"ID", 1}, {"NAME", "Анна"}, {"ROOM", "202"}, {"KIND", "VIP"}});
+    Add("ROOMS", {{"RID", 1}, {"ROOM", "101"}, {"FLOOR", 1}});
+    Add("ROOMS", {{"RID", 2}, {"ROOM", "202"}, {"FLOOR", 2}});
+    Add("KINDS", {{"KID", 7}, {"TITLE", "Обычный"}});
+    Add("KINDS", {{"KID", 8}, {"TITLE", "VIP"}});
+    Add("CARDS", {{"ID", 1}, {"CARDNO", 5501}});
+  }
+  void Add(const std::string& table, const std::vector<std::pair<std::string, Variant>>& values) {
+    Owned<TMeridDB_Table> t(db_.Connection()->OpenDataSet(table, true));
+    t->Append();
+    for (const auto& [name, value] : values) t->FieldByName(name)->SetAsVariant(value);
+    t->Post();
+  }
+  // The value of a joined field of the current record, by its occurrence.
+  std::string Joined(TMeridDB_Table* t, const std::string& alias, const std::string& field) {
+    TField* found = t->FindField("[" + alias + "]." + field);
+    return found != nullptr ? found->AsString() : "<none>";
+  }
+
+  EngineConnection db_{DescribeJoins};
+};
+
+// A join that names no field meets the key of the source field's domain in
+// the joined table, else the joined table's meaning field.
+TEST_F(EngineJoinTest, AJoinWithoutAFieldMeetsTheKeyOfTheSourcesDomainElseTheMeaning) {
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", false));
+  auto* joins = new TJoinInfo(nullptr);
+  for (auto [source, target, alias] :
+       {std::tuple{"ROOM", "[ROOMS]", "R"}, std::tuple{"KIND", "[KINDS]", "K"},
+        std::tuple{"ID", "[CARDS]", "C"}}) {
+    auto* item = new tJoinItem(joins);
+    item->SetSource(source);
+    item->SetTarget(target);
+    item->SetAlias(alias);
+  }
+  guests->SetJoinInfo(joins);
+  guests->Open();
+  EXPECT_EQ(Joined(guests.get(), "R", "FLOOR"), "2");
+  EXPECT_EQ(Joined(guests.get(), "K", "KID"), "8");
+  EXPECT_EQ(Joined(guests.get(), "C", "CARDNO"), "5501");
+}
+
+// A selection merged elsewhere (the desk menu's) brings its joins along:
+// the dataset describes them, and opening again merges nothing twice.
+TEST_F(EngineJoinTest, ASelectionWithMergesGetsItsJoinInformation) {
+  TSubd* db = db_.Connection()->DBMS();
+  tAHandler* handler = db->SubSchemaOpen("GUESTS");
+  auto* selection = static_cast<tTabSelect*>(db->GetSubTable("GUESTS"));
+  handler->MergePrimitive(selection, "ROOM", "ROOM", "ROOMS", "R");
+  handler->MergePrimitive(selection, "ID", "ID", "CARDS", "C");
+  Owned<TMeridDB_Table> guests(db_.Connection()->OpenDataSet("GUESTS", true));
+  guests->SetTable(selection);
+  TJoinInfo* joins = guests->GetJoinInfo();
+  ASSERT_NE(joins, nullptr);
+  std::vector<std::string> items;
+  for (tJoinItem* item : joins->Items())
+    items.push_back(item->Name() + " " + item->Source() + " " + item->Target() + " " +
+                    item->Alias());
+  EXPECT_EQ(items, (std::vector<std::string>{"Item1 ROOM [ROOMS].ROOM R", "Item2 ID [CARDS] C"}));
+  const int fields = guests->FieldCount();
+  guests->Update();
+  EXPECT_EQ(guests->FieldCount(), fields);
+  EXPECT_EQ(Joined(guests.get(), "C", "CARDNO"), "5501");
 }
 
 }  // namespace

@@ -12,8 +12,15 @@
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
 #include "core/sys/message_box.h"
+#include "core/text/strings.h"
+#include "dblayer/records/mem_record.h"
+#include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/req_api_build.h"
+#include "dblayer/requests/req_limit.h"
+#include "dblayer/requests/requests.h"
 #include "dblayer/startup/trans_man.h"
 #include "dbui/datasets/mdb_table.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/os/codepage.h"
 #include "tests/dblayer/tables/schema_fixture.h"
 #include "tests/support/child_process.h"
@@ -23,9 +30,11 @@
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
 #include "uiframework/datasets/handle_post_error.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/input/compound_keys_cache.h"
 #include "uiframework/input/compound_keys_crc.h"
 #include "uiframework/input/compound_keys_errors.h"
+#include "uiframework/requests/request_storage.h"
 
 namespace {
 
@@ -123,6 +132,52 @@ TEST_F(CompoundKeys, AYearKeyRefusesTheSameNumberInTheSameYearOnly) {
   t->Edit();
   t->FieldByName("ДатаРегист")->SetAsDateTime(Date(1, 1, 2025));
   EXPECT_NE(Refusal([&] { t->Post(); }, t.get()), "");
+}
+
+// A guest of the same surname and first name, searched by a request kept in
+// a request file's form: its parameters "$1" and "$2" name the fields of the
+// posted record that they take.
+TEST_F(CompoundKeys, AKeyOverAStoredRequestRefusesADuplicate) {
+  TCustomConnection* connection = db_.Connection();
+  TObject* table = mdbapi::GetTableDescr(GetIConnection(connection)->GetDBSchemaSpecObject(), kReg);
+  Owned<tRootReq> built(NewRootReq(table, rqAnd));
+  auto* params = new tMemRecord(0, "Параметры", "PARAMS");
+  params->AddField(indASCII, 40, "$1", "Фамилия", "");
+  params->AddField(indASCII, 20, "$2", "Имя", "");
+  params->AllocateRecord();
+  built->SetParamRec(params);
+  for (auto [field, param] : {std::pair{"Имя", "$2"}, std::pair{"Фамилия", "$1"}}) {
+    NewRequest(built.get(), slEqual, nullptr, static_cast<int16_t>(mdbapi::FieldNum(table, field)),
+               new tParamLimit(0, param), nullptr);
+  }
+  built->SetUp();
+  TMemoryStream stored;
+  SaveRequestToXML(built.get(), stored);
+  stored.SetPosition(0);
+  auto* key = new TCompoundKey(LoadRequestFromXMLStream(connection, stored));
+  EXPECT_EQ(key->TableName, kReg);
+  EXPECT_EQ(key->GetCount(), 0);
+  key->ErrorMessage = "Гость уже зарегистрирован";
+  Cache()->AddStaticRule(kReg, key);
+
+  auto t = Open();
+  Add(t.get(), 1, 1, Date(1, 1, 2025), "Петров", "Иван");
+  EXPECT_EQ(Refusal([&] { Add(t.get(), 2, 2, Date(1, 1, 2025), "Петров", "Пётр"); }, t.get()), "");
+  EXPECT_EQ(Refusal([&] { Add(t.get(), 3, 3, Date(1, 1, 2025), "Сидоров", "Иван"); }, t.get()), "");
+  EXPECT_EQ(Refusal([&] { Add(t.get(), 4, 4, Date(2, 2, 2024), "Петров", "Иван"); }, t.get()),
+            "Гость уже зарегистрирован");
+  EXPECT_EQ(Count(), 3);
+  // Stored records: the one edited is not its own duplicate, another is.
+  ASSERT_TRUE(t->Locate("ID", {Variant(1)}, 0));
+  t->Edit();
+  t->FieldByName("N регистр")->SetAsInteger(10);
+  EXPECT_EQ(Refusal([&] { t->Post(); }, t.get()), "");
+  ASSERT_TRUE(t->Locate("ID", {Variant(2)}, 0));
+  t->Edit();
+  t->FieldByName("Имя")->SetAsString("Иван");
+  EXPECT_EQ(Refusal([&] { t->Post(); }, t.get()), "Гость уже зарегистрирован");
+  // The key's own request keeps its empty parameters.
+  EXPECT_EQ(TrimRightSp(key->Request()->ParamRec()->FieldToStr(1)), "");
 }
 
 TEST_F(CompoundKeys, ValuesWithQuotesAndMarkupFindTheirDuplicateExactly) {

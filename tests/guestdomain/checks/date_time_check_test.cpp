@@ -9,15 +9,18 @@
 #include "core/exceptions/exceptions.h"
 #include "core/sys/message_box.h"
 #include "core/sys/ui_hooks.h"
+#include "dblayer/requests/req_const.h"
 #include "dbui/datasets/mdb_table.h"
 #include "guestdomain/export/export_territory.h"
 #include "platform/classes/fields.h"
 #include "platform/os/codepage.h"
+#include "platform/os/wall_clock.h"
 #include "platform/rtl/format.h"
 #include "tests/guestdomain/checks/sessions_schema.h"
 #include "tests/support/engine_connection.h"
 #include "uiframework/datasets/cnf_hnd.h"
 #include "uiframework/datasets/fconfig.h"
+#include "uiframework/datasets/global_params.h"
 #include "uiframework/shell/authorization.h"
 
 namespace {
@@ -70,10 +73,15 @@ class DateTimeCheck : public ::testing::TestWithParam<bool> {
     InitConfigure();
     Control(true, 15);
     InstallCheckDateTimeOnUserLogin(true);
+    // The stored request asks the framework's session values for the
+    // present date and time, as the program's start installs them.
+    savedFieldInfo_ = AppFieldInfoProc;
+    InstallSnsParam();
     now_ = Now();
     today_ = DatePartOf(now_);
   }
   void TearDown() override {
+    AppFieldInfoProc = savedFieldInfo_;
     InstallCheckDateTimeOnUserLogin(false);
     DoneConfigure();
     InstallCnfDef(false);
@@ -140,6 +148,11 @@ class DateTimeCheck : public ::testing::TestWithParam<bool> {
   }
 
   EngineConnection db_;
+  // 30 March 2019, half a second after noon UTC: a record of this second
+  // is not later than the present moment, one of the next second is.
+  os::ManualWallClock clock_{int64_t{1553947200} * 1000000000 + 500000000};
+  os::ScopedWallClock scoped_{&clock_};
+  TFieldInfoProc savedFieldInfo_ = nullptr;
   TDateTime now_ = 0, today_ = 0;
   int32_t users_ = 0;
   decltype(fMessageBoxSt) savedBox_ = nullptr;
@@ -151,8 +164,9 @@ const std::string kSuspicious =
 const std::string kTooLong =
     std::string(_STooLongSinceLastLogIn) + "\r\nОбратитесь к администратору!";
 
+// The suspicious sessions are those the stored request finds.
 TEST_P(DateTimeCheck, WhatCountsAsSuspiciousAndAsTheLastActivity) {
-  TSessionsClockState state = ReadSessionsClockState(db_.Connection(), now_);
+  TSessionsClockState state = ReadSessionsClockState(db_.Connection());
   EXPECT_TRUE(state.Suspicious.empty());
   EXPECT_EQ(state.LastActivity, 0) << "no session and no detail: the empty date";
   EXPECT_EQ(state.HasProblemField, GetParam());
@@ -176,7 +190,7 @@ TEST_P(DateTimeCheck, WhatCountsAsSuspiciousAndAsTheLastActivity) {
     ++key;
     Session(key, c.in, c.out);
     if (c.work != 0) Detail(key, key, c.work, c.work);
-    state = ReadSessionsClockState(db_.Connection(), now_);
+    state = ReadSessionsClockState(db_.Connection());
     EXPECT_EQ(state.Suspicious.count(key), c.suspicious ? 1u : 0u) << c.what;
   }
   EXPECT_EQ(state.LastActivity, today_ + 1) << "the latest date of any session or detail";
@@ -269,7 +283,7 @@ TEST(DateTimeCheckFailure, ASelectionThatCannotBeMadeGivesTheCheckError) {
     dbtest::Use(seans, field("КодСеанса", indLongInt, 11), kSfMain | kSfUnique);
   });
   try {
-    ReadSessionsClockState(db.Connection(), Now());
+    ReadSessionsClockState(db.Connection());
     FAIL() << "read without its tables";
   } catch (const EError& e) {
     EXPECT_EQ(e.Message(), _SDateTimeCheckFailed);

@@ -19,6 +19,7 @@
 #include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/input/compound_keys.h"
 #include "uiframework/input/record_control.h"
 #include "uiframework/input/responsible_preset.h"
 
@@ -128,8 +129,10 @@ class DBObjectTest : public ::testing::Test {
 TEST_F(DBObjectTest, FieldsAreTheBasePartsThenTheDetailsQualified) {
   Open();
   std::vector<std::string> names;
-  for (int i = 0; i < object->FieldCount(); ++i) names.push_back(object->Fields()->Fields(i)->FieldName());
-  EXPECT_EQ(names, (std::vector<std::string>{"ID", "NAME", "BORN", "{B}.DID", "{B}.PID", "{B}.NUM"}));
+  for (int i = 0; i < object->FieldCount(); ++i)
+    names.push_back(object->Fields()->Fields(i)->FieldName());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"ID", "NAME", "BORN", "{B}.DID", "{B}.PID", "{B}.NUM"}));
   EXPECT_TRUE(object->FieldByName("NAME")->Required());
   // The detail's link field takes the master's key on insert.
   EXPECT_FALSE(object->FieldByName("{B}.PID")->Required());
@@ -303,6 +306,52 @@ TEST_F(DBObjectTest, ANewConnectionGetsANewInnerDataSet) {
   object->SetConnection(&connection);
   object->Open();
   EXPECT_EQ(GetIDataSetRecId(object->InnerDataSet())->GetDBConnection(), &connection);
+}
+
+// Duplicate control over an object: each part's fields are searched in a
+// group of their own, reached from the base part along the links (C lies
+// two links away, so its group goes through DOC).
+TEST_F(DBObjectTest, ACompoundKeyFindsTheObjectWhosePartsHoldTheSameValues) {
+  AddPartC();
+  Open();
+  InsertObject("Иванов", "123", "Москва");
+  InsertObject("Петров", "456", "Казань");
+  Owned<TCompoundKey> key(new TCompoundKey(
+      {new TCompoundFieldSpec("NAME", false), new TCompoundFieldSpec("{C}.CITY", false),
+       new TCompoundFieldSpec("{B}.NUM", false)},
+      "GUEST"));
+  auto duplicate = [&] {
+    try {
+      CheckKeyDuplicates(object.get(), key.get(), true);
+      return false;
+    } catch (const ECompoundError& e) {
+      EXPECT_EQ(e.TableName, "GUEST");
+      return true;
+    }
+  };
+  struct Case {
+    const char* name;
+    const char* num;
+    const char* city;
+    bool duplicate;
+  } cases[] = {
+      {"Иванов", "123", "Москва", true},  {"Иванов", "123", "Казань", false},
+      {"Иванов", "456", "Москва", false}, {"Петров", "123", "Москва", false},
+      {"Петров", "456", "Казань", true},
+  };
+  for (const Case& c : cases) {
+    object->Insert();
+    object->FieldByName("NAME")->SetAsString(c.name);
+    object->FieldByName("{B}.NUM")->SetAsString(c.num);
+    object->FieldByName("{C}.CITY")->SetAsString(c.city);
+    EXPECT_EQ(duplicate(), c.duplicate) << c.name << " " << c.num << " " << c.city;
+    object->Cancel();
+  }
+  // The object being edited is not its own duplicate.
+  object->Edit();
+  object->FieldByName("BORN")->SetAsDateTime(SDateToDateTime(DMYtoDate(1, 2, 1990)));
+  EXPECT_FALSE(duplicate());
+  object->Cancel();
 }
 
 TEST_F(DBObjectTest, OpeningNeedsADefinitionAndABaseTouchedByAJoin) {
