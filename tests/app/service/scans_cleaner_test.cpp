@@ -269,7 +269,8 @@ TEST_F(ScansCleaner, AnOldHalfOfThreeHundredScansGoesAndItsVolumesShrink) {
 
 // The run holds the database alone: a second station that opens it while
 // the old scans are being deleted is refused. A deletion that fails there
-// stops the run: the error reaches the caller, no scan is gone, the status
+// after the first scan stops the run: the error reaches the caller, no
+// scan is gone (the first comes back with the rest), the status
 // stays "start", the previous cleaning's date stays, idle work is on again
 // and the second station opens the database afterwards.
 TEST(ScansCleanerStations, AFailingDeletionStopsTheRunAndLeavesTheDatabaseShared) {
@@ -316,10 +317,12 @@ TEST(ScansCleanerStations, AFailingDeletionStopsTheRunAndLeavesTheDatabaseShared
   triggers->RegisterTableTrigger("REG_FILE", ProcToEventHandler([](void*, TComEvent& Event) {
                                    auto* data = static_cast<TEvent_DataChange*>(Event.Data);
                                    if (data->Operation != DC_DELETE) return;
+                                   // The first scan goes; the second fails.
                                    if (duringCode == -2) {
                                      idleOffDuring = !idle->Enabled();
                                      duringChild->Release();
                                      duringCode = duringChild->Join(60000);
+                                     return;
                                    }
                                    throw EError("Сбой удаления");
                                  }));
