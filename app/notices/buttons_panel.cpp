@@ -8,10 +8,15 @@
 
 namespace {
 constexpr int32_t kButtonTextPadding = 20;
+// The room left of each button and below it.
+constexpr int32_t kButtonGap = 3;
 }  // namespace
 
 TButtonsPanel::TButtonsPanel(TCustomForm* Card) : card_(Card), current_(nullptr) {
   auto* area = static_cast<TWinControl*>(FindComponentByName(Card, kCardButtonArea, false));
+  // The area keeps a little room from the card's left edge.
+  area->Margins()->SetBounds(kButtonGap, 0, 0, 0);
+  area->SetAlignWithMargins(true);
   current_ = NewInnerPanel(nullptr);
   current_->SetParent(area);
 }
@@ -35,6 +40,8 @@ TButton* TButtonsPanel::AddButton(const std::string& Caption) {
 }
 
 void TButtonsPanel::PlaceButton(TButton* Button) {
+  Button->Margins()->SetBounds(kButtonGap, 0, 0, kButtonGap);
+  Button->SetAlignWithMargins(true);
   Button->SetParent(current_);
   Button->SetAlign(alRight);
   Button->SetTabOrder(1);

@@ -26,6 +26,7 @@
 #include "platform/os/codepage.h"
 #include "platform/os/file.h"
 #include "platform/rtl/format.h"
+#include "uiframework/datasets/db_transactions.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/shell/desktops.h"
@@ -158,12 +159,15 @@ void CleanOldScans(TMeridDB_Connection* Connection, const std::string& TableName
     next("Упаковка исходной таблицы");
     UpdateTableEx(true, table, kFirstPass, nullptr);
     next("Удаление старых записей");
-    {
+    // One transaction for all the deletions: the database syncs its files
+    // once at the commit instead of after every record, and a failure
+    // leaves every scan.
+    InTransaction(Connection, {TableName}, [&] {
       Owned<TDataSet> old(
           SelectByReqStr(Connection, TableName,
                          GetSelectStrByDateTime(kScansChangeDateField, slLess, CutoffDate), {}));
       for (old->First(); !old->Eof();) old->Delete();
-    }
+    });
     next("Окончательная упаковка");
     CloseHandles(Connection);
     UpdateTableEx(true, table, kFinalPass, nullptr);

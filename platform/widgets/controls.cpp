@@ -328,6 +328,7 @@ TControl::TControl(TComponent* AOwner, QWidget* Widget)
   WatchInputWidgets();
   font_->OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
   constraints_->OnChange = TNotifyEvent::Bind<&TControl::ConstraintsChanged>(this);
+  margins_->OnChange = TNotifyEvent::Bind<&TControl::MarginsChanged>(this);
   // Only a list that exists is watched: a control made before it never
   // raises the font event.
   watchedList_ = WatchFontEntry();
@@ -493,6 +494,27 @@ void TControlSizes::Assign(TPersistent* Source) {
   std::copy(std::begin(static_cast<TControlSizes*>(Source)->values_),
             std::end(static_cast<TControlSizes*>(Source)->values_), std::begin(values_));
   if (OnChange) OnChange(this);
+}
+
+TMargins::TMargins() {
+  for (int i = 0; i < 4; ++i) Set(i, 3);
+}
+
+void TMargins::SetBounds(int32_t ALeft, int32_t ATop, int32_t ARight, int32_t ABottom) {
+  SetLeft(ALeft);
+  SetTop(ATop);
+  SetRight(ARight);
+  SetBottom(ABottom);
+}
+
+void TControl::SetAlignWithMargins(bool Value) {
+  if (Value == alignWithMargins_) return;
+  alignWithMargins_ = Value;
+  if (parent_ != nullptr && align_ != alNone) parent_->AlignControls();
+}
+
+void TControl::MarginsChanged(TObject*) {
+  if (alignWithMargins_ && parent_ != nullptr && align_ != alNone) parent_->AlignControls();
 }
 
 void TControl::ConstraintsChanged(TObject*) {
@@ -950,28 +972,38 @@ void TWinControl::AlignControls() {
   for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : controls_) {
       if (c->Align() != pass || !c->Visible()) continue;
-      int w = c->Width(), h = c->Height();
+      // A control aligned with margins takes its place from a rectangle
+      // grown by them and stands inside it.
+      int ml = 0, mt = 0, mr = 0, mb = 0;
+      if (c->AlignWithMargins()) {
+        const TMargins& m = *c->Margins();
+        ml = m.Left(), mt = m.Top(), mr = m.Right(), mb = m.Bottom();
+      }
+      int w = c->Width() + ml + mr, h = c->Height() + mt + mb;
+      QRect place;
       switch (pass) {
         case alTop:
-          c->SetBounds(free.left(), free.top(), free.width(), h);
+          place = QRect(free.left(), free.top(), free.width(), h);
           free.setTop(free.top() + h);
           break;
         case alBottom:
-          c->SetBounds(free.left(), free.bottom() + 1 - h, free.width(), h);
+          place = QRect(free.left(), free.bottom() + 1 - h, free.width(), h);
           free.setBottom(free.bottom() - h);
           break;
         case alLeft:
-          c->SetBounds(free.left(), free.top(), w, free.height());
+          place = QRect(free.left(), free.top(), w, free.height());
           free.setLeft(free.left() + w);
           break;
         case alRight:
-          c->SetBounds(free.right() + 1 - w, free.top(), w, free.height());
+          place = QRect(free.right() + 1 - w, free.top(), w, free.height());
           free.setRight(free.right() - w);
           break;
         default:
-          c->SetBounds(free.left(), free.top(), free.width(), free.height());
+          place = free;
           break;
       }
+      c->SetBounds(place.left() + ml, place.top() + mt, std::max(place.width() - ml - mr, 0),
+                   std::max(place.height() - mt - mb, 0));
     }
   }
   QRect inside = ClientWidget()->rect();
@@ -1188,6 +1220,13 @@ void TControl::SetCursor(TCursor Value) {
   }
 }
 
+KALO_PUBLISHED(TMargins) {
+  p.Property("Left", &TMargins::Left, &TMargins::SetLeft).Default(3);
+  p.Property("Top", &TMargins::Top, &TMargins::SetTop).Default(3);
+  p.Property("Right", &TMargins::Right, &TMargins::SetRight).Default(3);
+  p.Property("Bottom", &TMargins::Bottom, &TMargins::SetBottom).Default(3);
+}
+
 KALO_PUBLISHED(TPadding) {
   p.Property("Left", &TPadding::Left, &TPadding::SetLeft).Default(0);
   p.Property("Top", &TPadding::Top, &TPadding::SetTop).Default(0);
@@ -1215,6 +1254,9 @@ KALO_PUBLISHED(TControl) {
        })
       .Default(kDefaultAnchors);
   p.Property("Constraints", &TControl::Constraints, &TControl::SetConstraints);
+  p.Property("AlignWithMargins", &TControl::AlignWithMargins, &TControl::SetAlignWithMargins)
+      .Default(0);
+  p.Property("Margins", &TControl::Margins, &TControl::SetMargins);
   p.Property("Font", &TControl::Font, &TControl::SetFont);
   p.Event<TNotifyEvent>("OnClick", "TNotifyEvent", &TControl::OnClick, &TControl::SetOnClick);
   p.Event<TNotifyEvent>("OnDblClick", "TNotifyEvent", &TControl::OnDblClick,

@@ -75,6 +75,20 @@ KALO_ENUM_TYPE(TBiDiMode, "TBiDiMode",
                {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
                 "bdRightToLeftReadingOnly"})
 
+// The frame of a form's window; all but bsSizeable and bsSizeToolWin keep
+// the size fixed. A panel knows only bsNone and bsSingle (any other value
+// draws the single line).
+enum TFormBorderStyle : uint8_t {
+  bsNone,
+  bsSingle,
+  bsSizeable,
+  bsDialog,
+  bsToolWindow,
+  bsSizeToolWin
+};
+KALO_ENUM_TYPE(TFormBorderStyle, "TFormBorderStyle",
+               {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})
+
 // Mouse cursors by number; streams name them (kCursorType).
 using TCursor = int16_t;
 inline constexpr TCursor crDefault = 0;
@@ -311,6 +325,23 @@ class TPadding : public TControlSizes {
   void SetBottom(int32_t Value) { Set(3, Value); }
 };
 
+// The room an aligned control keeps free around itself in its parent while
+// AlignWithMargins holds; 3 on every side by default.
+class TMargins : public TControlSizes {
+  KALO_CLASS(TMargins, TControlSizes)
+ public:
+  TMargins();
+  int32_t Left() const { return Get(0); }
+  void SetLeft(int32_t Value) { Set(0, Value); }
+  int32_t Top() const { return Get(1); }
+  void SetTop(int32_t Value) { Set(1, Value); }
+  int32_t Right() const { return Get(2); }
+  void SetRight(int32_t Value) { Set(2, Value); }
+  int32_t Bottom() const { return Get(3); }
+  void SetBottom(int32_t Value) { Set(3, Value); }
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t ARight, int32_t ABottom);
+};
+
 namespace widgets_detail {
 // Calls F with the first N elements of Args, or with fewer when F takes
 // fewer (as Qt calls a slot with fewer parameters than its signal).
@@ -382,6 +413,13 @@ class TControl : public TComponent {
   // A size outside the constraints is brought inside them.
   TSizeConstraints* Constraints() const { return constraints_.get(); }
   void SetConstraints(TSizeConstraints* Value) { constraints_->Assign(Value); }
+  // While AlignWithMargins holds, an aligned control stands its margins away
+  // from its neighbours and its parent's edges; a change of either lays the
+  // parent out again.
+  TMargins* Margins() const { return margins_.get(); }
+  void SetMargins(TMargins* Value) { margins_->Assign(Value); }
+  bool AlignWithMargins() const { return alignWithMargins_; }
+  void SetAlignWithMargins(bool Value);
   // The hint is the widget's tool tip while ShowHint holds.
   std::string Hint() const { return hint_; }
   void SetHint(const std::string& Value);
@@ -538,6 +576,7 @@ class TControl : public TComponent {
   void FontChanged(TObject* Sender);
   void DefaultFontChange(TComEvent& event);
   void ConstraintsChanged(TObject* Sender);
+  void MarginsChanged(TObject* Sender);
   // Notes the distances to the parent's right and bottom edges.
   void KeepAnchorGaps();
   // Moves or stretches the control after its parent's inside changed size.
@@ -572,6 +611,8 @@ class TControl : public TComponent {
   int32_t rightGap_ = 0, bottomGap_ = 0;
   bool followingAnchors_ = false;
   Owned<TSizeConstraints> constraints_ = MakeOwned<TSizeConstraints>();
+  Owned<TMargins> margins_ = MakeOwned<TMargins>();
+  bool alignWithMargins_ = false;
   TEventInfo* messageEntry_ = nullptr;
   TEventInfo* dragOverEntry_ = nullptr;
   TEventInfo* dragDropEntry_ = nullptr;

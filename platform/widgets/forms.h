@@ -43,18 +43,6 @@ enum TPosition : uint8_t {
 KALO_ENUM_TYPE(TPosition, "TPosition",
                {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
                 "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"})
-// The frame of a form's window; all but bsSizeable and bsSizeToolWin keep
-// the size fixed.
-enum TFormBorderStyle : uint8_t {
-  bsNone,
-  bsSingle,
-  bsSizeable,
-  bsDialog,
-  bsToolWindow,
-  bsSizeToolWin
-};
-KALO_ENUM_TYPE(TFormBorderStyle, "TFormBorderStyle",
-               {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})
 // Which window a form's window stays above: pmExplicit keeps it above its
 // PopupParent (nil: the main form).
 enum TPopupMode : uint8_t { pmNone, pmAuto, pmExplicit };

@@ -351,8 +351,27 @@ void TPanel::CaptionChanged() { text_->setText(ToQString(caption_)); }
 
 void TPanel::SetBevelOuter(TPanelBevel Value) {
   bevelOuter_ = Value;
-  auto* frame = WidgetAs<QFrame>();
-  switch (Value) {
+  ApplyFrame();
+}
+
+void TPanel::SetBorderStyle(TFormBorderStyle Value) {
+  if (Value == borderStyle_) return;
+  borderStyle_ = Value;
+  ApplyFrame();
+  AlignControls();
+}
+
+void TPanel::SetBorderWidth(int32_t Value) {
+  Value = std::max(Value, 0);
+  if (Value == borderWidth_) return;
+  borderWidth_ = Value;
+  ApplyFrame();
+  AlignControls();
+}
+
+namespace {
+void ApplyBevel(QFrame* frame, TPanelBevel Bevel) {
+  switch (Bevel) {
     case bvLowered:
       frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       break;
@@ -363,6 +382,33 @@ void TPanel::SetBevelOuter(TPanelBevel Value) {
       frame->setFrameStyle(QFrame::NoFrame);
       break;
   }
+}
+}  // namespace
+
+void TPanel::ApplyFrame() {
+  auto* frame = WidgetAs<QFrame>();
+  if (borderStyle_ != bsNone) {
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+  } else {
+    ApplyBevel(frame, bevelOuter_);
+  }
+  // A frame keeps its own width as the widget's contents margins; the
+  // border's gap comes inside it.
+  const int inside = frame->frameWidth() + borderWidth_;
+  frame->setContentsMargins(inside, inside, inside, inside);
+}
+
+int32_t TPanel::BorderInset() const { return borderWidth_ + (borderStyle_ != bsNone ? 1 : 0); }
+
+int32_t TPanel::ClientWidth() const { return std::max(Width() - 2 * BorderInset(), 0); }
+void TPanel::SetClientWidth(int32_t Value) { SetWidth(Value + 2 * BorderInset()); }
+int32_t TPanel::ClientHeight() const { return std::max(Height() - 2 * BorderInset(), 0); }
+void TPanel::SetClientHeight(int32_t Value) { SetHeight(Value + 2 * BorderInset()); }
+
+QRect TPanel::AlignArea() const {
+  const int32_t inset = BorderInset();
+  return TWinControl::AlignArea().adjusted(inset, inset, -inset, -inset);
 }
 
 bool TPanel::WidgetEvent(QEvent* Event) {
@@ -459,6 +505,8 @@ KALO_PUBLISHED(TComboBox) {
 
 KALO_PUBLISHED(TPanel) {
   p.Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter).Default(bvRaised);
+  p.Property("BorderStyle", &TPanel::BorderStyle, &TPanel::SetBorderStyle).Default(bsNone);
+  p.Property("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth).Default(0);
 }
 
 KALO_PUBLISHED(TSplitter) {

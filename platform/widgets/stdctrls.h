@@ -306,13 +306,32 @@ class TPanel : public TWinControl {
   // The outer edge: none, sunken or raised (bvSpace draws none).
   TPanelBevel BevelOuter() const { return bevelOuter_; }
   void SetBevelOuter(TPanelBevel Value);
+  // A single border draws a one-pixel line round the panel in place of its
+  // bevel; the border width is a gap of that many pixels inside the line (the
+  // widget's contents margins). Both take room from the inside, which is
+  // what the client size and the aligned children get.
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle Value);
+  int32_t BorderWidth() const { return borderWidth_; }
+  // A negative width is taken as 0.
+  void SetBorderWidth(int32_t Value);
+  int32_t ClientWidth() const override;
+  void SetClientWidth(int32_t Value) override;
+  int32_t ClientHeight() const override;
+  void SetClientHeight(int32_t Value) override;
 
  protected:
   void CaptionChanged() override;
+  QRect AlignArea() const override;
 
  private:
+  // The room the border takes on each side.
+  int32_t BorderInset() const;
+  void ApplyFrame();
   QLabel* text_;
   TPanelBevel bevelOuter_ = bvRaised;
+  TFormBorderStyle borderStyle_ = bsNone;
+  int32_t borderWidth_ = 0;
 };
 
 // A bar between aligned controls. Its smallest size follows the scaling of

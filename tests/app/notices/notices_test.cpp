@@ -16,12 +16,14 @@
 #include "dbui/backup/archive_options.h"
 #include "dbui/forms/backup/archive_utils.h"
 #include "dbui/settings/ks_settings.h"
+#include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/denying_authorization.h"
 #include "tests/support/engine_connection.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/mouse_input.h"
 #include "tests/support/settings_schema.h"
 #include "tests/support/table_rows.h"
@@ -179,6 +181,25 @@ TEST_F(Notices, TwoBarsTheirLinksAndClose) {
   EXPECT_TRUE(Bars().empty());
 }
 
+// A bar is its content's height plus its border: a one-pixel line and a
+// one-pixel gap inside it, above and below.
+TEST_F(Notices, ABarIsItsContentsHeightInsideItsBorder) {
+  for (int height : {20, 40}) {
+    auto* content = new TArchiveNotification(c);
+    content->SetHeight(height);
+    TNotificationBar* bar = ShowNotificationContent(content);
+    auto* border = static_cast<TPanel*>(FindComponentByName(bar, "PanelBorder", false));
+    EXPECT_EQ(border->BorderStyle(), bsSingle);
+    EXPECT_EQ(border->BorderWidth(), 1);
+    EXPECT_EQ(bar->Height(), height + 4) << height;
+    EXPECT_EQ(bar->PanelContent()->ClientHeight(), height);
+    EXPECT_EQ(bar->PanelContent()->Widget()->geometry().topLeft(), QPoint(2, 2));
+    EXPECT_EQ(content->Widget()->geometry(), bar->PanelContent()->Widget()->rect());
+    EXPECT_EQ(bar->Width(), work_->ClientWidth()) << "the bar spans the work space";
+    FreeObject(bar);
+  }
+}
+
 TEST_F(Notices, AccessLevelTwoIsSentToTheAdministrator) {
   UserLevelGuard guard;
   UserAccessLevel = 2;
@@ -199,6 +220,7 @@ TEST_F(Notices, ButtonsStandRightToLeftInTheOrderOfAdding) {
   auto* area = new TPanel(card.get());
   area->SetName(kCardButtonArea);
   area->SetParent(card.get());
+  area->SetHeight(40);
   area->SetAlign(alBottom);
   card->SetBounds(0, 0, 500, 120);
   TButtonsPanel* panel = GetButtonsPanel(card.get());
@@ -210,9 +232,34 @@ TEST_F(Notices, ButtonsStandRightToLeftInTheOrderOfAdding) {
   const auto right = [](TControl* b) {
     return b->Widget()->mapTo(b->Widget()->window(), QPoint(b->Width(), 0)).x();
   };
-  EXPECT_GT(right(first), right(second));
-  EXPECT_LE(right(second), right(first) - first->Width());
   EXPECT_GT(second->Width(), first->Width());
+  // In the area's own coordinates: the area keeps 3 pixels from the card's
+  // left edge; the first button stands at its right edge, the second 3
+  // pixels to its left, both 3 above the area's bottom.
+  EXPECT_EQ(area->Left(), 3);
+  EXPECT_EQ(area->Width(), card->ClientWidth() - 3);
+  const auto inArea = [&](TControl* b) {
+    return QRect(b->Widget()->mapTo(area->Widget(), QPoint(0, 0)), b->Widget()->size());
+  };
+  EXPECT_EQ(inArea(first).right() + 1, area->Width());
+  EXPECT_EQ(inArea(second).right() + 1, inArea(first).left() - 3);
+  for (TButton* b : {first, second}) {
+    EXPECT_EQ(inArea(b).top(), 0) << b->Caption();
+    EXPECT_EQ(inArea(b).bottom() + 1, area->Height() - 3) << b->Caption();
+  }
+  WindowShot(card.get(), "buttons_panel.png");
+}
+
+TEST_F(Notices, TheUnregistrationNoticeWritesItsMomentTextAndHintToTheLog) {
+  LogCapture log;
+  Owned<TUnregNotification> notice(new TUnregNotification(c, At(2026, 5, 2, 9, 7) + 5 / 86400.0));
+  const std::vector<std::string> logged = log.lines();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0],
+            "\r\n02/05/2026 09:07:05: Внимание! Обнаружены регистрации, не снятые с учёта в УВМ"
+            "\r\nПроставьте данные об убытии ИГ, если требуется, и отправьте эти сведения в УВМ, "
+            "для того, чтобы снять ИГ с учёта.");
+  EXPECT_EQ(notice->Part<TControl>("LabelOpenDesktop")->Cursor(), crHandPoint);
 }
 
 TEST_F(Notices, UnregReminderOncePerMorning) {

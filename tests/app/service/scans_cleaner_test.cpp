@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <cmath>
 #include <fstream>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "descriptions/components/component_utils.h"
 #include "descriptions/db_const.h"
 #include "descriptions/schema/schema_def.h"
+#include "platform/os/wall_clock.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/descriptions/schema/kst_test_util.h"
@@ -216,11 +218,61 @@ TEST_F(ScansCleaner, IdleRunDeletesOldScansAndRecordsTheSettings) {
   EXPECT_NE(shown.texts.back().find("Чистка сканов завершена успешно."), std::string::npos);
 }
 
+// Three hundred scans, half of them changed before the cutoff: those records
+// go, the others keep their bytes, and packing gives the room back, so the
+// volumes shrink.
+TEST_F(ScansCleaner, AnOldHalfOfThreeHundredScansGoesAndItsVolumesShrink) {
+  // The data layer stamps "ДатаИзмен." from the wall clock.
+  os::ManualWallClock clock(0);
+  clock.permitted = true;
+  os::ScopedWallClock fixed(&clock);
+  // Noon of the day, so that no time zone moves it to another day.
+  const auto at = [&](TDateTime Day) {
+    constexpr double kUnixEpochDay = 25569;  // 1970-01-01
+    clock.Set(int64_t(std::llround((Day + 0.5 - kUnixEpochDay) * 86400)) * 1000000000LL);
+  };
+  const auto bytes = [](int Key) {
+    std::string b(6000 + Key * 7, '\0');
+    uint32_t x = 2654435761u * uint32_t(Key);
+    for (char& ch : b) ch = char((x = x * 1103515245u + 12345u) >> 24);
+    return b;
+  };
+  {
+    Owned<TMeridDB_Table> scans(c->OpenDataSet("REG_FILE", true));
+    for (int key = 1; key <= 300; ++key) {
+      at(key <= 150 ? Day(2024, 2, 1) + key % 30 : Day(2025, 6, 1) + key % 30);
+      scans->Append();
+      scans->FieldByName("КодФайла")->SetAsInteger(key);
+      scans->FieldByName("КодРегистр")->SetAsInteger(1);
+      scans->FieldByName("Binary")->SetAsString(bytes(key));
+      scans->Post();
+    }
+  }
+  const int64_t before = GetTableFilesSize(c, kScansTable);
+  ASSERT_GT(before, 300 * 6000);
+  at(Day(2026, 1, 10));
+  CleanOldScans(c, kScansTable, Day(2025, 1, 1));
+  Owned<TMeridDB_Table> scans(c->OpenDataSet("REG_FILE", true));
+  EXPECT_EQ(scans->RecordCount(), 150);
+  int kept = 0;
+  for (scans->First(); !scans->Eof(); scans->Next()) {
+    const int key = scans->FieldByName("КодФайла")->AsInteger();
+    EXPECT_GT(key, 150) << "an old scan stayed";
+    EXPECT_EQ(scans->FieldByName("Binary")->AsString(), bytes(key)) << key;
+    ++kept;
+  }
+  EXPECT_EQ(kept, 150);
+  const int64_t after = GetTableFilesSize(c, kScansTable);
+  EXPECT_LT(after, before * 6 / 10) << before << " -> " << after;
+  EXPECT_GT(after, before * 4 / 10) << "the newer half is still stored";
+}
+
 // The run holds the database alone: a second station that opens it while
 // the old scans are being deleted is refused. A deletion that fails there
-// stops the run: the error reaches the caller, no scan is gone, the status
-// stays "start" and the previous date unset, and the second station opens
-// the database afterwards.
+// after the first scan stops the run: the error reaches the caller, no
+// scan is gone (the first comes back with the rest), the status
+// stays "start", the previous cleaning's date stays, idle work is on again
+// and the second station opens the database afterwards.
 TEST(ScansCleanerStations, AFailingDeletionStopsTheRunAndLeavesTheDatabaseShared) {
   TempDir dir;
   const std::string root = dir.path();
@@ -248,6 +300,14 @@ TEST(ScansCleanerStations, AFailingDeletionStopsTheRunAndLeavesTheDatabaseShared
   EngineConnection db(root, DescribeCleaner, "ST1");
   TMeridDB_Connection* c = db.Connection();
   for (int key = 1; key <= 2; ++key) AddRow(c, "REG_FILE", {{"КодФайла", key}, {"КодРегистр", 1}});
+  const TDateTime before = Day(2025, 3, 4) + 0.5;
+  WriteDateTimeSettingToDB(c, kScansPreviousKey, before);
+  GetIdleManager(nullptr);
+  static TAppIdleController* idle;
+  static bool idleOffDuring;
+  idle = As<TAppIdleController>(FindIdleController(nullptr));
+  ASSERT_NE(idle, nullptr);
+  idleOffDuring = false;
   ComPtr<ITriggerContainer> triggers;
   ASSERT_TRUE(Supports(c, ITriggerContainer::IID, triggers));
   static int duringCode;
@@ -257,9 +317,12 @@ TEST(ScansCleanerStations, AFailingDeletionStopsTheRunAndLeavesTheDatabaseShared
   triggers->RegisterTableTrigger("REG_FILE", ProcToEventHandler([](void*, TComEvent& Event) {
                                    auto* data = static_cast<TEvent_DataChange*>(Event.Data);
                                    if (data->Operation != DC_DELETE) return;
+                                   // The first scan goes; the second fails.
                                    if (duringCode == -2) {
+                                     idleOffDuring = !idle->Enabled();
                                      duringChild->Release();
                                      duringCode = duringChild->Join(60000);
+                                     return;
                                    }
                                    throw EError("Сбой удаления");
                                  }));
@@ -269,8 +332,11 @@ TEST(ScansCleanerStations, AFailingDeletionStopsTheRunAndLeavesTheDatabaseShared
   EXPECT_EQ(duringCode, 0) << "a second station was let in during the cleaning";
   EXPECT_EQ(ReadStringSettingFromDB(c, kScansStatusKey).rfind("start ", 0), 0u);
   TDateTime previous = 0;
-  EXPECT_FALSE(TryReadDateTimeSettingFromDB(c, kScansPreviousKey, previous));
+  EXPECT_TRUE(TryReadDateTimeSettingFromDB(c, kScansPreviousKey, previous));
+  EXPECT_NEAR(previous, before, 1.0 / 86400) << "the previous cleaning's date is kept";
   EXPECT_EQ(ReadStringSettingFromDB(c, kScansStoragePeriodKey), "");
+  EXPECT_TRUE(idleOffDuring) << "idle work ran during the cleaning";
+  EXPECT_TRUE(idle->Enabled()) << "idle work stays off after the failure";
   after.Release();
   EXPECT_EQ(after.Join(60000), 0);
   Owned<TMeridDB_Table> scans(c->OpenDataSet("REG_FILE", true));

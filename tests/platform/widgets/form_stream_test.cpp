@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -336,4 +337,98 @@ TEST_F(FormStreamTest, DesktopPropertiesAreKeptAndThoseWithAQtMeaningApplied) {
   EXPECT_EQ(edit->Widget()->layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(button->Widget()->layoutDirection(), Qt::LeftToRight);
   EXPECT_EQ(edit->Widget()->geometry(), QRect(5, 6, 200 - 5 - 7, 100 - 6 - 8));
+}
+
+// The bars and button rows of the front desk are drawn with a panel's single
+// border and with controls aligned at a distance from their neighbours.
+TEST_F(FormStreamTest, APanelsBorderAndAControlsMarginsSurviveAStreamAndPlaceTheChildren) {
+  const char text[] =
+      "object frmBorder: TForm\n"
+      "  Left = 0\n"
+      "  Top = 0\n"
+      "  Width = 300\n"
+      "  Height = 200\n"
+      "  object pnlBorder: TPanel\n"
+      "    Left = 0\n"
+      "    Top = 0\n"
+      "    Width = 200\n"
+      "    Height = 100\n"
+      "    BevelOuter = bvNone\n"
+      "    BorderStyle = bsSingle\n"
+      "    BorderWidth = 2\n"
+      "    object btnTop: TButton\n"
+      "      Left = 0\n"
+      "      Top = 0\n"
+      "      Width = 50\n"
+      "      Height = 20\n"
+      "      Align = alTop\n"
+      "      AlignWithMargins = True\n"
+      "      Margins.Left = 4\n"
+      "      Margins.Top = 5\n"
+      "      Margins.Right = 6\n"
+      "      Margins.Bottom = 7\n"
+      "    end\n"
+      "    object btnRight: TButton\n"
+      "      Left = 0\n"
+      "      Top = 0\n"
+      "      Width = 40\n"
+      "      Height = 20\n"
+      "      Align = alRight\n"
+      "      AlignWithMargins = True\n"
+      "    end\n"
+      "    object pnlRest: TPanel\n"
+      "      Left = 0\n"
+      "      Top = 0\n"
+      "      Width = 10\n"
+      "      Height = 10\n"
+      "      Align = alClient\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  Owned<TCustomForm> read(LoadForm(*FormStream(text)));
+  std::string written = FormText(read.get());
+  for (const char* line : {"    BorderStyle = bsSingle", "    BorderWidth = 2",
+                           "      AlignWithMargins = True", "      Margins.Bottom = 7"})
+    EXPECT_NE(written.find(line), std::string::npos) << line;
+  // Default margins (3 on every side) are not written; nor is a panel's
+  // missing border.
+  EXPECT_EQ(written.find("Margins.Top = 3"), std::string::npos);
+  EXPECT_EQ(written.find("BorderWidth = 0"), std::string::npos);
+  EXPECT_EQ(written.find("BorderStyle = bsNone"), std::string::npos);
+
+  Owned<TCustomForm> form(LoadForm(*FormStream(written)));
+  auto* panel = Find<TPanel>(form.get(), "pnlBorder");
+  auto* top = Find<TButton>(form.get(), "btnTop");
+  auto* right = Find<TButton>(form.get(), "btnRight");
+  auto* rest = Find<TPanel>(form.get(), "pnlRest");
+  EXPECT_EQ(panel->BorderStyle(), bsSingle);
+  EXPECT_EQ(panel->BorderWidth(), 2);
+  // The line and the gap inside it: the widget draws one plain line, and its
+  // contents margins are the line and the gap; the inside is 3 pixels
+  // smaller on every side.
+  auto* frame = panel->WidgetAs<QFrame>();
+  EXPECT_EQ(frame->frameShape(), QFrame::Box);
+  EXPECT_EQ(frame->frameWidth(), 1);
+  EXPECT_EQ(frame->contentsMargins(), QMargins(3, 3, 3, 3));
+  EXPECT_EQ(frame->contentsRect(), QRect(3, 3, 194, 94));
+  EXPECT_EQ(panel->ClientWidth(), 194);
+  EXPECT_EQ(panel->ClientHeight(), 94);
+  // Each aligned control stands its margins away from the border and from
+  // its neighbours; the one with the default margins keeps 3 all round.
+  EXPECT_EQ(top->Widget()->geometry(), QRect(3 + 4, 3 + 5, 194 - 4 - 6, 20));
+  const int below = 3 + 5 + 20 + 7;
+  EXPECT_EQ(right->Widget()->geometry(), QRect(197 - 3 - 40, below + 3, 40, 97 - below - 6));
+  EXPECT_EQ(rest->Widget()->geometry(), QRect(3, below, 194 - 46, 97 - below));
+  // Margins changed in code lay the parent out again; without
+  // AlignWithMargins they count for nothing.
+  top->Margins()->SetTop(0);
+  EXPECT_EQ(top->Top(), 3);
+  top->SetAlignWithMargins(false);
+  EXPECT_EQ(top->Widget()->geometry(), QRect(3, 3, 194, 20));
+  panel->SetBorderStyle(bsNone);
+  panel->SetBorderWidth(0);
+  EXPECT_EQ(top->Widget()->geometry(), QRect(0, 0, 200, 20));
+  EXPECT_EQ(panel->ClientHeight(), 100);
+  panel->SetClientHeight(50);
+  EXPECT_EQ(panel->Height(), 50);
 }
