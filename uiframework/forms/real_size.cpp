@@ -11,6 +11,7 @@
 #include "platform/widgets/views.h"
 #include "uiframework/forms/controls/captioned_control.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/layouts/layout_fit.h"
 
 namespace {
 
@@ -265,9 +266,12 @@ TSize GetNCSize(TControl* Control) {
 }
 
 void ResizeForm(TCustomForm* Form) {
-  TSize diff = FormSizeDifference(Form);
   if ((Form->GetResizeFlags() & kResizeRealSize) == 0) return;
   TRect work = Screen()->WorkAreaRect();
+  // Texts measured in the font the form shows now: a layout drawn for a
+  // narrower font widens until they fit, as far as the work area goes.
+  FitToTexts(Form, std::max(Form->Width(), work.Right - work.Left));
+  TSize diff = FormSizeDifference(Form);
   int32_t workHeight = work.Bottom - work.Top;
   if (Form->Height() + diff.cy > workHeight) diff.cy = workHeight - Form->Height() - kWorkAreaGap;
   Form->SetClientWidth(Form->ClientWidth() + diff.cx);
