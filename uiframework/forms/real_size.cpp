@@ -87,6 +87,11 @@ void DefaultRealSize(void*, TComEvent& event) {
     size = FrameRealSize(frame);
   } else if (win != nullptr && win->ControlCount() > 0) {
     size = ContentSize(win);
+    // A layout counts at least the size it was stored with: a group's own
+    // height is more than what stands in it.
+    const TSize least = StoredLeastSize(c);
+    size.cx = std::max(size.cx, least.cx);
+    size.cy = std::max(size.cy, least.cy);
     if (c->Constraints()->MinWidth() != 0)
       size.cx = std::max(size.cx, c->Constraints()->MinWidth());
     if (c->Constraints()->MinHeight() != 0)
@@ -270,8 +275,11 @@ void ResizeForm(TCustomForm* Form) {
   TRect work = Screen()->WorkAreaRect();
   // Texts measured in the font the form shows now: a layout drawn for a
   // narrower font widens until they fit, as far as the work area goes.
-  FitToTexts(Form, std::max(Form->Width(), work.Right - work.Left));
+  const bool widened = FitToTexts(Form, std::max(Form->Width(), work.Right - work.Left));
   TSize diff = FormSizeDifference(Form);
+  // The extents of the controls do not count the room the last field of a
+  // row took in the widening.
+  if (widened) diff.cx = std::max(diff.cx, 0);
   int32_t workHeight = work.Bottom - work.Top;
   if (Form->Height() + diff.cy > workHeight) diff.cy = workHeight - Form->Height() - kWorkAreaGap;
   Form->SetClientWidth(Form->ClientWidth() + diff.cx);

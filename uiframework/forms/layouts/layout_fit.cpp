@@ -28,6 +28,11 @@ constexpr int32_t kRowEndSlack = 28;
 // that arranges itself anew may ask for a little more.
 constexpr int kFitRounds = 3;
 
+// The least size of a fitted layout and the font size it was taken at.
+constexpr char kLeastWidthAttr[] = "3KQ8ZR1WT";
+constexpr char kLeastHeightAttr[] = "3KQ8ZR1WU";
+constexpr char kLeastFontAttr[] = "3KQ8ZR1WV";
+
 constexpr TAnchors kRightAnchored = (1 << akLeft) | (1 << akTop) | (1 << akRight);
 
 bool AnchoredRight(TControl* Control) { return (Control->Anchors() & (1 << akRight)) != 0; }
@@ -165,25 +170,35 @@ void StretchHorizontally(TWinControl* Control, int32_t M, int32_t D) {
   }
 }
 
-void FitToTexts(TWinControl* Control, int32_t MaxWidth) {
+bool FitToTexts(TWinControl* Control, int32_t MaxWidth) {
+  bool widened = false;
   for (int round = 0; round < kFitRounds; ++round) {
     const int32_t width = Control->Width();
     const double factor = TextFitFactor(Control);
     const auto target = std::min(MaxWidth, static_cast<int32_t>(std::ceil(width * factor)));
     if (width <= 0 || target <= width) break;
     StretchHorizontally(Control, target, width);
-    // Kept as its least width: its real size, reckoned from the extents of
-    // its controls, would not count the room the last field of a row took.
-    TSizeConstraints* limits = Control->Constraints();
-    if (limits->MinWidth() < target) limits->SetMinWidth(target);
     Control->SetWidth(target);
+    widened = true;
   }
+  return widened;
 }
 
 void FitLayoutContents(TWinControl* Contents, int32_t MaxWidth) {
   FitToTexts(Contents, MaxWidth);
-  TSizeConstraints* limits = Contents->Constraints();
-  if (limits->MinWidth() == 0) limits->SetMinWidth(Contents->Width());
-  if (limits->MinHeight() == 0) limits->SetMinHeight(Contents->Height());
+  // Kept as attributes, not as size limits: the window may still give the
+  // layout less room (a small screen, a strip of tabs below it).
+  Contents->set_Attr(kLeastWidthAttr, Contents->Width());
+  Contents->set_Attr(kLeastHeightAttr, Contents->Height());
+  Contents->set_Attr(kLeastFontAttr, Contents->Font()->Size());
   AnchorRowEnds(Contents);
+}
+
+TSize StoredLeastSize(TControl* Control) {
+  const Variant font = Control->get_Attr(kLeastFontAttr);
+  if (font.IsClear() || font.ToInt64() <= 0) return {0, 0};
+  const auto at = static_cast<int32_t>(font.ToInt64());
+  const int32_t now = Control->Font()->Size();
+  return {Scaled(static_cast<int32_t>(Control->get_Attr(kLeastWidthAttr).ToInt64()), now, at),
+          Scaled(static_cast<int32_t>(Control->get_Attr(kLeastHeightAttr).ToInt64()), now, at)};
 }

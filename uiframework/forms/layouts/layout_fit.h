@@ -24,10 +24,15 @@ double TextFitFactor(TWinControl* Root);
 void StretchHorizontally(TWinControl* Control, int32_t M, int32_t D);
 
 // Widens Control and what stands in it (StretchHorizontally) until its
-// texts fit, never beyond MaxWidth; the width it reached becomes its least.
-void FitToTexts(TWinControl* Control, int32_t MaxWidth);
+// texts fit, never beyond MaxWidth; whether it widened.
+bool FitToTexts(TWinControl* Control, int32_t MaxWidth);
 
-// Fits Contents, a stored layout about to fill a window: widened until its
-// texts fit (never wider than MaxWidth), its size kept as its least size,
-// and widened with its container from then on.
+// Fits Contents, a layout about to fill a window: widened until its texts
+// fit (never wider than MaxWidth), its size kept as the least its real size
+// may come to (StoredLeastSize), and the last field of a row widened with
+// its container from then on.
 void FitLayoutContents(TWinControl* Contents, int32_t MaxWidth);
+
+// The size a fitted layout keeps at least, in the font it shows now
+// (nothing, 0 × 0, for another control).
+TSize StoredLeastSize(TControl* Control);
