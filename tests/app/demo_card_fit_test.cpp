@@ -5,8 +5,8 @@
 // drawn window, the pre-registration card is as tall as its layout, a check
 // box carries its caption, and a card made wider (maximised) widens with
 // it the last field of a row that can use the width (a choice of a record,
-// here). Drawn into "demo_card_fit_*.png" in the
-// test's folder (or KALO_PICTURES_DIR) for a look.
+// here). The batch creation's question shows its whole title. Drawn into "demo_card_fit_*.png" in
+// the test's folder (or KALO_PICTURES_DIR) for a look.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -18,11 +18,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/predreg/create_registry_commands.h"
+#include "app/predreg/creation_messages.h"
 #include "app/workspace/kalo_tool_bar.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/datasets/mdb_table.h"
@@ -48,10 +51,14 @@ constexpr TRect kWorkArea{0, 0, 1280, 800};
 constexpr int32_t kPreRegistrationLayoutHeight = 780;
 constexpr int32_t kStoredFontSize = 9;
 
-// A text's width as Qt draws it in Widget's font, "&" marks left out.
+// A text's width as Qt draws it in Widget's font (its widest line), "&"
+// marks left out.
 int32_t TextWidth(QWidget* Widget, QString Text) {
   Text.remove('&');
-  return Widget->fontMetrics().horizontalAdvance(Text);
+  int32_t widest = 0;
+  for (const QString& line : Text.split('\n'))
+    widest = std::max(widest, Widget->fontMetrics().horizontalAdvance(line.trimmed()));
+  return widest;
 }
 
 // Every text of Card's window that its room cuts: labels on one line, check
@@ -204,9 +211,12 @@ void OpenCardOf(const char* Table, TRowCommand Command, bool& Done) {
 TEST_F(DemoCardFit, TheCardsShowTheirWholeLayoutWithEveryTextAndWidenWithTheWindow) {
   const std::string kst = kalotest::MakeProgramDemoDatabase();
   ProgramRun run;
-  run.ownsDialog = [](TCustomForm* f) { return As<tCommonViewEditForm>(f) != nullptr; };
+  run.ownsDialog = [](TCustomForm* f) {
+    return As<tCommonViewEditForm>(f) != nullptr || f->Caption() == "Подтверждение";
+  };
   bool closed = false;
   Seen registry, predreg, person;
+  std::vector<std::string> boxCut{"not shown"};
   auto idle = [&] { return closed && Screen()->ModalLevel() == 0; };
   run.steps = {
       kalotest::LogInStep(kDefaultDemoClerkLogin, kDefaultDemoClerkPassword),
@@ -231,6 +241,25 @@ TEST_F(DemoCardFit, TheCardsShowTheirWholeLayoutWithEveryTextAndWidenWithTheWind
       [&] { return Look(person, nullptr, "demo_card_fit_person"); },
       [&] {
         if (!idle()) return false;
+        Later(
+            [] {
+              ShowCreationMessage(std::string(_SBatchTitle) + "\r\n\r\n" + BatchAskText(3),
+                                  mtConfirmation, MsgDlgButtons({mbOK, mbCancel}), mbOK);
+            },
+            closed);
+        return true;
+      },
+      [&] {
+        TCustomForm* box = Screen()->FocusedForm();
+        if (box == nullptr || !box->Modal() || box->Caption() == "") return false;
+        Application()->ProcessMessages();
+        boxCut = CutTexts(box);
+        Save(box->Widget()->grab().toImage(), "demo_card_fit_batch_box.png");
+        box->SetModalResult(mrCancel);
+        return true;
+      },
+      [&] {
+        if (!idle()) return false;
         MainForm()->Close();
         return true;
       },
@@ -249,6 +278,8 @@ TEST_F(DemoCardFit, TheCardsShowTheirWholeLayoutWithEveryTextAndWidenWithTheWind
   // As tall as its layout in the font the card shows (a pixel of rounding).
   EXPECT_GE(predreg.contentsHeight + 1,
             kPreRegistrationLayoutHeight * predreg.fontSize / kStoredFontSize);
+  // The batch's question, shown in the font the program scales boxes to.
+  EXPECT_EQ(boxCut, std::vector<std::string>{});
   // The switch of each issuing authority to manual input says what it is.
   EXPECT_EQ(predreg.manualInputBoxes, 3);
 }

@@ -57,7 +57,11 @@ int32_t NeededWidth(TControl* Control) {
     if (label->wordWrap() || label->text().isEmpty()) return 0;
     QString text = label->text();
     text.remove('&');
-    return label->fontMetrics().horizontalAdvance(text);
+    // A text of several lines is as wide as its widest line.
+    int32_t widest = 0;
+    for (const QString& line : text.split('\n'))
+      widest = std::max(widest, label->fontMetrics().horizontalAdvance(line.trimmed()));
+    return widest;
   }
   if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr) {
     auto* box = static_cast<QAbstractButton*>(w);
