@@ -27,6 +27,8 @@ constexpr int32_t kRowEndSlack = 28;
 // Rounds of widening: each makes the texts it measured fit; a caption box
 // that arranges itself anew may ask for a little more.
 constexpr int kFitRounds = 3;
+// The most a fit widens a layout in one go.
+constexpr double kMostFitFactor = 1.25;
 
 // The least size of a fitted layout and the font size it was taken at.
 constexpr char kLeastWidthAttr[] = "3KQ8ZR1WT";
@@ -87,7 +89,10 @@ double FactorOf(int32_t Need, int32_t Room) {
 void CollectFactor(TWinControl* Container, double& Factor) {
   for (int i = 0; i < Container->ControlCount(); ++i) {
     TControl* c = Container->Controls(i);
-    if (!c->Visible()) continue;
+    // A control anchored on both sides takes its width from its container
+    // (a window not yet at its size squeezes it): it is no measure of the
+    // layout.
+    if (!c->Visible() || (AnchoredRight(c) && (c->Anchors() & (1 << akLeft)) != 0)) continue;
     if (auto* captioned = dynamic_cast<TCaptionedControl*>(c)) {
       // The caption stands inside the box's border, a little in from its
       // left edge.
@@ -176,10 +181,14 @@ void StretchHorizontally(TWinControl* Control, int32_t M, int32_t D) {
 
 bool FitToTexts(TWinControl* Control, int32_t MaxWidth) {
   bool widened = false;
+  // A layout drawn for a narrower font needs a little more room; a text that
+  // asks for much more stands in a control squeezed by something else.
+  const int32_t most =
+      std::min(MaxWidth, static_cast<int32_t>(std::ceil(Control->Width() * kMostFitFactor)));
   for (int round = 0; round < kFitRounds; ++round) {
     const int32_t width = Control->Width();
     const double factor = TextFitFactor(Control);
-    const auto target = std::min(MaxWidth, static_cast<int32_t>(std::ceil(width * factor)));
+    const auto target = std::min(most, static_cast<int32_t>(std::ceil(width * factor)));
     if (width <= 0 || target <= width) break;
     StretchHorizontally(Control, target, width);
     Control->SetWidth(target);
