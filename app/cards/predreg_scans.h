@@ -5,6 +5,7 @@
 // (predreg_scan_card.h).
 #pragma once
 
+#include "platform/rtl/variant.h"
 #include "uiframework/datasets/value_notifiers.h"
 #include "uiframework/forms/cards/card_handler.h"
 
@@ -13,11 +14,17 @@ class TTableBrowser;
 inline constexpr char kScanDocumentsButton[] = "Button_ScanDocs";
 inline constexpr char kPreRegistrationScansBrowser[] = "TableBrowser1";
 
+// Asked before a new pre-registration is kept for its first scan.
+inline constexpr char _SSaveBeforeScanning[] =
+    "Для сканирования документов предварительная регистрация будет сохранена. Продолжить?";
+
 // The button and the list must be on the card (contracts of the look-up).
-// A click pre-posts the pre-registration (its validation message stops the
-// command), opens the new-scan card over an empty "PR_FILE" dataset that
-// carries the pre-registration (kScanPreRegistrationAttr) and presets
-// "КодПредРег", and reads the list again when the card closes.
+// A click on a new pre-registration first asks whether to keep it (No
+// leaves it as it is); then it pre-posts the pre-registration (its
+// validation message stops the command), opens the new-scan card over an empty "PR_FILE" dataset
+// that carries the pre-registration (kScanPreRegistrationAttr) and presets "КодПредРег", and reads
+// the list again when the card closes. A pre-registration kept so and then cancelled is deleted
+// with its scans.
 class TFHScanDocuments : public TCommonViewEditFormHandler {
   KALO_CLASS(TFHScanDocuments, TCommonViewEditFormHandler)
  public:
@@ -26,7 +33,10 @@ class TFHScanDocuments : public TCommonViewEditFormHandler {
 
  private:
   void hnd_Click(TComEvent& Event);
+  void hnd_BeforeDelete(TComEvent& Event);
   // The list's request follows the pre-registration's key.
   void KeyChanged(TField* Field, const Variant& Previous, TChangeType Change);
   TTableBrowser* browser_;
+  // The key a pre-registration kept for its scans had when they got it.
+  Variant keptKey_;
 };

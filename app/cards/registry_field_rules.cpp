@@ -15,6 +15,7 @@
 #include "uiframework/datasets/sconnection.h"
 #include "uiframework/datasets/value_notifiers.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/sections/section_list.h"
 #include "uiframework/input/contexts.h"
 #include "uiframework/input/record_control.h"
 
@@ -195,6 +196,26 @@ void TFHRegistryHostSideDocuments::hnd_FinishTransaction(TComEvent& Event) {
 
 // --- scans ---
 
+namespace {
+
+// Whether a section list anywhere on Owner holds a section of that caption.
+bool HasSectionCaptioned(TComponent* Owner, const std::string& Caption) {
+  for (int i = 0; i < Owner->ComponentCount(); ++i) {
+    TComponent* c = Owner->Components(i);
+    if (auto* list = As<TSectionList>(c); list != nullptr && list->GetSectionByName(Caption))
+      return true;
+    if (HasSectionCaptioned(c, Caption)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string MissingScansText(bool HasSection) {
+  return std::string(_SMissingScansHead) +
+         (HasSection ? _SMissingScansInSection : _SMissingScansNoSection) + _SMissingScansList;
+}
+
 TFHDocumentScansControl::TFHDocumentScansControl(tCommonViewEditForm* Form)
     : TCommonViewEditFormHandler(Form) {
   InstallEventHandler(GetDataSet(), kEvBeforePost,
@@ -222,7 +243,9 @@ void TFHDocumentScansControl::hnd_BeforePost(TComEvent& Event) {
   PassEvent(Event);
   if (!IsScansCheckNeeded(GetConnection()) || !IsPostStartedByUser(GetDataSet())) return;
   if (!AreScansMissing()) return;
-  if (MessageBox(os::AnsiToOem(_SMissingScans), kMbKindWarning | kMbOkCancel) != kMbResultOk) {
+  const bool hasSection = HasSectionCaptioned(Form, kScansSectionCaption);
+  if (MessageBox(os::AnsiToOem(MissingScansText(hasSection)), kMbKindWarning | kMbOkCancel) !=
+      kMbResultOk) {
     throw EAbort("");
   }
 }

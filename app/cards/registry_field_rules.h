@@ -15,11 +15,17 @@ class TField;
 // On a dataset while a card command posts it: the post was not the user's.
 inline constexpr char kCommandPostAttr[] = "1WAJMR8VX";
 // The question before the user saves a registration without the scans the
-// export needs.
-inline constexpr char _SMissingScans[] =
+// export needs: its head, the place to save them (when the card has the
+// section, else only the ask) and what it lists.
+inline constexpr char _SMissingScansHead[] =
     "Сведения о данной регистрации не будут выгружены в МВД, так как отсутствуют сканы "
-    "документов! В разделе данной карточки \"Сканы документов ИГ\" сохраните сканы следующих "
-    "документов:\r\n  - документ, удостоверяющий личность (страница с установочными данными лица "
+    "документов! ";
+inline constexpr char kScansSectionCaption[] = "Сканы документов ИГ";
+inline constexpr char _SMissingScansInSection[] =
+    "В разделе данной карточки \"Сканы документов ИГ\" сохраните сканы следующих документов:";
+inline constexpr char _SMissingScansNoSection[] = "Сохраните сканы следующих документов:";
+inline constexpr char _SMissingScansList[] =
+    "\r\n  - документ, удостоверяющий личность (страница с установочными данными лица "
     "(ФИО, дата рождения, фото) и страница со сроком действия для документов, у которых эти "
     "данные расположены на отдельной странице);\r\n  - документ, подтверждающий право на "
     "пребывание (проживание) в РФ (для граждан стран с визовым порядком въезда в РФ).\r\n\r\n"
@@ -27,6 +33,9 @@ inline constexpr char _SMissingScans[] =
     "постановки иностранного гражданина на учёт по месту пребывания требуется предоставление "
     "копий документов, на основании которых выполнена регистрация. Нарушения наказываются "
     "штрафом до пятисот тысяч рублей.";
+// The question as a card with (HasSection) or without the scans section
+// asks it.
+std::string MissingScansText(bool HasSection);
 // Identity documents of this group need no residence document, whose types
 // of group 55 need no scan of their own.
 inline constexpr int32_t kNoResidenceDocumentGroup = 50;

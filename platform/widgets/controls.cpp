@@ -723,6 +723,14 @@ bool TControl::DragEvent(QEvent* Event) {
   return true;
 }
 
+namespace {
+
+// The controls being scaled with their children, innermost last: they
+// align once their children are scaled too (UI thread only).
+std::vector<TWinControl*> gScaling;
+
+}  // namespace
+
 void TControl::ChangeScale(int32_t M, int32_t D) {
   TEvent_Control_Scale data{M, D};
   SendEventEx(this, kEvControlScale, &data, TComEventHandler::Bind<&TControl::DefaultScale>(this));
@@ -731,10 +739,24 @@ void TControl::ChangeScale(int32_t M, int32_t D) {
 void TControl::DefaultScale(TComEvent& event) {
   auto* d = static_cast<TEvent_Control_Scale*>(event.Data);
   if (d->M == d->D || d->D == 0) return;
-  SetBounds(MulDivRound(Left(), d->M, d->D), MulDivRound(Top(), d->M, d->D),
-            MulDivRound(Width(), d->M, d->D), MulDivRound(Height(), d->M, d->D));
-  if (auto* w = dynamic_cast<TWinControl*>(this))
-    for (int i = 0; i < w->ControlCount(); ++i) w->Controls(i)->ChangeScale(d->M, d->D);
+  auto* w = dynamic_cast<TWinControl*>(this);
+  // The children are scaled before anything is aligned: a child anchored
+  // on the right would otherwise first follow its scaled parent with its
+  // old gap and then be scaled again.
+  if (w != nullptr) gScaling.push_back(w);
+  try {
+    SetBounds(MulDivRound(Left(), d->M, d->D), MulDivRound(Top(), d->M, d->D),
+              MulDivRound(Width(), d->M, d->D), MulDivRound(Height(), d->M, d->D));
+    if (w != nullptr)
+      for (int i = 0; i < w->ControlCount(); ++i) w->Controls(i)->ChangeScale(d->M, d->D);
+  } catch (...) {
+    if (w != nullptr) gScaling.pop_back();
+    throw;
+  }
+  if (w != nullptr) {
+    gScaling.pop_back();
+    w->AlignControls();
+  }
 }
 
 intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
@@ -967,6 +989,7 @@ void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 QRect TWinControl::AlignArea() const { return ClientWidget()->rect(); }
 
 void TWinControl::AlignControls() {
+  if (std::find(gScaling.begin(), gScaling.end(), this) != gScaling.end()) return;
   QRect free = AlignArea().adjusted(padding_->Left(), padding_->Top(), -padding_->Right(),
                                     -padding_->Bottom());
   for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {

@@ -123,7 +123,8 @@ class TInputRouting : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress &&
-        AltCombination(watched, static_cast<QKeyEvent*>(event)))
+        (AltCombination(watched, static_cast<QKeyEvent*>(event)) ||
+         CtrlCombination(watched, static_cast<QKeyEvent*>(event))))
       return true;
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
       return ToModalWindow(watched, static_cast<QKeyEvent*>(event));
@@ -210,6 +211,31 @@ class TInputRouting : public QObject {
     rerouting_ = true;
     QCoreApplication::sendEvent(widget, &copy);
     rerouting_ = false;
+    return true;
+  }
+
+  // A key with Ctrl typed in the main window, with no modal window in front,
+  // runs the main window's action with that shortcut (Ctrl+I, the login
+  // again; Ctrl+W, Ctrl+N): its menu is a tool bar that carries no
+  // shortcuts. The keys of editing (copy, paste, undo, select all) stay the
+  // field's.
+  bool CtrlCombination(QObject* watched, QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if (rerouting_ || !(mods & Qt::ControlModifier) || (mods & Qt::AltModifier) ||
+        !watched->isWidgetType() || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr)
+      return false;
+    for (QKeySequence::StandardKey editing :
+         {QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::SelectAll})
+      if (key->matches(editing)) return false;
+    TCustomAction* action = MainFormAction(static_cast<QWidget*>(watched), key);
+    if (action == nullptr) return false;
+    try {
+      action->Execute();
+    } catch (...) {
+      Application()->HandleException(action);
+    }
     return true;
   }
 

@@ -577,3 +577,46 @@ TEST_F(DemoFrontDesk, AltXLeavesACardWithChangesOpenWhenItsCloseIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+I in the main window, the login command of the main form, logs the
+// clerk out and asks for a login again; another user (the administrator)
+// logs in and works on in the same program.
+TEST_F(DemoFrontDesk, CtrlIInTheMainWindowLogsTheClerkOutAndLetsAnotherUserIn) {
+  const std::string kst = MakeDemo();
+  ProgramRun run;
+  run.ownsDialog = &kalotest::ClosesTheConfiguration;
+  std::vector<std::string> users;
+  int logOutsBefore = -1;
+  auto user = [] {
+    return As<TMeridDB_Connection>(MainForm()->DBC())->GetAuthorization()->GetUserLogin();
+  };
+  run.steps = {
+      LogInAsTheClerk,
+      [&] {
+        if (run.logIns == 0 || Screen()->ModalLevel() > 0) return false;
+        users.push_back(user());
+        logOutsBefore = run.logOutsAfterLogIn;
+        QWidget* main = MainForm()->Widget();
+        QWidget* focused = main->focusWidget() != nullptr ? main->focusWidget() : main;
+        QTest::keyClick(focused, Qt::Key_I, Qt::ControlModifier);
+        return true;
+      },
+      kalotest::LogInStep(kDefaultDemoLogin, kDefaultDemoPassword),
+      [&] {
+        if (run.logIns < 2 || Screen()->ModalLevel() > 0) return false;
+        users.push_back(user());
+        MainForm()->Close();
+        return true;
+      },
+  };
+  EXPECT_EQ(run.Start({kst}), 0);
+  EXPECT_EQ(run.failures, std::vector<std::string>{}) << Lines(run.boxes) << Lines(run.dialogs);
+  EXPECT_EQ(logOutsBefore, 0);
+  EXPECT_GE(run.logOutsAfterLogIn, 1) << "the clerk was logged out";
+  EXPECT_EQ(run.logIns, 2);
+  EXPECT_EQ(users, (std::vector<std::string>{kDefaultDemoClerkLogin, kDefaultDemoLogin}));
+}
+
+}  // namespace

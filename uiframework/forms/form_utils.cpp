@@ -1,11 +1,13 @@
 #include "uiframework/forms/form_utils.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "core/bus/bus.h"
 #include "core/exceptions/exceptions.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/extctrls.h"
+#include "uiframework/forms/layouts/layout_fit.h"
 
 TUpdatesLock::TUpdatesLock(TControl* Control, bool Lock)
     : widget_(Lock && Control->Visible() ? Control->Widget() : nullptr) {
@@ -52,6 +54,11 @@ void SetFormContents(TWinControl* Container, TWinControl* Contents) {
   form->Font()->SetSize(Contents->Font()->Size());
   if (Contents->Owner() != form) form->InsertComponent(Contents);
   Contents->SetParent(Container);
+  // Widened to its texts as far as the work area leaves room beside the
+  // form's own frame around the container.
+  const TRect work = Screen()->WorkAreaRect();
+  const int32_t frame = form->Width() - Container->ClientWidth();
+  FitLayoutContents(Contents, std::max(Contents->Width(), work.Right - work.Left - frame));
   if (Container->ClientWidth() < Contents->Width())
     form->SetWidth(form->Width() + Contents->Width() - Container->ClientWidth());
   form->SetHeight(Contents->Height() + form->Height() - Container->Height());

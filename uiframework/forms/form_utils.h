@@ -23,7 +23,8 @@ TControl* GetFieldsContainer(TWinControl* Control);
 // control's width and height.
 void AssignFormBounds(TForm* Form, TWinControl* Control);
 // Puts Contents into Container, filling it: the container's top-level form
-// takes Contents over (owner and font size), widens when the container is
+// takes Contents over (owner and font size), fits Contents to its texts
+// within the work area (FitLayoutContents), widens when the container is
 // narrower than Contents, takes Contents' height plus its own frame around
 // the container, and a TForm is centred on the main form. Container must be
 // on a form.

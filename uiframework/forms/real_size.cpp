@@ -11,6 +11,7 @@
 #include "platform/widgets/views.h"
 #include "uiframework/forms/controls/captioned_control.h"
 #include "uiframework/forms/input/edit_frame.h"
+#include "uiframework/forms/layouts/layout_fit.h"
 
 namespace {
 
@@ -86,6 +87,11 @@ void DefaultRealSize(void*, TComEvent& event) {
     size = FrameRealSize(frame);
   } else if (win != nullptr && win->ControlCount() > 0) {
     size = ContentSize(win);
+    // A layout counts at least the size it was stored with: a group's own
+    // height is more than what stands in it.
+    const TSize least = StoredLeastSize(c);
+    size.cx = std::max(size.cx, least.cx);
+    size.cy = std::max(size.cy, least.cy);
     if (c->Constraints()->MinWidth() != 0)
       size.cx = std::max(size.cx, c->Constraints()->MinWidth());
     if (c->Constraints()->MinHeight() != 0)
@@ -265,9 +271,15 @@ TSize GetNCSize(TControl* Control) {
 }
 
 void ResizeForm(TCustomForm* Form) {
-  TSize diff = FormSizeDifference(Form);
   if ((Form->GetResizeFlags() & kResizeRealSize) == 0) return;
   TRect work = Screen()->WorkAreaRect();
+  // Texts measured in the font the form shows now: a layout drawn for a
+  // narrower font widens until they fit, as far as the work area goes.
+  const bool widened = FitToTexts(Form, std::max(Form->Width(), work.Right - work.Left));
+  TSize diff = FormSizeDifference(Form);
+  // The extents of the controls do not count the room the last field of a
+  // row took in the widening.
+  if (widened) diff.cx = std::max(diff.cx, 0);
   // The form's height is its client area's: the window manager's title bar
   // and edges must fit as well, or a tall card's caption is off the screen.
   int32_t workHeight = work.Bottom - work.Top - Screen()->SystemMetric(smDecorationTop) -

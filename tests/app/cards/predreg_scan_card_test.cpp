@@ -32,6 +32,7 @@
 #include "tests/guestdomain/forms/guest_card_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/sane_config.h"
+#include "tests/support/settings_schema.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/table_rows.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -58,6 +59,8 @@ void DescribeTables(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
   ksttest::AddWorkspaceDemoTables(d);
   ksttest::AddOcrDemoFields(d);
+  // A new pre-registration's post reads whether scans are checked.
+  DescribeSettingsTable(d);
 }
 
 class PreRegistrationScans : public GuestCardTest {
@@ -232,6 +235,51 @@ TEST_F(PreRegistrationScans, ANewPassportScanFillsWhatThePreRegistrationLacks) {
   card_.form->Show();
   Settle(card_.form.get());
   Draw(card_.form.get(), "predreg_card_scans_list.png");
+}
+
+// A new pre-registration is kept for its first scan only when the clerk
+// agrees; kept so and then cancelled, it goes with its scan.
+TEST_F(PreRegistrationScans, ANewOneIsKeptForAScanOnlyWhenAskedAndGoesWithItOnCancel) {
+  auto rows = [&](const char* Table) {
+    Owned<TDataSet> t(Connection()->OpenDataSet(Table, true));
+    return t->RecordCount();
+  };
+  OpenPreRegistration(ROW_INSERT);
+  // The program's record controller of a pre-registration deletes a record
+  // kept for a command when its card is cancelled.
+  GetRecordController(card_.record.get())->DeletePrepostedOnCancel = true;
+  F("КодРежВвод")->SetAsInteger(2);
+  F("Фамилия")->SetAsString("Дюпон");
+  F("Имя")->SetAsString("Жан");
+  {
+    ShownMessages refused(kMbResultNo);
+    EXPECT_EQ(ScanDocuments({}), 0u) << "no scan card without the clerk's yes";
+    EXPECT_EQ(ShownMessages::texts, std::vector<std::string>{_SSaveBeforeScanning});
+  }
+  EXPECT_EQ(card_->State(), dsInsert);
+  EXPECT_EQ(rows("PREDREG"), 1) << "nothing kept";
+  const std::string page = Page("passport.png");
+  {
+    ShownMessages agreed(kMbResultYes);
+    EXPECT_EQ(ScanDocuments({[&](TCustomForm* form) {
+                ScanInput(form)->LoadFromFile(page);
+                SaveAndClose(form);
+              }}),
+              1u);
+    ASSERT_FALSE(ShownMessages::texts.empty());
+    EXPECT_EQ(ShownMessages::texts[0], _SSaveBeforeScanning);
+  }
+  EXPECT_EQ(rows("PREDREG"), 2);
+  EXPECT_EQ(rows("PR_FILE"), 1);
+  {
+    ShownMessages none;
+    // A second scan asks nothing: the record is kept already.
+    EXPECT_EQ(ScanDocuments({[](TCustomForm* form) { form->SetModalResult(mrCancel); }}), 1u);
+    EXPECT_EQ(ShownMessages::texts, std::vector<std::string>{});
+  }
+  ASSERT_NO_THROW(card_->Cancel());
+  EXPECT_EQ(rows("PREDREG"), 1) << "the kept record went";
+  EXPECT_EQ(rows("PR_FILE"), 0) << "and its scan with it";
 }
 
 TEST_F(PreRegistrationScans, AGermanPassportGivesTheRussianNamesAndTheStateToo) {

@@ -28,7 +28,7 @@ struct Answering {
     answer = Answer;
     asked = 0;
     MessageBoxWindowProc = [](const std::string& Text, int, int) {
-      EXPECT_EQ(Text, _SMissingScans);
+      EXPECT_EQ(Text, MissingScansText(false));
       ++asked;
       return answer;
     };
@@ -93,6 +93,25 @@ TEST_F(RegistryFieldRules, TheHostSidesDocumentsComeFromItsRow) {
   F("КодПрСтор")->SetAsInteger(6);
   EXPECT_TRUE(F("ДокПрСтор")->IsNull());
   EXPECT_TRUE(F("ДокПодтПол")->IsNull());
+}
+
+// The question sends the clerk to the scans section only on a card that has
+// it; this card has none.
+TEST(RegistryScansQuestion, NamesTheSectionOnlyWhereTheCardHasIt) {
+  EXPECT_EQ(MissingScansText(false).find(kScansSectionCaption), std::string::npos);
+  EXPECT_NE(MissingScansText(false).find("Сохраните сканы следующих документов:\r\n  - документ"),
+            std::string::npos);
+  EXPECT_EQ(MissingScansText(true),
+            "Сведения о данной регистрации не будут выгружены в МВД, так как отсутствуют сканы "
+            "документов! В разделе данной карточки \"Сканы документов ИГ\" сохраните сканы "
+            "следующих документов:\r\n  - документ, удостоверяющий личность (страница с "
+            "установочными данными лица (ФИО, дата рождения, фото) и страница со сроком действия "
+            "для документов, у которых эти данные расположены на отдельной странице);\r\n  - "
+            "документ, подтверждающий право на пребывание (проживание) в РФ (для граждан стран с "
+            "визовым порядком въезда в РФ).\r\n\r\nВнимание! В соответствие с Постановлением "
+            "Правительства РФ от 15.01.2007 г. N 9 для постановки иностранного гражданина на учёт "
+            "по месту пребывания требуется предоставление копий документов, на основании которых "
+            "выполнена регистрация. Нарушения наказываются штрафом до пятисот тысяч рублей.");
 }
 
 TEST_F(RegistryFieldRules, MissingScansAreQuestionedBeforeTheUsersPost) {

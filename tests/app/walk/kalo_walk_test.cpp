@@ -58,8 +58,8 @@ constexpr Spot kCardPersonSearch{141, 123};
 constexpr Spot kCardDocumentSearch{190, 184};
 constexpr Spot kCardMigrationSeries{73, 268};
 constexpr Spot kCardMigrationNumber{177, 268};
-// "Сохранить" ends the card's bottom bar: from the card's lower right
-// corner, as the card's height follows the screen.
+// "Сохранить" stands at the card's bottom right corner, wherever the card's
+// size puts it: this far from the right and the bottom edge.
 constexpr Spot kCardSaveFromCorner{36, 12};
 constexpr char kDocumentChooser[] = "Документы";
 
@@ -286,7 +286,10 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   x.Type("7654322");
   walk::Sleep(300);
   x.Shot("registry_card_filled.png");
-  x.Click(card, card.width - kCardSaveFromCorner.x, card.height - kCardSaveFromCorner.y);
+  // The card's size as it stands now, after it was fitted to its content.
+  const Window filled = x.WaitFor([](const Window& w) { return w.name == kNewRegistryCard; },
+                                  kStepMs, "no_registry_card_filled");
+  x.Click(card, filled.width - kCardSaveFromCorner.x, filled.height - kCardSaveFromCorner.y);
   // The card closes; every box on the way is pictured and answered.
   std::vector<std::string> saving;
   const auto saveDeadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);

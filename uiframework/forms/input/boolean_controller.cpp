@@ -1,5 +1,6 @@
 #include "uiframework/forms/input/boolean_controller.h"
 
+#include <QWidget>
 #include <algorithm>
 
 #include "core/exceptions/exceptions.h"
@@ -13,6 +14,7 @@ namespace {
 inline constexpr char _SUnknownBooleanType[] = "Неизвестный тип для TBooleanController";
 constexpr int32_t kCheckBoxSide = 16;
 constexpr int32_t kCheckMarkRoom = 20;
+constexpr int32_t kScaledTextRoom = 8;
 constexpr int32_t kComboArrowRoom = 27;
 constexpr int32_t kPairWidth = 85;
 constexpr int32_t kPairHeight = 30;
@@ -58,7 +60,12 @@ TWinControl* TBooleanController::DoCreateControl() {
           Frame()->CaptionLayout() == CaptionLayout_Absent ? Frame()->Caption() : std::string();
       box->SetCaption(text);
       box->SetBounds(0, 0, kCheckBoxSide, kCheckBoxSide);
-      Frame()->SetControlWidth(GetTextWidth(box, text) + kCheckMarkRoom);
+      // The style's mark and spacing may take more than the room reckoned,
+      // and a text shown in a smaller font later narrows less than the box.
+      int32_t width = GetTextWidth(box, text) + kCheckMarkRoom;
+      if (!text.empty())
+        width = std::max(width, box->Widget()->sizeHint().width()) + kScaledTextRoom;
+      Frame()->SetControlWidth(width);
       return box;
     }
     case bctComboBox: {

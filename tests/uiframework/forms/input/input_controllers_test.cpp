@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QWidget>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -147,7 +148,10 @@ TEST_F(InputControllersTest, CheckBoxWithoutFrameCaptionCarriesTheCaption) {
   auto* box = As<TMDBCheckBox>(frame->GetControl());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Caption(), "Оплачено");
-  EXPECT_EQ(frame->ControlWidth(), GetTextWidth(box, "Оплачено") + 20);
+  // Room for the style's mark and its text, with some to spare for a
+  // smaller font.
+  EXPECT_GE(frame->ControlWidth(), GetTextWidth(box, "Оплачено") + 20);
+  EXPECT_GT(frame->ControlWidth(), box->Widget()->sizeHint().width());
   EXPECT_EQ(frame->Label(), nullptr);
 
   // With a caption of its own the box has no text.
