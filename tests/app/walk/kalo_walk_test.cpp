@@ -191,7 +191,7 @@ class KaloWalk : public ::testing::Test {
 // Png in the test's folder.
 std::string ReadWindow(const walk::XSession& X, const Window& W, const QRect& Area,
                        const std::string& Png) {
-  const QImage picture = X.Read({"-id", W.id});
+  const QImage picture = X.Read(W.id);
   if (picture.isNull()) return "(no picture of the window)";
   return Read(picture, Area, X.Folder() + "/" + Png);
 }
@@ -212,6 +212,20 @@ std::string WaitForText(const walk::XSession& X, const Window& W, const QRect& A
     walk::Sleep(300);
   } while (walk::Clock::now() < deadline);
   return text;
+}
+
+// The share of the screen's pixels inside Area, but outside Except, that
+// are black or nearly so.
+double DarkShare(const QImage& Screen, const QRect& Area, const QRect& Except) {
+  int dark = 0, all = 0;
+  const QRect inside = Area.intersected(Screen.rect());
+  for (int y = inside.top(); y <= inside.bottom(); y += 2)
+    for (int x = inside.left(); x <= inside.right(); x += 2) {
+      if (Except.contains(x, y)) continue;
+      ++all;
+      if (qGray(Screen.pixel(x, y)) < 24) ++dark;
+    }
+  return all == 0 ? 1.0 : static_cast<double>(dark) / all;
 }
 
 TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
@@ -302,7 +316,13 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
       if (w.id == card.id) continue;
       walk::Sleep(1500);  // drawn
       const std::string png = "saving_" + std::to_string(saving.size() + 1) + ".png";
-      x.Shot(png);
+      const QImage screen = x.Shot(png);
+      // The card stays drawn behind the box (its fields, not a black
+      // window), and so does the box itself.
+      const QRect cardArea(card.x, card.y, card.width, card.height);
+      const QRect boxArea(w.x, w.y, w.width, w.height);
+      EXPECT_LT(DarkShare(screen, cardArea.adjusted(8, 8, -8, -8), boxArea), 0.2) << png;
+      EXPECT_LT(DarkShare(screen, boxArea.adjusted(4, 4, -4, -4), QRect()), 0.2) << png;
       saving.push_back(w.name + ": " +
                        ReadWindow(x, w, QRect(0, 0, w.width, w.height), "text_" + png));
       x.Keys(w, {"Return"});

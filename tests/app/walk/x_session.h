@@ -1,7 +1,7 @@
 // A display of the test's own for driving the built program as a user does:
 // an X server (Xvfb) on a free display with a window manager (openbox), the
 // program started as a separate process on it, real X input through
-// xdotool, and pictures of the whole screen (xwd, read here into PNG). Every
+// xdotool, and pictures of the whole screen read from the server. Every
 // wait is bounded; a step that does not see what it waits for fails with
 // the windows it saw and a picture of the screen.
 #pragma once
@@ -11,13 +11,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QImage>
-#include <QPainter>
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -143,52 +142,55 @@ struct Window {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The contents of an XWD file (as xwd writes the root window of a
-// TrueColor display) as a picture, and where the window lies on the
-// screen; a null picture when it is not one.
-inline QImage ReadXwd(const std::string& Path, int* X = nullptr, int* Y = nullptr) {
-  std::ifstream file(Path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto card = [&](size_t index) -> uint32_t {
-    const size_t at = index * 4;
-    if (at + 4 > bytes.size()) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-  };
-  const uint32_t headerSize = card(0), version = card(1), format = card(2);
-  const uint32_t width = card(4), height = card(5), byteOrder = card(7);
-  const uint32_t bitsPerPixel = card(11), bytesPerLine = card(12);
-  const uint32_t red = card(14), green = card(15), blue = card(16), colours = card(19);
-  if (version != 7 || format != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 ||
-      height == 0 || width > 10000 || height > 10000)
-    return QImage();
-  const size_t bytesPerPixel = bitsPerPixel / 8;
-  if (X != nullptr) *X = static_cast<int32_t>(card(22));
-  if (Y != nullptr) *Y = static_cast<int32_t>(card(23));
-  const size_t start = size_t{headerSize} + size_t{colours} * 12;
-  if (start + size_t{bytesPerLine} * height > bytes.size()) return QImage();
-  auto shift = [](uint32_t mask) {
-    int s = 0;
-    while (mask != 0 && (mask & 1) == 0) {
-      mask >>= 1;
-      ++s;
-    }
-    return s;
-  };
-  QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-  for (uint32_t row = 0; row < height; ++row) {
-    const auto* line =
-        reinterpret_cast<const unsigned char*>(bytes.data() + start + size_t{row} * bytesPerLine);
-    for (uint32_t column = 0; column < width; ++column) {
-      const unsigned char* p = line + size_t{column} * bytesPerPixel;
-      uint32_t pixel = 0;
-      for (size_t b = 0; b < bytesPerPixel; ++b)
-        pixel |= uint32_t{p[byteOrder == 0 ? b : bytesPerPixel - 1 - b]} << (8 * b);
-      picture.setPixel(static_cast<int>(column), static_cast<int>(row),
-                       qRgb((pixel & red) >> shift(red), (pixel & green) >> shift(green),
-                            (pixel & blue) >> shift(blue)));
-    }
+// The pixels the X server holds for Drawable of Display (its root window
+// when 0), as a picture, and where it lies on the screen. The picture is
+// taken with one GetImage request: xwd's own reader composes the screen
+// from each window's visual and colour map and returns Qt's windows black
+// wherever another window overlaps them. A null picture when the server
+// cannot be reached or keeps pixels other than 32 bits of true colour.
+inline QImage GrabX(const std::string& Display, uint32_t Drawable, int* X = nullptr,
+                    int* Y = nullptr) {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(Display.c_str(), &screenNumber);
+  QImage picture;
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return picture;
   }
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+  const xcb_window_t root = screens.data->root;
+  const xcb_drawable_t drawable = Drawable != 0 ? Drawable : root;
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, drawable), nullptr);
+  xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, drawable, root, 0, 0), nullptr);
+  int bitsPerPixel = 0;
+  if (geometry != nullptr) {
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f))
+      if (f.data->depth == geometry->depth) bitsPerPixel = f.data->bits_per_pixel;
+  }
+  if (geometry != nullptr && place != nullptr && geometry->depth >= 24 && bitsPerPixel == 32 &&
+      setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) {
+    const int width = geometry->width, height = geometry->height;
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0,
+                                          geometry->width, geometry->height, ~0u),
+                            nullptr);
+    if (image != nullptr && xcb_get_image_data_length(image) >= width * height * 4) {
+      // Rows of 32-bit pixels, blue in the lowest byte: Qt's RGB32.
+      QImage rows(xcb_get_image_data(image), width, height, width * 4, QImage::Format_RGB32);
+      picture = rows.copy();
+      if (X != nullptr) *X = place->dst_x;
+      if (Y != nullptr) *Y = place->dst_y;
+    }
+    free(image);
+  }
+  free(place);
+  free(geometry);
+  xcb_disconnect(connection);
   return picture;
 }
 
@@ -291,37 +293,17 @@ class XSession {
     return text.empty() ? "  no window\n" : text;
   }
 
-  // A picture of the whole screen saved as Folder/Name; the picture. The
-  // screen's own picture leaves the windows of another depth (the
-  // program's dialogs) undefined, so each window is read by itself and
-  // laid over it, the largest first.
+  // A picture of the whole screen, as it is shown, saved as Folder/Name;
+  // the picture.
   QImage Shot(const std::string& Name) const {
-    QImage picture = Read({"-root"});
-    if (picture.isNull()) return picture;
-    std::vector<Window> windows = Windows();
-    std::stable_sort(windows.begin(), windows.end(), [](const Window& a, const Window& b) {
-      return a.width * a.height > b.width * b.height;
-    });
-    {
-      QPainter painter(&picture);
-      for (const Window& w : windows) {
-        int x = 0, y = 0;
-        const QImage own = Read({"-id", w.id}, &x, &y);
-        if (!own.isNull()) painter.drawImage(x, y, own);
-      }
-    }
-    picture.save(QString::fromStdString(folder_ + "/" + Name));
+    const QImage picture = GrabX(display_, 0);
+    if (!picture.isNull()) picture.save(QString::fromStdString(folder_ + "/" + Name));
     return picture;
   }
-  // One window's picture (or the screen's, with "-root").
-  QImage Read(const std::vector<std::string>& Which, int* X = nullptr, int* Y = nullptr) const {
-    const std::string xwd = folder_ + "/screen.xwd";
-    std::vector<std::string> argv{"xwd", "-silent", "-display", display_, "-out", xwd};
-    argv.insert(argv.end(), Which.begin(), Which.end());
-    RunFor(argv, 20000);
-    QImage picture = ReadXwd(xwd, X, Y);
-    unlink(xwd.c_str());
-    return picture;
+  // One window's own picture (the screen's with an empty Id), and where
+  // the window lies on the screen.
+  QImage Read(const std::string& Id = "", int* X = nullptr, int* Y = nullptr) const {
+    return GrabX(display_, Id.empty() ? 0 : static_cast<uint32_t>(std::stoul(Id)), X, Y);
   }
 
   // Waits at most TimeoutMs for a visible window that Match accepts; its
