@@ -6,8 +6,9 @@
 // drawn; against SQLite evaluating the same five conditions into temporary
 // tables, with indexes on the link keys. The same list without colouring
 // (a browser inside a card section) shows what the change and the drawing
-// cost alone. Before timing, each request's matches are counted on both
-// sides and must agree.
+// cost alone, and each request beside its condition in SQLite shows where
+// the round's time goes. Before timing, each request's matches are counted
+// on both sides and must agree.
 // KALO_COLOUR_RECORDS sets another registration count for a quick run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -393,6 +394,33 @@ void BM_SqliteTempTables(benchmark::State& state) {
   for (auto _ : state) lite.Evaluate();
 }
 BENCHMARK(BM_SqliteTempTables)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Each request alone over a copy of the list's selection, and its condition
+// alone in SQLite: where the round's time goes.
+void BM_EachRequest(benchmark::State& state) {
+  Engine& engine = TheEngine();
+  TCustomConnection* connection = engine.db.Connection();
+  Owned<tRootReq> request(LoadRequestFromRes(connection, kRequests[state.range(0)]));
+  tTabSelect* selection = As<TMeridDB_Table>(engine.coloured->GetDataSet())->Selection();
+  for (auto _ : state) {
+    Owned<tTabSelect> copy(selection->CopyTableFull(-1));
+    benchmark::DoNotOptimize(ExecRequest(request.get(), copy.get(), false));
+  }
+}
+BENCHMARK(BM_EachRequest)
+    ->DenseRange(0, kRequestCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_EachSqliteCondition(benchmark::State& state) {
+  Lite& lite = TheLite();
+  const std::string& sql = lite.evaluations[state.range(0)];
+  for (auto _ : state) bench::SqlExec(lite.db, sql.c_str());
+}
+BENCHMARK(BM_EachSqliteCondition)
+    ->DenseRange(0, kRequestCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 KALO_RATIO("record_colouring_vs_sqlite", "BM_ColouredListChange/iterations:5",
            "BM_SqliteTempTables/iterations:5");
