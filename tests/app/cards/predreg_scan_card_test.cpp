@@ -378,8 +378,9 @@ TEST_F(PreRegistrationScans, APageFromTheScannerIsKeptWithoutAZone) {
   EXPECT_FALSE(Stored("PR_FILE", 1, "Binary").IsNull());
 }
 
-// A pre-registration its validation refuses is not saved for a scan: the
-// refusal names the field, as a save would, and no scan card opens. The
+// A pre-registration its validation refuses is not saved for a scan: after
+// the question whether to keep it, the refusal names the field, as a save
+// would, and no scan card opens. The
 // button is pressed as a clerk presses it, so the refusal passes through the
 // program's error handling.
 TEST_F(PreRegistrationScans, ARefusedPreRegistrationOpensNoScanCard) {
@@ -397,7 +398,8 @@ TEST_F(PreRegistrationScans, ARefusedPreRegistrationOpensNoScanCard) {
     OpenPreRegistration(ROW_INSERT);
     F("КодРежВвод")->SetAsInteger(c.mode);
     F(c.field)->SetAsVariant(c.value);
-    ShownMessages shown;
+    // The clerk agrees to keep the new record; its validation then refuses.
+    ShownMessages shown(kMbResultYes);
     ModalScript script({[](TCustomForm* form) {
       ADD_FAILURE() << "opened: " << form->ClassName();
       form->SetModalResult(mrCancel);
@@ -405,8 +407,9 @@ TEST_F(PreRegistrationScans, ARefusedPreRegistrationOpensNoScanCard) {
     auto* button = As<TButton>(FindComponentByName(card_.form.get(), kScanDocumentsButton, true));
     static_cast<QPushButton*>(button->Widget())->click();
     EXPECT_EQ(script.Done(), 0u) << c.field;
-    ASSERT_EQ(shown.texts.size(), 1u) << c.field;
-    EXPECT_NE(shown.texts[0].find(c.shown), std::string::npos) << shown.texts[0];
+    ASSERT_EQ(shown.texts.size(), 2u) << c.field;
+    EXPECT_EQ(shown.texts[0], _SSaveBeforeScanning);
+    EXPECT_NE(shown.texts[1].find(c.shown), std::string::npos) << shown.texts[1];
     EXPECT_EQ(card_->State(), dsInsert) << "not saved: " << c.field;
     EXPECT_EQ(Rows("PREDREG"), 1) << "only the fixture's";
     EXPECT_EQ(Rows("PR_FILE"), 0);

@@ -77,24 +77,28 @@ class TMeaningColumns {
       AddColumn(layout_->Columns(), Qualified(Occurrence, Field), Caption);
       return;
     }
-    const std::string joined = Join(Occurrence, Field, referenced->GetName());
+    const std::string joined = Join(Occurrence, Field, referenced.get());
     for (const TJoinedColumn& c : shown)
       AddField(referenced.get(), joined, c.field, shown.size() == 1 ? Caption : c.caption,
                Levels - 1);
   }
 
-  // A join of Field (of the occurrence Occurrence) to Table; the name of the
-  // occurrence it brings in.
+  // A join of Field (of the occurrence Occurrence) to Referenced's primary
+  // key; the name of the occurrence it brings in. The key is named: a join
+  // without a field would meet the field's link found in the schema, which
+  // may be a meaning field the engine cannot merge on.
   std::string Join(const std::string& Occurrence, const std::string& Field,
-                   const std::string& Table) {
-    const int occurrence = occurrences_[Table]++;
-    const std::string alias = occurrence == 0 ? std::string() : TableNameToAlias(Table, occurrence);
+                   ITableSpec* Referenced) {
+    const std::string table = Referenced->GetName();
+    const int occurrence = occurrences_[table]++;
+    const std::string alias = occurrence == 0 ? std::string() : TableNameToAlias(table, occurrence);
+    ComPtr<IFieldSpec> key = Referenced->GetPrimaryKey();
     auto* join = new tJoinItem(joins_.get());
     join->SetName("Item" + std::to_string(joins_->ComponentCount()));
     join->SetSource(Qualified(Occurrence, Field));
-    join->SetTarget(FormQualifiedNameString(Table, ""));
+    join->SetTarget(FormQualifiedNameString(table, key ? key->GetFieldName() : std::string()));
     join->SetAlias(alias);
-    return alias.empty() ? Table : alias;
+    return alias.empty() ? table : alias;
   }
 
   TGridLayout* Finish(TJoinInfo*& Joins) {
@@ -138,7 +142,7 @@ TGridLayout* GetLinkedMeaningGridLayout(TCustomConnection* Connection, const std
   ComPtr<ITableSpec> referred = TableSpec(Connection, ReferredTable);
   Owned<TGridLayout> plain(GetDefaultGridLayout(Connection, ReferredTable, false));
   TMeaningColumns columns(TableName, {});
-  const std::string occurrence = columns.Join("", LinkField, ReferredTable);
+  const std::string occurrence = columns.Join("", LinkField, referred.get());
   for (TColumnItem* column : plain->Columns()->Items())
     columns.AddField(referred.get(), occurrence, column->Field(), column->Caption(),
                      kJoinLevels - 1);
