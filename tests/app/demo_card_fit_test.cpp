@@ -270,8 +270,9 @@ TEST_F(DemoCardFit, TheCardsShowTheirWholeLayoutWithEveryTextAndWidenWithTheWind
     SCOPED_TRACE(s->caption);
     EXPECT_EQ(s->cut, std::vector<std::string>{});
     // The foreign-guest card with its scan sections is taller than this
-    // screen: its command bar reaches past the window's bottom edge (a fault
-    // still open; nothing else may).
+    // screen: its last panel (the card's commands, "Заполнить..." and the
+    // notice's print) lies past the window's bottom edge, a fault still
+    // open; nothing else may.
     EXPECT_EQ(s->outside, s == &registry ? std::vector<std::string>{"Panel_Commands"}
                                          : std::vector<std::string>{});
     EXPECT_EQ(s->rowEndWider, s->rowEnd + s->widened) << "the row's last field widens";
