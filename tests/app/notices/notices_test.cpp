@@ -252,11 +252,11 @@ TEST_F(Notices, ButtonsStandRightToLeftInTheOrderOfAdding) {
 
 TEST_F(Notices, TheUnregistrationNoticeWritesItsMomentTextAndHintToTheLog) {
   LogCapture log;
-  Owned<TUnregNotification> notice(new TUnregNotification(c, At(2026, 5, 2, 9, 7) + 5 / 86400.0));
+  Owned<TUnregNotification> notice(new TUnregNotification(c, At(2019, 5, 2, 9, 7) + 5 / 86400.0));
   const std::vector<std::string> logged = log.lines();
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0],
-            "\r\n02/05/2026 09:07:05: Внимание! Обнаружены регистрации, не снятые с учёта в УВМ"
+            "\r\n02/05/2019 09:07:05: Внимание! Обнаружены регистрации, не снятые с учёта в УВМ"
             "\r\nПроставьте данные об убытии ИГ, если требуется, и отправьте эти сведения в УВМ, "
             "для того, чтобы снять ИГ с учёта.");
   EXPECT_EQ(notice->Part<TControl>("LabelOpenDesktop")->Cursor(), crHandPoint);

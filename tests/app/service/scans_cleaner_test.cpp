@@ -250,7 +250,7 @@ TEST_F(ScansCleaner, AnOldHalfOfThreeHundredScansGoesAndItsVolumesShrink) {
   }
   const int64_t before = GetTableFilesSize(c, kScansTable);
   ASSERT_GT(before, 300 * 6000);
-  at(Day(2026, 1, 10));
+  at(Day(2025, 8, 10));
   CleanOldScans(c, kScansTable, Day(2025, 1, 1));
   Owned<TMeridDB_Table> scans(c->OpenDataSet("REG_FILE", true));
   EXPECT_EQ(scans->RecordCount(), 150);

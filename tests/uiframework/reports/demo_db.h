@@ -48,7 +48,7 @@ struct DemoDb : TestDb {
         visits->ClearDomain();
         tIARecord* v = visits->Record();
         v->SetField(v->FieldFromName("ИД"), &id);
-        const SDate day = DMYtoDate(s.day, 3, 2026);
+        const SDate day = DMYtoDate(s.day, 3, 2019);
         v->SetField(v->FieldFromName("ДАТАПРИБ"), &day);
         v->SetField(v->FieldFromName("НОЧЕЙ"), &s.nights);
         v->SetField(v->FieldFromName("ЦЕНА"), &s.price);

@@ -109,7 +109,7 @@ TEST(GoldenReport, TheDemoRegistrationEqualsTheGoldenRtf) {
       dir.path() + "/registration.rtf", "txt:Text (encoded):UTF8", dir.path()));
   if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);  // the byte-order mark
   const std::string shownText = os::Utf8ToCp1251(utf8);
-  for (const char* shown : {"Иванов", "Пётр", "03-03-2026", "20-03-2026", "2500.50", "2100.00"})
+  for (const char* shown : {"Иванов", "Пётр", "03-03-2019", "20-03-2019", "2500.50", "2100.00"})
     EXPECT_NE(shownText.find(shown), std::string::npos) << shown << "\n"
                                                         << os::Cp1251ToUtf8(shownText);
 }

@@ -106,7 +106,7 @@ TEST_F(GridCopyTest, ThePrinterCopyShowsTheRuledTableInThePreview) {
   const auto cells = TableCells(ExportedRtf(window, dir / "grid.rtf"));
   ASSERT_EQ(cells.size(), 13u);
   EXPECT_EQ(cells[0], (std::vector<std::string>{"Name", "Num", "Cnt", "Day"}));
-  EXPECT_EQ(cells[12], (std::vector<std::string>{"Гость 12", "12", "12", "13.01.2026"}));
+  EXPECT_EQ(cells[12], (std::vector<std::string>{"Гость 12", "12", "12", "13.01.2019"}));
   window->Free();
 }
 

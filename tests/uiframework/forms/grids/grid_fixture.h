@@ -1,6 +1,6 @@
 // A framework grid on a form shown off screen, over an open array dataset
 // of guests: Name (text), Num (integer), Cnt (word), Day (date), rows
-// "Гость 1" / 1 / 1 / 01.01.2026 and on.
+// "Гость 1" / 1 / 1 / 01.01.2019 and on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ inline Owned<TArrayDataSet> GuestRows(int Rows) {
   ds->FieldDefs()->Add("Day", ftDate);
   for (int i = 1; i <= Rows; ++i) {
     TDateTime day = 0;
-    TryEncodeDate(2026, 1, 1 + i % 28, day);
+    TryEncodeDate(2019, 1, 1 + i % 28, day);
     ds->AddRow(
         {Variant("Гость " + std::to_string(i)), Variant(i), Variant(i), Variant::FromDate(day)});
   }

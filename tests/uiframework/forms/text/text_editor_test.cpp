@@ -207,9 +207,9 @@ TEST_F(TextEditorTest, ThePreviewsClipboardGetsThePagesTextNotTheirMarkup) {
   EXPECT_EQ(text.rfind("         Список гостей\r\n  № Фамилия", 0), 0u) << text;
   for (const char* line :
        {"\r\n  № Фамилия          Имя\r\n  1 Иванов          Пётр\r\n"
-        "    с 03/03/2026, ночей:  2, цена:   2500.50\r\n",
+        "    с 03/03/2019, ночей:  2, цена:   2500.50\r\n",
         "\r\n                      Страница   2\r\n",
-        "\r\n  3 Сидоров         Олег\r\n    с 11/03/2026, ночей:  1, цена:   3200.00\r\n"
+        "\r\n  3 Сидоров         Олег\r\n    с 11/03/2019, ночей:  1, цена:   3200.00\r\n"
         "Файл GUESTLIST.RPT\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
