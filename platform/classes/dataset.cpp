@@ -216,6 +216,12 @@ void TDataSet::EventListChange(const std::string& id, TEventInfo* entry) {
 }
 
 void TDataSet::SendNotify(int EntryIndex, TDataSetNotifyEvent handler) {
+  // Nobody listens: the handler at once (every move of the cursor comes
+  // here twice).
+  if (entries_[EntryIndex] == nullptr) {
+    if (handler) handler(this);
+    return;
+  }
   TEvent_DataSet_Notify data{this};
   DataSetNotifyCall call{handler, this};
   SendEventDirectlyEx(entries_[EntryIndex], &data,
@@ -786,6 +792,11 @@ void TDataSet::Delete() {
 }
 
 void TDataSet::CheckBrowseMode() {
+  if (entries_[kEntryCheckBrowseMode] == nullptr) {
+    TComEvent event;
+    DefaultCheckBrowseMode(this, event);
+    return;
+  }
   SendEventDirectlyEx(entries_[kEntryCheckBrowseMode], nullptr,
                       ProcToEventHandler(this, &TDataSet::DefaultCheckBrowseMode));
 }

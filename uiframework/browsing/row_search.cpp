@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t kProgressDelayMs = 2000;
+constexpr int kRecordsPerProgressText = 256;
 
 bool IsWordChar(char c) { return WordChars.Contains(c); }
 
@@ -107,7 +108,9 @@ TRowSearchResult SearchRowByRow(TDataSet* DataSet, tAbstractRowFilter& Filter, b
     // testing the last record twice.
     if (DataSet->MoveBy(step) == 0) return TRowSearchResult::NotFound;
     row = DataSet->RecNo();
-    if (progress != nullptr &&
+    // The count is told every so many records: formatting it for each one
+    // cost more than testing the record.
+    if (progress != nullptr && count % kRecordsPerProgressText == 0 &&
         !progress->UpdateCachedText(Format("%s, \rобработано записей: %d", caption.c_str(), count)))
       return TRowSearchResult::Cancelled;
   }
