@@ -31,14 +31,19 @@ void DefaultRequests(void*, TComEvent& event) {
   for (int i = 0; i < requests->Count(); ++i) data->List->push_back(requests->GetObject(i));
 }
 
-// Renames parameter n of Root's record and every limit that uses it.
+// Renames parameter n of Root's record and every limit that uses it. The
+// name that answers is renamed: a parameter rebuilt after a table keeps its
+// stored name as its alias, which answers before its own name.
 void RenameParam(tRootReq* Root, tRecord* Params, int16_t N, const std::string& Name) {
   tRFDescr descr;
   GetRFDescr(Params, N, descr);
   const std::string old = Params->FieldName(N);
   descr.Name = Name;
   CanChangeReqParam(Root, old, &descr, kParamChange);
-  Params->SetFieldSelfName(N, Name);
+  if (Params->FieldAliasName(N).empty())
+    Params->SetFieldSelfName(N, Name);
+  else
+    Params->SetAlias(N, Name, Params->FullFieldAliasName(N));
 }
 
 // The parameters of a copied request become "P<Number + 1>", ... . Each

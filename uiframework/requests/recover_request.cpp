@@ -8,6 +8,7 @@
 #include "core/text/codes.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_conv.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_limit.h"
@@ -379,7 +380,16 @@ tRootReq* RecoverRequest(TRequestFactory* Root, TCustomConnection* Connection, b
     InstallEventHandler(root, kEvNotifyInvalid, ProcToEventHandler(&ctx, &CollectNotice));
     try {
       if (auto* params = As<TRecordFactory>(rootFactory->Child("ParamsRec"))) {
-        root->SetParamRec(params->RecoverRecord());
+        tIARecord* record = params->RecoverRecord();
+        if (record != nullptr) {
+          try {
+            mdbapi::ReCreateRec(table, record);
+          } catch (...) {
+            FreeObject(record);
+            throw;
+          }
+        }
+        root->SetParamRec(record);
       }
       RecoverJoin(ctx, rootFactory, root, table);
       RecoverChildren(ctx, rootFactory, root, rootFactory->Table(), 1);

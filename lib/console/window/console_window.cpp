@@ -1,10 +1,15 @@
 // The console emulated in a window (console_window.h).
 #include "lib/console/window/console_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QMenu>
 #include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <algorithm>
 
@@ -142,6 +147,7 @@ tMyForm::tMyForm(const tConsoleFormParam& Param) : TForm(nullptr) {
 void tMyForm::hnd_CloseQuery(TObject*, bool& CanClose) {
   CanClose = closeAllowed_;
   closeAllowed_ = false;
+  if (CanClose) closed_ = true;
   if (!CanClose && Post) Post(tConsoleMessage{kWmClose, 0, 0, 0});
 }
 
@@ -295,12 +301,76 @@ tConsoleFormParam tDriversConsole::FormParam() const {
   return p;
 }
 
+// --- tConsoleTrayIcon -----------------------------------------------------------
+
+namespace {
+
+constexpr char kShowWindow[] = "Показать окно";
+constexpr char kHideWindow[] = "Скрыть окно";
+constexpr char kCloseWindow[] = "Закрыть";
+
+// A light grey prompt on a black cell with a blue frame, in the palette.
+QIcon ConsoleCellIcon() {
+  QPixmap picture(16, 16);
+  picture.fill(ColourOf(1));
+  QPainter p(&picture);
+  p.fillRect(1, 1, 14, 14, ColourOf(0));
+  p.fillRect(3, 11, 6, 2, ColourOf(7));
+  p.end();
+  return QIcon(picture);
+}
+
+}  // namespace
+
+tConsoleTrayIcon::tConsoleTrayIcon(tMyForm* Form)
+    : form_(Form), menu_(std::make_unique<QMenu>()), icon_(std::make_unique<QSystemTrayIcon>()) {
+  const QIcon own = QApplication::windowIcon();
+  icon_->setIcon(own.isNull() ? ConsoleCellIcon() : own);
+  const std::string caption = form_->Caption();
+  icon_->setToolTip(ToQString(caption.empty() ? Application()->Title() : caption));
+  toggle_ = menu_->addAction(ToQString(kShowWindow), [this] { ToggleWindow(); });
+  menu_->addSeparator();
+  menu_->addAction(ToQString(kCloseWindow), [this] { form_->Close(); });
+  QObject::connect(menu_.get(), &QMenu::aboutToShow, [this] { UpdateMenu(); });
+  icon_->setContextMenu(menu_.get());
+  QObject::connect(
+      icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason Reason) {
+        if (Reason == QSystemTrayIcon::Trigger || Reason == QSystemTrayIcon::DoubleClick)
+          ToggleWindow();
+      });
+  icon_->show();
+}
+
+tConsoleTrayIcon::~tConsoleTrayIcon() { icon_->hide(); }
+
+void tConsoleTrayIcon::ToggleWindow() {
+  if (form_->Visible()) {
+    form_->Hide();
+  } else {
+    form_->Show();
+    form_->Widget()->raise();
+    form_->Widget()->activateWindow();
+  }
+  UpdateMenu();
+}
+
+void tConsoleTrayIcon::UpdateMenu() {
+  toggle_->setText(ToQString(form_->Visible() ? kHideWindow : kShowWindow));
+}
+
 void AppRun(bool Hidden, const std::function<void()>& Proc, const std::string& IniFile) {
   StartWidgets();
   tDriversConsole console(ReadFormParam(IniFile));
-  if (!Hidden) console.Form()->Show();
+  std::unique_ptr<tConsoleTrayIcon> tray;
+  if (!Hidden)
+    console.Form()->Show();
+  else if (QSystemTrayIcon::isSystemTrayAvailable())
+    tray = std::make_unique<tConsoleTrayIcon>(console.Form());
   Proc();
-  while (console.Form()->Visible() && !Application()->Terminated()) {
+  const auto running = [&] {
+    return tray != nullptr ? !console.Form()->Closed() : console.Form()->Visible();
+  };
+  while (running() && !Application()->Terminated()) {
     tConsoleMessage m;
     if (!console.GetEvent(m)) os::SleepMs(kIdleTickMs);
   }

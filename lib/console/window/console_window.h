@@ -7,9 +7,14 @@
 #pragma once
 
 #include <QString>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,6 +78,8 @@ class tMyForm : public TForm {
   tConsoleScreen* Screen() const { return screen_; }
   // Lets the next close through (the front end said yes).
   void AllowClose() { closeAllowed_ = true; }
+  // A close went through (the window may have been hidden already).
+  bool Closed() const { return closed_; }
 
   // Where closes and input go; the console sets it.
   std::function<void(const tConsoleMessage&)> Post;
@@ -87,6 +94,7 @@ class tMyForm : public TForm {
 
   tConsoleScreen* screen_;
   bool closeAllowed_ = false;
+  bool closed_ = false;
   TShiftState shift_ = 0;
 };
 
@@ -147,10 +155,40 @@ class tDriversConsole : public tConsole {
   tDriversConsole* previous_;
 };
 
+// The icon of a hidden console in the desktop's tray. Its tool tip is the
+// window's caption (the application's title when it has none); a click
+// shows the window, or hides it while it is shown; its menu holds the same
+// command and "Закрыть", which closes the window as its own close does (the
+// front end is asked). The icon is the application's, else a console cell
+// drawn in the window's colours.
+class tConsoleTrayIcon {
+ public:
+  explicit tConsoleTrayIcon(tMyForm* Form);
+  ~tConsoleTrayIcon();
+  tConsoleTrayIcon(const tConsoleTrayIcon&) = delete;
+  tConsoleTrayIcon& operator=(const tConsoleTrayIcon&) = delete;
+
+  QSystemTrayIcon* Icon() const { return icon_.get(); }
+  QMenu* Menu() const { return menu_.get(); }
+  // What a click does.
+  void ToggleWindow();
+
+ private:
+  void UpdateMenu();
+
+  tMyForm* form_;
+  std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
+  QAction* toggle_ = nullptr;
+};
+
 // Runs a program in the console window: the visual layer, a console of the
 // settings of `IniFile`, its form shown unless `Hidden`, then `Proc`, then
 // the event loop until the form closes; the window's settings are written
-// back at the end.
+// back at the end. A hidden run puts its icon into the desktop's tray
+// where there is one, and then goes on until the window is closed (through
+// the icon, or after the icon showed it); without a tray it ends after
+// `Proc`.
 void AppRun(bool Hidden, const std::function<void()>& Proc, const std::string& IniFile);
 
 // The core's key hook pointed at the current window console; and back.

@@ -11,6 +11,7 @@
 #include "dblayer/records/mem_record.h"
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/mdbapi.h"
+#include "dblayer/requests/mdbapi_conv.h"
 #include "dblayer/requests/req_api_edit.h"
 #include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_limit.h"
@@ -129,6 +130,29 @@ TEST_F(DataUtils, ACompositeRequestNumbersTheParametersOfItsRequestsInListOrder)
   }
   EXPECT_EQ(first->ParamRec()->FieldName(1), "A") << "the requests given stay as they were";
   EXPECT_EQ(second->ParamRec()->FieldName(2), "P1");
+}
+
+// A parameter rebuilt after its table (as a recovered stored request's
+// are) answers by its stored name as an alias; numbering renames that
+// name, so the condition and the field keep meeting.
+TEST_F(DataUtils, ACompositeRequestNumbersAParameterRebuiltAfterItsTable) {
+  Owned<tRootReq> request(TwoParamRequest(others.get(), "OID", 10, "X", 20));
+  tIARecord* params = request->ParamRec()->CopyIRec().release();
+  mdbapi::ReCreateRec(request->GetTable(), params);
+  request->SetParamRec(params);
+  request->SetUp();
+  ASSERT_EQ(params->FieldAliasName(1), "OID") << "rebuilt after OTHERS";
+  TStringList requests;
+  requests.AddObject("Один", request.get());
+  Owned<TObject> made(CreateCompositeRequest(&requests, others.get()));
+  auto* root = dynamic_cast<tRootReq*>(made.get());
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> used;
+  ForBranch(root, &CollectParamNames, &used);
+  std::sort(used.begin(), used.end());
+  EXPECT_EQ(used, (std::vector<std::string>{"P1", "P2"}));
+  EXPECT_EQ(root->ParamRec()->FieldFromName("P1"), 1);
+  EXPECT_EQ(root->ParamRec()->GetAsIntegerByNumber(1), 10);
 }
 
 TEST_F(DataUtils, AMemoryDataSetBelongsToItsOwner) {

@@ -10,6 +10,7 @@
 #include "dblayer/requests/limit_req.h"
 #include "dblayer/requests/req_api_build.h"
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/req_limit.h"
 #include "dblayer/requests/requests.h"
 #include "dblayer/requests/rs_list.h"
 #include "descriptions/components/factory.h"
@@ -25,6 +26,7 @@ namespace {
 
 using dbtest::bBlock;
 using dbtest::gAge;
+using dbtest::gName;
 using dbtest::gRoom;
 using dbtest::rBlock;
 using dbtest::rFloor;
@@ -119,6 +121,60 @@ TEST_F(StoredJoins, ARecoveredRequestStoresAsTheStoredOneJoinsAndWeightsIncluded
   EXPECT_EQ(joined->Item(2)->GetTableDescr(), db.Blocks());
   ASSERT_NE(joined->Item(1)->Request(), nullptr);
   EXPECT_EQ(joined->RootReq(), back.get());
+}
+
+// A stored parameter record is rebuilt after the request's own table: a
+// parameter named as a field of it takes the field's current form, its
+// value converted; one the table no longer has, and one named as a field
+// of another table only, keep theirs; fields of the table that the record
+// lacks are not added.
+TEST_F(StoredJoins, ARecoveredParameterRecordTakesTheFormOfItsTablesFields) {
+  Owned<tRootReq> root(NewRootReq(db.Guests(), rqAnd));
+  auto* params = new tMemRecord(0, "Параметры", "PARAMS");
+  params->AddField(indLongInt, 0, "ВОЗР", "Возраст", "");
+  params->AddField(indASCII, 8, "NAME", "Имя", "");
+  params->AddField(indLongInt, 0, "П2", "", "");
+  params->AddField(indLongInt, 0, "ЭТАЖ", "", "");
+  params->AllocateRecord();
+  params->SetAsIntegerByNumber(1, 30);
+  params->SetAsStringByNumber(2, "Smith");
+  params->SetAsIntegerByNumber(3, 70000);
+  params->SetAsIntegerByNumber(4, 40000);
+  root->SetParamRec(params);
+  NewRequest(root.get(), slEqual, nullptr, gName, NewPLimit(0, "NAME"), nullptr);
+  root->SetUp();
+  Owned<tRootReq> back = Recovered(Stream(root.get()));
+  ASSERT_NE(back, nullptr);
+  tIARecord* record = back->ParamRec();
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->FieldNum(), 4);
+  struct Expected {
+    const char* name;
+    DataType type;
+    uint16_t length;
+  };
+  const Expected expected[] = {
+      {"ВОЗР", indInteger, 2},  // the table's integer
+      {"NAME", indASCII, 21},   // 20 characters and the NUL
+      {"П2", indLongInt, 4},    // the table has no such field
+      {"ЭТАЖ", indLongInt, 4},  // a field of ROOMS only
+  };
+  for (int16_t n = 1; n <= 4; ++n) {
+    const Expected& e = expected[n - 1];
+    EXPECT_EQ(record->FieldFromName(e.name), n) << e.name;
+    EXPECT_EQ(record->FieldType(n), e.type) << e.name;
+    EXPECT_EQ(record->FieldLen(n), e.length) << e.name;
+  }
+  EXPECT_EQ(record->GetAsIntegerByNumber(1), 30);
+  EXPECT_EQ(record->GetAsStringByNumber(2), "Smith");
+  EXPECT_EQ(record->GetAsIntegerByNumber(3), 70000);
+  EXPECT_EQ(record->GetAsIntegerByNumber(4), 40000);
+  EXPECT_EQ(record->FullFieldName(2), "Имя") << "the stored title stays";
+  auto* name = dynamic_cast<tLimitReq*>(back->Items().at(0));
+  ASSERT_NE(name, nullptr);
+  auto* limit = dynamic_cast<tParamLimit*>(name->LoLimit());
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->GetValueAddr(), record->GetFieldAddr(2)) << "the condition reads the new field";
 }
 
 }  // namespace

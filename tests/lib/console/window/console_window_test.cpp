@@ -7,12 +7,15 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QSystemTrayIcon>
 #include <string>
 #include <vector>
 
 #include "core/sys/ui_hooks.h"
 #include "platform/os/codepage.h"
+#include "platform/widgets/qt_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -139,25 +142,35 @@ TEST_F(ConsoleWindowTest, InputBecomesMessages) {
   RemoveWindowConsoleHooks();
 }
 
+// A front end that answers close requests with `answer`.
+struct CloseAnswer : TObject {
+  explicit CloseAnswer(tDriversConsole& console) {
+    console.OnEvent = tConsoleNotifyEvent::Bind<&CloseAnswer::OnEvent>(this);
+  }
+  void OnEvent(tConsoleMessage& m) {
+    if (m.Msg == kWmClose) m.Result = answer;
+  }
+  intptr_t answer = 0;
+};
+
+// The console's next message after its idle ticks.
+tConsoleMessage NextMessage(tDriversConsole& console) {
+  tConsoleMessage m;
+  for (int i = 0; i < 1000; ++i) {
+    if (console.GetEvent(m) && m.Msg != kWmTimer) return m;
+  }
+  return m;
+}
+
 // Closing the window asks the front end; only its yes closes it.
 TEST_F(ConsoleWindowTest, ClosingAsksTheFrontEnd) {
   tDriversConsole console(Param(20, 5));
   console.Form()->Show();
-  static intptr_t answer;
-  struct FrontEnd : TObject {
-    void OnEvent(tConsoleMessage& m) {
-      if (m.Msg == kWmClose) m.Result = answer;
-    }
-  } front;
-  console.OnEvent = tConsoleNotifyEvent::Bind<&FrontEnd::OnEvent>(&front);
-  tConsoleMessage m;
+  CloseAnswer front(console);
   for (intptr_t a : {0, 1}) {
-    answer = a;
+    front.answer = a;
     console.Form()->Close();
-    do {
-      ASSERT_TRUE(console.GetEvent(m));
-    } while (m.Msg == kWmTimer);
-    EXPECT_EQ(m.Msg, kWmClose);
+    EXPECT_EQ(NextMessage(console).Msg, kWmClose);
     EXPECT_EQ(console.Form()->Visible(), a == 0);
   }
 }
@@ -198,6 +211,63 @@ TEST_F(ConsoleWindowTest, AHiddenRunCallsTheProgramAndKeepsTheSettings) {
   const tConsoleFormParam saved = ReadFormParam(ini);
   EXPECT_EQ(saved.ScreenWidth, 50);
   EXPECT_EQ(saved.ScreenHeight, 10);
+}
+
+// The tray's icon of a hidden console: its tool tip, its menu, a click that
+// shows the window and hides it again, and a close that the front end
+// decides. The menu is drawn into the test's folder for a look.
+TEST_F(ConsoleWindowTest, TheTrayIconShowsAndHidesTheWindowAndItsCloseAsksTheFrontEnd) {
+  tDriversConsole console(Param(20, 5));
+  console.Form()->SetCaption("Касса");
+  tConsoleTrayIcon tray(console.Form());
+  EXPECT_EQ(tray.Icon()->toolTip(), ToQString("Касса"));
+  EXPECT_FALSE(tray.Icon()->icon().isNull());
+  EXPECT_EQ(tray.Icon()->contextMenu(), tray.Menu());
+  const auto texts = [&] {
+    emit tray.Menu()->aboutToShow();
+    std::vector<QString> shown;
+    for (QAction* a : tray.Menu()->actions())
+      shown.push_back(a->isSeparator() ? QString("-") : a->text());
+    return shown;
+  };
+  EXPECT_EQ(texts(), (std::vector<QString>{ToQString("Показать окно"), "-", ToQString("Закрыть")}));
+  EXPECT_FALSE(console.Form()->Visible());
+
+  struct Click {
+    QSystemTrayIcon::ActivationReason reason;
+    bool shown;
+  };
+  for (const Click& click :
+       {Click{QSystemTrayIcon::Trigger, true}, Click{QSystemTrayIcon::Context, true},
+        Click{QSystemTrayIcon::DoubleClick, false}, Click{QSystemTrayIcon::Trigger, true}}) {
+    emit tray.Icon()->activated(click.reason);
+    EXPECT_EQ(console.Form()->Visible(), click.shown) << click.reason;
+  }
+  EXPECT_EQ(texts(), (std::vector<QString>{ToQString("Скрыть окно"), "-", ToQString("Закрыть")}));
+  TempDir dir;
+  ASSERT_TRUE(tray.Menu()->grab().save(QString::fromStdString(dir / "tray_menu.png")));
+  tray.Menu()->actions()[0]->trigger();
+  EXPECT_FALSE(console.Form()->Visible());
+
+  CloseAnswer front(console);
+  for (intptr_t a : {0, 1}) {
+    front.answer = a;
+    tray.Menu()->actions()[2]->trigger();
+    EXPECT_EQ(NextMessage(console).Msg, kWmClose);
+    EXPECT_EQ(console.Form()->Closed(), a == 1);
+  }
+}
+
+// Without a caption the tool tip is the application's title.
+TEST_F(ConsoleWindowTest, TheTrayIconOfAWindowWithoutACaptionNamesTheApplication) {
+  tDriversConsole console(Param(20, 5));
+  const std::string title = Application()->Title();
+  Application()->SetTitle("Учёт");
+  {
+    tConsoleTrayIcon tray(console.Form());
+    EXPECT_EQ(tray.Icon()->toolTip(), ToQString("Учёт"));
+  }
+  Application()->SetTitle(title);
 }
 
 }  // namespace
