@@ -16,21 +16,20 @@
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "platform/rtl/warning_tone.h"
 #include "uiframework/shell/app_shutdown.h"
 
 namespace {
 
-constexpr int kBeepHz = 659;
-constexpr int kBeepMs = 310;
 constexpr int kFailuresToEnd = 3;
 constexpr int kAnnounceSeconds = 300;
 constexpr unsigned kFailurePauseMs = 5000;
 
-TBeepProc gBeep = nullptr;
+TBeepProc gBeep = &WarningTone;
 TErrorBoxProc gErrorBox = nullptr;
 
 void Beep() {
-  if (gBeep != nullptr) gBeep(kBeepHz, kBeepMs);
+  if (gBeep != nullptr) gBeep(kWarningToneHz, kWarningToneMs);
 }
 
 // The local time `seconds` from now as "hh:mm".

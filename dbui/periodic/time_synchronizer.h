@@ -44,8 +44,9 @@ inline constexpr char _STimeSyncKind[] = "средствами файла-про
 
 inline constexpr int kTimeSyncExitCode = 8;
 
-// The beep and the error box of the synchroniser; the visual layer installs
-// them (without one the beep is silent and the box is the core's message box).
+// The beep and the error box of the synchroniser; the beep is the system's
+// warning tone unless replaced (nil: silent), the box the core's message box
+// unless the visual layer installs one.
 using TBeepProc = void (*)(int Hz, int Ms);
 using TErrorBoxProc = void (*)(const std::string& Text);
 TBeepProc SetTimeSyncBeepProc(TBeepProc Proc);

@@ -14,7 +14,7 @@
 #include "uiframework/shell/program_params.h"
 #include "uiframework/shell/seven_zip.h"
 
-TOpenLogsFolderProc OpenLogsFolderProc = &os::OpenDocument;
+TOpenLogsFolderProc OpenLogsFolderProc = &os::ShowInFileManager;
 
 TQRNLogCollector::TQRNLogCollector() {
   SourceDir = AddBackSlash(StartDirectory);
@@ -34,7 +34,7 @@ void TQRNLogCollector::ShowFinalMessage() {
                            GetParamString(kSupportMailParam, kDefaultSupportMail) +
                            _SOpenLogsFolder;
   if (MessageBox(os::AnsiToOem(text), kMbKindConfirmation | kMbYesNo) != kMbResultYes) return;
-  OpenLogsFolderProc(DeleteBackSlash(ArchiveDir));
+  OpenLogsFolderProc(ArchiveFileName);
 }
 
 void TQRNLogCollector::DoCreateArchive(TSevenZipOutArchive* Archive) {

@@ -22,9 +22,9 @@ inline constexpr char _SOpenLogsFolder[] = ".\r\n\r\nОткрыть катало
 inline constexpr char kSupportMailParam[] = "SupportMail";
 inline constexpr char kDefaultSupportMail[] = "support@kalo.example";
 
-// Opens the archive's folder in the desktop's file manager (default
-// os::OpenDocument, which selects nothing in it); tests replace it.
-using TOpenLogsFolderProc = int (*)(const std::string& Folder);
+// Shows the archive selected in its folder in the desktop's file manager
+// (default os::ShowInFileManager); tests replace it.
+using TOpenLogsFolderProc = int (*)(const std::string& Archive);
 extern TOpenLogsFolderProc OpenLogsFolderProc;
 
 class TQRNLogCollector : public TAbstractLogCollector {

@@ -1,6 +1,7 @@
 // Starting programs with posix_spawn and opening documents with xdg-open.
 #include "platform/os/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -130,6 +131,55 @@ int OpenDocument(const std::string& path) {
   std::thread([pid] {
     int code = 0;
     WaitProcess(pid, &code);
+  }).detach();
+  return 0;
+}
+
+std::string FileUri(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (unsigned char c : Cp1251ToUtf8(path)) {
+    // ASCII only, whatever the process's locale takes for a letter.
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+int ShowInFileManager(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  // The address holds no comma (it is escaped), so dbus-send reads it as one
+  // item of the array.
+  const std::vector<std::string> argv = {"dbus-send",
+                                         "--session",
+                                         "--print-reply",
+                                         "--reply-timeout=5000",
+                                         "--dest=org.freedesktop.FileManager1",
+                                         "--type=method_call",
+                                         "/org/freedesktop/FileManager1",
+                                         "org.freedesktop.FileManager1.ShowItems",
+                                         "array:string:" + FileUri(path),
+                                         "string:"};
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  SpawnOptions options;
+  options.stdoutFd = quiet;
+  options.stderrFd = quiet;
+  pid_t pid = 0;
+  const int err = SpawnProcess(argv, options, &pid);
+  if (quiet >= 0) close(quiet);
+  if (err != 0) return OpenDocument(folder);
+  std::thread([pid, folder] {
+    int code = 0;
+    if (WaitProcess(pid, &code) != 0 || code != 0) OpenDocument(folder);
   }).detach();
   return 0;
 }

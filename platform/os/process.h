@@ -51,4 +51,15 @@ void CloseChannel(int fd);
 // (xdg-open), without waiting for it. The child is reaped in the background.
 int OpenDocument(const std::string& path);
 
+// Shows the file `path` selected in its folder in the desktop's file
+// manager (the file managers' common D-Bus call ShowItems, made by
+// dbus-send), without waiting for it; where no file manager answers on the
+// session bus, its folder is opened with OpenDocument. 0, or an errno when
+// not even the folder could be opened.
+int ShowInFileManager(const std::string& path);
+
+// The "file://" address of an absolute path, its UTF-8 bytes other than
+// letters, digits, "-._~" and "/" written as %XX.
+std::string FileUri(const std::string& path);
+
 }  // namespace os

@@ -15,7 +15,9 @@
 #include "descriptions/schema/sqlite_connection.h"
 #include "guestdomain/tools/qrn_log_collector.h"
 #include "platform/os/codepage.h"
+#include "platform/os/process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/session_bus.h"
 #include "tests/support/temp_dir.h"
 #include "uiframework/shell/seven_zip.h"
 
@@ -41,8 +43,8 @@ int RecordBox(const std::string& Text, int) {
   return gAnswer;
 }
 std::vector<std::string> gOpened;
-int RecordOpen(const std::string& Folder) {
-  gOpened.push_back(Folder);
+int RecordOpen(const std::string& Archive) {
+  gOpened.push_back(Archive);
   return 0;
 }
 
@@ -179,7 +181,20 @@ TEST_F(LogCollector, TheFinalQuestionOpensTheArchivesFolderOnlyOnYes) {
   gAnswer = kMbResultYes;
   TTestLogCollector::Masks = {};
   Collect(archiveName);
-  EXPECT_EQ(gOpened, std::vector<std::string>{GetLocalDirName("LOGS")});
+  EXPECT_EQ(gOpened, std::vector<std::string>{archiveName});
+}
+
+TEST_F(LogCollector, YesShowsTheArchiveSelectedInTheDesktopsFileManager) {
+  OpenLogsFolderProc = savedOpen_;
+  testsupport::TSessionBus session;
+  ASSERT_FALSE(session.Address().empty()) << "dbus-daemon gave no address";
+  testsupport::TFileManagerOnBus manager(session.Address());
+  ASSERT_TRUE(manager.Ok());
+  gAnswer = kMbResultYes;
+  TTestLogCollector::Masks = {"*.ini"};
+  std::string archiveName;
+  Collect(archiveName);
+  EXPECT_EQ(manager.ShownItems(), QStringList{QString::fromStdString(os::FileUri(archiveName))});
 }
 
 TEST_F(LogCollector, AFailedArchiveStillRemovesTheCopies) {

@@ -19,4 +19,10 @@ TEST(ProcessTest, ExitCodesAndMissingPrograms) {
   EXPECT_EQ(os::SpawnProcess({}, {}, &pid), EINVAL);
 }
 
+TEST(ProcessTest, AFilesAddressEscapesWhatIsNoPathCharacter) {
+  EXPECT_EQ(os::FileUri("/tmp/a-b_c.d~/Logs 1,2.7z"), "file:///tmp/a-b_c.d~/Logs%201%2C2.7z");
+  // Code page 1251 in memory, UTF-8 in the address: "Лог".
+  EXPECT_EQ(os::FileUri("/\xCB\xEE\xE3"), "file:///%D0%9B%D0%BE%D0%B3");
+}
+
 }  // namespace

@@ -6,12 +6,18 @@
 #include "core/bus/event.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/warning_tone.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/forms.h"
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/forms_module.h"
 
-TAutoCloseBeepProc AutoCloseBeepProc = [] { QApplication::beep(); };
+// The desktop's bell first, then the tone that is heard where the bell is
+// off.
+TAutoCloseBeepProc AutoCloseBeepProc = [] {
+  QApplication::beep();
+  WarningTone();
+};
 
 TAppAutoCloseProgress::~TAppAutoCloseProgress() { FreeProgress(); }
 

@@ -12,7 +12,8 @@ class TFrame;
 
 inline constexpr char kAutoCloseProgressFrame[] = "{0AFC39A9-CCDE-4121-ADA7-B3F2CF0BCEB5}";
 
-// The warning sound of the countdown; QApplication::beep unless replaced.
+// The warning sound of the countdown: the desktop's bell and the warning
+// tone (platform/rtl/warning_tone.h) unless replaced.
 using TAutoCloseBeepProc = void (*)();
 extern TAutoCloseBeepProc AutoCloseBeepProc;
 
