@@ -625,6 +625,18 @@ std::string TNumericField::FormatNumber(bool DisplayText, double Value,
   return fmt.empty() ? plain : FormatFloat(fmt, Value);
 }
 
+// The format the engine's datasets give a whole number shown without its
+// zero: for a whole number it is the plain number, or nothing for 0, and
+// leaving its parser out halves the cost of a list's number cells.
+constexpr char kWholeWithoutZero[] = "#;-#;\"\"";
+
+std::string TNumericField::FormatWhole(bool DisplayText, int64_t Value) const {
+  const std::string& fmt = DisplayText || editFormat_.empty() ? displayFormat_ : editFormat_;
+  if (fmt.empty()) return std::to_string(Value);
+  if (fmt == kWholeWithoutZero) return Value == 0 ? std::string() : std::to_string(Value);
+  return FormatFloat(fmt, static_cast<double>(Value));
+}
+
 // --- TIntegerField ---
 
 TIntegerField::TIntegerField(TComponent* AOwner) : TNumericField(AOwner) { SetDataType(ftInteger); }
@@ -720,7 +732,7 @@ Variant TIntegerField::Value() const {
 std::string TIntegerField::GetText(bool DisplayText) const {
   int64_t v;
   if (!ReadInt(v)) return std::string();
-  return FormatNumber(DisplayText, static_cast<double>(v), std::to_string(v));
+  return FormatWhole(DisplayText, v);
 }
 
 // --- TLargeintField ---
@@ -759,7 +771,7 @@ Variant TLargeintField::Value() const {
 std::string TLargeintField::GetText(bool DisplayText) const {
   int64_t v;
   if (!Read(v)) return std::string();
-  return FormatNumber(DisplayText, static_cast<double>(v), std::to_string(v));
+  return FormatWhole(DisplayText, v);
 }
 
 // --- TFloatField ---

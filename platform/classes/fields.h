@@ -351,6 +351,8 @@ class TNumericField : public TField {
  protected:
   // The text of Value by the format that applies; `plain` when none.
   std::string FormatNumber(bool DisplayText, double Value, const std::string& plain) const;
+  // The same for a whole number.
+  std::string FormatWhole(bool DisplayText, int64_t Value) const;
 
  private:
   std::string displayFormat_, editFormat_;

@@ -190,6 +190,26 @@ TEST(TFieldTest, NumericFormats) {
   EXPECT_EQ(f.field->Text(), "2.5000");
 }
 
+// Whole numbers skip the format's parser where the format is the one that
+// only hides the zero; the text must be what the parser gives.
+TEST(TFieldTest, AWholeNumbersTextIsTheFormatsWhateverItsFormat) {
+  for (TFieldType type : {ftInteger, ftLargeint}) {
+    OneField f(type);
+    auto* num = static_cast<TNumericField*>(f.field);
+    for (const char* format : {"#;-#;\"\"", "", "0000", ",0", "#;-#;\"-\""}) {
+      num->SetDisplayFormat(format);
+      for (int64_t value :
+           {int64_t{0}, int64_t{7}, int64_t{-7}, int64_t{2147483647}, int64_t{-2147483647}}) {
+        SCOPED_TRACE(std::string(format) + " " + std::to_string(value));
+        f.field->SetAsLargeInt(value);
+        EXPECT_EQ(f.field->DisplayText(), *format == 0
+                                              ? std::to_string(value)
+                                              : FormatFloat(format, static_cast<double>(value)));
+      }
+    }
+  }
+}
+
 TEST(TFieldTest, ValidationSeesTheNewValueAndCanRefuseIt) {
   OneField f(ftInteger);
   struct TCheck : TSBaseClass {
