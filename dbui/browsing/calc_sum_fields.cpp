@@ -46,12 +46,12 @@ bool SumOwnFields(tTabSelect& rows, std::vector<TSum>& sums) {
     rowLength += record->FieldLen(sum.Field);
   }
   tKsResult result = nullptr;
-  int32_t st = ksCopyResults(result, rows.GetRelBCB());
+  int32_t st = ksCopyResults(result, rows.GetPBCB());
   if (st < 0) rows.RaiseAccError(st);
   struct Free {
     tKsResult& result;
     ~Free() { ksClearResults(result); }
-  } free{result};
+  } release{result};
   st = ksOpenResults(result, cols.data(), static_cast<int32_t>(cols.size()) - 1);
   if (st < 0) rows.RaiseAccError(st);
   if (ksResultsItemLen(result) != rowLength || rowLength <= 0) return false;

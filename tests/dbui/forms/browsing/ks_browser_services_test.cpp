@@ -130,8 +130,9 @@ void DescribeGuests(TSchemaDef* d) {
 }
 
 // Footer sums over records in the table's permanent part and in its
-// journal, with empty and full texts around the summed fields, a cleared
-// value, sums past the range of a 32-bit number, and a sorted selection.
+// journal, with empty and full texts around the summed fields, a record
+// whose fields were never set, sums past the range of a 32-bit number, and
+// a sorted selection with a row left out.
 TEST(KSBrowserSums, SumsOverMergedAndJournalRecordsAroundTexts) {
   EngineConnection db(&DescribeGuests);
   const auto put = [](TMeridDB_Table* t, int id, const std::string& text, int nights, double paid) {
@@ -177,14 +178,28 @@ TEST(KSBrowserSums, SumsOverMergedAndJournalRecordsAroundTexts) {
   // and 11's 4, plus 100 and 20. Paid: 0.5 * (1 + ... + 300) = 22,575, less
   // 5 and 5.5, plus 1,000.25 and 0.5. Record 302 adds what its empty fields
   // hold.
-  for (const bool sorted : {false, true}) {
-    SCOPED_TRACE(sorted ? "sorted" : "as stored");
-    if (sorted) {
+  struct Case {
+    const char* what;
+    const char* nights;
+    const char* paid;
+    const char* total;
+  };
+  // The last: record 1 (1 night, 0.5 paid) taken out of the sorted list.
+  const Case cases[] = {{"as stored", "1016", "23565.25", "600000000000"},
+                        {"sorted", "1016", "23565.25", "600000000000"},
+                        {"sorted, a row left out", "1015", "23564.75", "598000000000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c == &cases[1]) {
       auto* sorts = new TSortInfo(nullptr);
       (new tSortItem(sorts))->SetField("CITY");
       guests->SetSortInfo(sorts);
       guests->Close();
       guests->Open();
+    } else if (&c == &cases[2]) {
+      ASSERT_TRUE(guests->Locate("ID", {Variant(1)}, 0));
+      guests->ExcludeRow();
+      ASSERT_EQ(guests->RecordCount(), 300);
     }
     TFieldsSum sums(4);
     for (const auto& [sum, name] : {std::pair{&sums[0], "NIGHTS"},
@@ -193,9 +208,9 @@ TEST(KSBrowserSums, SumsOverMergedAndJournalRecordsAroundTexts) {
                                     {&sums[3], "NIGHTS"}})
       sum->Field.FieldName = name;
     CalcSumFields(guests.get(), sums);
-    EXPECT_EQ(sums[0].Sum, "1016");
-    EXPECT_EQ(sums[1].Sum, "23565.25");
-    EXPECT_EQ(sums[2].Sum, "600000000000");
+    EXPECT_EQ(sums[0].Sum, c.nights);
+    EXPECT_EQ(sums[1].Sum, c.paid);
+    EXPECT_EQ(sums[2].Sum, c.total);
     EXPECT_EQ(sums[3].Sum, sums[0].Sum);
   }
 }
