@@ -47,6 +47,7 @@ class tRReader::tPartReader {
       if (c->Class == tColClass::kField) hasFields_ = true;
     }
     record_.resize(static_cast<size_t>(table_.RecordLength()));
+    MarkWanted();
   }
 
   // Whether the queued rows make it read the table's permanent records (not
@@ -100,6 +101,34 @@ class tRReader::tPartReader {
     deliver(last);
   }
 
+  // The details whose bytes the columns copy. A sort key or a sum reads one
+  // or two fields of a record of many texts: only those are rebuilt.
+  void MarkWanted() {
+    const int32_t details = table_.Head().FieldCount() + 1;
+    wanted_.assign(static_cast<size_t>(details), false);
+    for (const tResCol* c : cols_) {
+      int32_t from = 0;
+      int32_t to = 0;
+      if (c->Class == tColClass::kField) {
+        from = c->SrcOffset;
+        to = c->SrcOffset + c->Length;
+      } else if (c->Class == tColClass::kRecNum) {
+        to = kRecNumLength;
+      }
+      for (int32_t i = 0; i < details && from < to; ++i) {
+        const tDetail& d = table_.Detail(i);
+        if (d.Offset < to && from < d.Offset + d.KeyLength) wanted_[static_cast<size_t>(i)] = true;
+      }
+    }
+    some_ = std::find(wanted_.begin(), wanted_.end(), false) != wanted_.end();
+  }
+  // A packer of this reader's, told the wanted details.
+  Owned<tRecUnPacker> Packer(bool journal) {
+    Owned<tRecUnPacker> packer = table_.CreateRecUnPacker(journal);
+    if (some_) packer->SetWanted(wanted_);
+    return packer;
+  }
+
   void CopyColumns(const char* record, char* row) {
     for (const tResCol* c : cols_) {
       if (c->Class == tColClass::kField) {
@@ -134,7 +163,7 @@ class tRReader::tPartReader {
     if (journal_ == nullptr) {
       journal_ = MakeOwned<tAsyncRefRead>(kBatchBytes, table_.RecordLength());
       journal_->SetPosIsItemNum(true);
-      journalPacker_ = table_.CreateRecUnPacker(true);
+      journalPacker_ = Packer(true);
     }
     journal_->SetFile(table_.File(kKindRecords), static_cast<int32_t>(kJournalHeadSize));
     const int32_t len = table_.RecordLength();
@@ -150,9 +179,9 @@ class tRReader::tPartReader {
   }
 
   void TakeJournalImage(const char* image, char* row) {
-    if (journalPacker_ == nullptr) journalPacker_ = table_.CreateRecUnPacker(true);
+    if (journalPacker_ == nullptr) journalPacker_ = Packer(true);
     const int32_t len = table_.RecordLength();
-    if (journalPacker_->UnPack(image, image + len, record_.data()) == 0) {
+    if (journalPacker_->UnPackWanted(image, image + len, record_.data()) == 0) {
       throw EKSCException(kKsJournalDamaged);
     }
     CopyColumns(record_.data(), row);
@@ -181,7 +210,7 @@ class tRReader::tPartReader {
       directory_ = MakeOwned<tAsyncRefRead>(kBatchBytes / 4, 4);
       directory_->SetPosIsItemNum(true);
       data_ = MakeOwned<tAsyncRefRead>(kBatchBytes, 1);
-      packer_ = table_.CreateRecUnPacker(false);
+      packer_ = Packer(false);
     }
     // The spans of the records from the directory, then the records.
     directory_->SetFile(table_.File(kKindAssoc), static_cast<int32_t>(kAssocHeadSize));
@@ -213,7 +242,7 @@ class tRReader::tPartReader {
         [&](const tRef& r, const void* stored) {
           const tSpan& s = spans_[static_cast<size_t>(&r - &*first)];
           const char* src = static_cast<const char*>(stored);
-          if (packer_->UnPack(src, src + s.Length, record_.data()) == 0) {
+          if (packer_->UnPackWanted(src, src + s.Length, record_.data()) == 0) {
             throw EKSCException(kKsDataDamaged);
           }
           CopyColumns(record_.data(), r.Row);
@@ -232,6 +261,8 @@ class tRReader::tPartReader {
   std::vector<tRef> refs_;
   std::vector<tSpan> spans_;
   std::string record_;
+  std::vector<bool> wanted_;  // per detail 0..F
+  bool some_ = false;         // not every detail is wanted
   Owned<tAsyncRefRead> journal_;
   Owned<tAsyncRefRead> directory_;
   Owned<tAsyncRefRead> data_;

@@ -172,22 +172,26 @@ bool SortByteForms(tReqResult& src, tRReader& reader, const std::vector<tSortCol
       return false;
     }
   }
-  const int32_t len = reader.RowLength();
+  const int32_t rowLen = reader.RowLength();
+  // A short form (a date or a number and the handle) is padded with zero
+  // bytes before its handle to the 8 bytes the sort compares as one number;
+  // equal padding leaves the order as it is.
+  const int32_t len = std::max<int32_t>(rowLen, 8);
   Owned<tVArray> forms = tVArray::CreateVA(0, len, IOManager());
   forms->StartScan(kScanWrite, 0);
-  const int32_t batch = std::max(1, 65536 / len);
-  std::vector<char> buf(static_cast<size_t>(batch) * static_cast<size_t>(len));
-  std::vector<char> form(static_cast<size_t>(len));
+  const int32_t batch = std::max(1, 65536 / rowLen);
+  std::vector<char> buf(static_cast<size_t>(batch) * static_cast<size_t>(rowLen));
+  std::vector<char> form(static_cast<size_t>(len), '\0');
   while (const int32_t n = reader.ReadResults(buf.data(), batch)) {
     for (int32_t r = 0; r < n; ++r) {
-      const char* row = buf.data() + static_cast<ptrdiff_t>(r) * len;
+      const char* row = buf.data() + static_cast<ptrdiff_t>(r) * rowLen;
       char* at = form.data();
       for (size_t i = 0; i < cols.size(); ++i) {
         const tResCol& c = rc[i + 1];
         PutKeyBytes(c.Type, row + c.Offset, c.Length, cols[i].Ascending, at);
         at += c.Length;
       }
-      PutKeyBytes(8, row, kHandleSize, true, at);
+      PutKeyBytes(8, row, kHandleSize, true, form.data() + len - kHandleSize);
       forms->PutNext(form.data());
     }
   }

@@ -41,11 +41,17 @@ bool TakeText(const char* src, const char* end, int32_t& pos, int32_t len, const
               char* out) {
   const int32_t left = static_cast<int32_t>(end - src) - pos;
   int32_t n = 0;
-  while (n < len) {
+  if (key == nullptr) {
+    // A plain text ends at its first zero byte: found in one scan.
+    const int32_t room = std::clamp(left, 0, len);
+    const void* zero = std::memchr(src + pos, 0, static_cast<size_t>(room));
+    n = zero != nullptr ? static_cast<int32_t>(static_cast<const char*>(zero) - (src + pos)) : room;
+    if (zero == nullptr && room < len) return false;
+  }
+  while (key != nullptr && n < len) {
     if (n >= left) return false;
     const int32_t at = pos + n;
-    const uint8_t k = key != nullptr ? key->key[at % 8] : 0;
-    if ((static_cast<uint8_t>(src[at]) ^ k) == 0) break;
+    if ((static_cast<uint8_t>(src[at]) ^ key->key[at % 8]) == 0) break;
     ++n;
   }
   CopyPlain(src, pos, n, key, out);
@@ -74,6 +80,7 @@ tPackSpec PackSpecOf(const tTab& table) {
 
 void tRecUnPacker::SetSpec(const tPackSpec& spec) {
   spec_ = spec;
+  wanted_.clear();
   offsets_.clear();
   int32_t offset = 0;
   for (const tPackDetail& d : spec_.Details) {
@@ -105,6 +112,20 @@ int32_t tRecUnPacker::UnPack(const char* src, const char* srcEnd, char* record) 
   return spec_.RecLength;
 }
 
+void tRecUnPacker::SetWanted(const std::vector<bool>& wanted) {
+  wanted_ = wanted.size() == spec_.Details.size() ? wanted : std::vector<bool>();
+}
+
+int32_t tRecUnPacker::UnPackWanted(const char* src, const char* srcEnd, char* record) {
+  if (wanted_.empty()) return UnPack(src, srcEnd, record);
+  if (srcEnd - src < spec_.RecLength) return 0;
+  for (int32_t i = 0; i < DetailCount(); ++i) {
+    if (wanted_[static_cast<size_t>(i)])
+      std::memcpy(record + OffsetOf(i), src + OffsetOf(i), static_cast<size_t>(LengthOf(i)));
+  }
+  return spec_.RecLength;
+}
+
 int32_t tRecUnPacker::Pack(const char* record, char* packed) {
   std::memcpy(packed, record, static_cast<size_t>(spec_.RecLength));
   return spec_.RecLength;
@@ -114,25 +135,28 @@ int32_t tRecUnPacker::Pack(const char* record, char* packed) {
 
 void tKDTRecUnPacker::SetSpec(const tPackSpec& spec) {
   tRecUnPacker::SetSpec(spec);
-  layout_.clear();
-  if (whole_) {
-    layout_.push_back(spec_.RecLength);
-  } else {
-    for (int32_t i = 0; i < DetailCount(); ++i) {
-      const int32_t len = LengthOf(i);
-      if (IsText(i)) {
-        layout_.push_back(-len);
-      } else if (!layout_.empty() && layout_.back() > 0) {
-        layout_.back() += len;
-      } else {
-        layout_.push_back(len);
-      }
-    }
-  }
+  layout_ = Steps(std::vector<bool>(spec_.Details.size(), true));
+  steps_.clear();
   ciphered_ = HasKey(spec_.DataKey) && (spec_.Format == 0 || whole_);
   if (ciphered_) amInitPswd(spec_.DataKey, 1, spec_.RecLength, cipher_);
   walkDetail_ = 0;
   walkPos_ = 0;
+}
+
+std::vector<tKDTRecUnPacker::tStep> tKDTRecUnPacker::Steps(const std::vector<bool>& wanted) const {
+  std::vector<tStep> steps;
+  for (int32_t i = 0; i < DetailCount(); ++i) {
+    const bool text = !Fixed(i);
+    const int32_t to = wanted[static_cast<size_t>(i)] ? OffsetOf(i) : -1;
+    // Fixed details next to each other, both wanted or both not, make one
+    // run (a wanted run lies in one piece of the record).
+    if (!text && !steps.empty() && !steps.back().Text && (steps.back().To < 0) == (to < 0)) {
+      steps.back().Length += LengthOf(i);
+    } else {
+      steps.push_back({text, LengthOf(i), to});
+    }
+  }
+  return steps;
 }
 
 void tKDTRecUnPacker::KeyFor(int32_t number, PASS& key) const {
@@ -143,15 +167,12 @@ void tKDTRecUnPacker::KeyFor(int32_t number, PASS& key) const {
 
 int32_t tKDTRecUnPacker::Pack(const char* record, char* packed) {
   int32_t pos = 0;
-  int32_t from = 0;
-  for (const int32_t entry : layout_) {
-    if (entry > 0) {
-      std::memcpy(packed + pos, record + from, static_cast<size_t>(entry));
-      pos += entry;
-      from += entry;
+  for (const tStep& step : layout_) {
+    if (step.Text) {
+      pos += PackText(record + step.To, step.Length, packed + pos);
     } else {
-      pos += PackText(record + from, -entry, packed + pos);
-      from -= entry;
+      std::memcpy(packed + pos, record + step.To, static_cast<size_t>(step.Length));
+      pos += step.Length;
     }
   }
   if (ciphered_) {
@@ -164,23 +185,35 @@ int32_t tKDTRecUnPacker::Pack(const char* record, char* packed) {
 }
 
 int32_t tKDTRecUnPacker::UnPack(const char* src, const char* srcEnd, char* record) {
+  return Walk(layout_, src, srcEnd, record);
+}
+
+void tKDTRecUnPacker::SetWanted(const std::vector<bool>& wanted) {
+  tRecUnPacker::SetWanted(wanted);
+  steps_ = wanted_.empty() ? std::vector<tStep>() : Steps(wanted_);
+}
+
+int32_t tKDTRecUnPacker::UnPackWanted(const char* src, const char* srcEnd, char* record) {
+  return Walk(wanted_.empty() ? layout_ : steps_, src, srcEnd, record);
+}
+
+int32_t tKDTRecUnPacker::Walk(const std::vector<tStep>& steps, const char* src, const char* srcEnd,
+                              char* record) const {
   const auto size = static_cast<int32_t>(srcEnd - src);
   if (size < static_cast<int32_t>(kRecFNumSize)) return 0;
   PASS key;
   if (ciphered_) KeyFor(RecNumToPos(src), key);
   const PASS* k = ciphered_ ? &key : nullptr;
   int32_t pos = 0;
-  int32_t to = 0;
-  for (const int32_t entry : layout_) {
-    if (entry > 0) {
-      if (size - pos < entry) return 0;
-      CopyPlain(src, pos, entry, k, record + to);
-      pos += entry;
-      to += entry;
-    } else {
-      if (!TakeText(src, srcEnd, pos, -entry, k, record + to)) return 0;
-      to -= entry;
+  for (const tStep& step : steps) {
+    char* out = step.To >= 0 ? record + step.To : nullptr;
+    if (step.Text) {
+      if (!TakeText(src, srcEnd, pos, step.Length, k, out)) return 0;
+      continue;
     }
+    if (size - pos < step.Length) return 0;
+    CopyPlain(src, pos, step.Length, k, out);
+    pos += step.Length;
   }
   return pos;
 }
@@ -283,14 +316,24 @@ bool tKDTNewRecUnPacker::Take(int32_t detail, const char* src, const char* end, 
   return true;
 }
 
-int32_t tKDTNewRecUnPacker::UnPack(const char* src, const char* srcEnd, char* record) {
+int32_t tKDTNewRecUnPacker::Rebuild(const char* src, const char* srcEnd,
+                                    const std::vector<bool>* wanted, char* record) const {
   if (srcEnd - src < bitmapSize_) return 0;
   int32_t pos = bitmapSize_;
   int32_t bit = 0;
   for (int32_t i = 0; i < DetailCount(); ++i) {
-    if (!Take(i, src, srcEnd, pos, bit, record + offsets_[static_cast<size_t>(i)])) return 0;
+    const bool skip = wanted != nullptr && !(*wanted)[static_cast<size_t>(i)];
+    if (!Take(i, src, srcEnd, pos, bit, skip ? nullptr : record + OffsetOf(i))) return 0;
   }
   return pos;
+}
+
+int32_t tKDTNewRecUnPacker::UnPack(const char* src, const char* srcEnd, char* record) {
+  return Rebuild(src, srcEnd, nullptr, record);
+}
+
+int32_t tKDTNewRecUnPacker::UnPackWanted(const char* src, const char* srcEnd, char* record) {
+  return Rebuild(src, srcEnd, wanted_.empty() ? nullptr : &wanted_, record);
 }
 
 void tKDTNewRecUnPacker::SetRec(const char* record, int32_t length) {

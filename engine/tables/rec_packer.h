@@ -82,6 +82,14 @@ class tRecUnPacker : public TObject {
   // (RecLength bytes). Returns the bytes used, 0 when the source ends inside
   // the record.
   virtual int32_t UnPack(const char* src, const char* srcEnd, char* record);
+  // For a reader that needs a few fields: the details UnPackWanted writes,
+  // one flag per detail 0..F (any other size: every detail). SetSpec
+  // forgets them.
+  virtual void SetWanted(const std::vector<bool>& wanted);
+  // UnPack of the wanted details only, each at its place in `record`; the
+  // other bytes of `record` stay as they are. The stored record is walked to
+  // its end all the same, so a record UnPack refuses is refused here too.
+  virtual int32_t UnPackWanted(const char* src, const char* srcEnd, char* record);
   // Stores `record` into `packed` (MaxRecSize bytes of room); returns the
   // bytes written.
   virtual int32_t Pack(const char* record, char* packed);
@@ -89,15 +97,19 @@ class tRecUnPacker : public TObject {
   virtual int32_t MaxRecSize() const { return spec_.RecLength; }
 
   const tPackSpec& Spec() const { return spec_; }
+  // Offset of detail `detail` (0..F) in the record.
+  int32_t OffsetOf(int32_t detail) const { return offsets_[static_cast<size_t>(detail)]; }
+  int32_t DetailCount() const { return static_cast<int32_t>(spec_.Details.size()); }
 
  protected:
-  int32_t DetailCount() const { return static_cast<int32_t>(spec_.Details.size()); }
   bool IsText(int32_t detail) const { return spec_.Details[static_cast<size_t>(detail)].Type == 0; }
   int32_t LengthOf(int32_t detail) const {
     return spec_.Details[static_cast<size_t>(detail)].Length;
   }
   // Offset of each detail in the record.
   std::vector<int32_t> offsets_;
+  // Per detail; empty: every detail.
+  std::vector<bool> wanted_;
   tPackSpec spec_;
   const char* rec_ = nullptr;
   int32_t recLen_ = 0;
@@ -112,6 +124,8 @@ class tKDTRecUnPacker : public tRecUnPacker {
   void SetRec(const char* record, int32_t length) override;
   bool Get(int32_t detail, char* value) override;
   int32_t UnPack(const char* src, const char* srcEnd, char* record) override;
+  void SetWanted(const std::vector<bool>& wanted) override;
+  int32_t UnPackWanted(const char* src, const char* srcEnd, char* record) override;
   int32_t Pack(const char* record, char* packed) override;
   int32_t MaxRecSize() const override { return spec_.RecLength; }
 
@@ -131,9 +145,22 @@ class tKDTRecUnPacker : public tRecUnPacker {
   bool whole_;
   bool ciphered_ = false;
   PASS cipher_{};
-  // Layout: a positive entry is a run of fixed details, a negative one a
-  // text of that length.
-  std::vector<int32_t> layout_;
+  // A walk over the stored record: runs of fixed details and texts, each
+  // copied to `To` in the record or (To < 0) passed over.
+  struct tStep {
+    bool Text;
+    int32_t Length;
+    int32_t To;
+  };
+  // The steps of the details `wanted` flags (one flag per detail).
+  std::vector<tStep> Steps(const std::vector<bool>& wanted) const;
+  // Rebuilds [src, srcEnd) by `steps` into `record`; the bytes used, 0 when
+  // the source ends first.
+  int32_t Walk(const std::vector<tStep>& steps, const char* src, const char* srcEnd,
+               char* record) const;
+  // Every detail (Pack and UnPack), and the wanted ones (UnPackWanted).
+  std::vector<tStep> layout_;
+  std::vector<tStep> steps_;
   // Get's walk: the next detail and its position in the stored record.
   int32_t walkDetail_ = 0;
   int32_t walkPos_ = 0;
@@ -149,6 +176,7 @@ class tKDTNewRecUnPacker : public tRecUnPacker {
   void SetRec(const char* record, int32_t length) override;
   bool Get(int32_t detail, char* value) override;
   int32_t UnPack(const char* src, const char* srcEnd, char* record) override;
+  int32_t UnPackWanted(const char* src, const char* srcEnd, char* record) override;
   int32_t Pack(const char* record, char* packed) override;
   int32_t MaxRecSize() const override;
 
@@ -160,6 +188,9 @@ class tKDTNewRecUnPacker : public tRecUnPacker {
   // counts the compressed details passed. False when the source ends first.
   bool Take(int32_t detail, const char* src, const char* end, int32_t& pos, int32_t& bit,
             char* out) const;
+  // UnPack of the details `wanted` flags (nullptr: all).
+  int32_t Rebuild(const char* src, const char* srcEnd, const std::vector<bool>* wanted,
+                  char* record) const;
 
   int32_t bitmapSize_ = 0;
   // Get's walk: the next detail, its position and the bitmap bit it uses.

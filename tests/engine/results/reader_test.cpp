@@ -429,6 +429,53 @@ TEST_F(ReaderTest, PermanentRecordsUnderTheJournal) {
   EXPECT_EQ(got[301].first, "New");
 }
 
+// A reader of a few columns rebuilds only their fields: every row holds the
+// bytes a reader of whole records gives, for fields before and after the
+// text, the text itself, a key on part of it and a group key, over
+// permanent records (empty texts among them) and the journal's changes.
+TEST_F(ReaderTest, AFewColumnsReadWhatWholeRecordsHold) {
+  std::vector<std::string> records;
+  for (int32_t i = 1; i <= 300; ++i) {
+    std::string r = SampleRecord(i % 5 == 0 ? "" : std::string(static_cast<size_t>(i % 21), 'g'),
+                                 i * 1000, static_cast<uint32_t>(i));
+    PosToRecNum(r.data(), i);
+    records.push_back(r);
+  }
+  WritePermanentPart(Path("T"), t_, records);
+  ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+  Change(t_, 150, "Changed", -1);
+  Change(t_, 3, "", 7);
+  Delete(t_, 2);
+  Add(t_, {"New", std::string(20, 'n')});
+  Owned<tReqResult> r = LiveRecords(t_);
+  ASSERT_EQ(r->RecCount(), 301);
+  const tColNum number = ColNum(kRecNumField, 0);
+  const std::vector<std::vector<tColNum>> picks = {{number, ColNum(3, 0)},
+                                                   {ColNum(1, 0)},
+                                                   {ColNum(2, 0), number},
+                                                   {ColNum(5, 0), ColNum(3, 0)},
+                                                   {ColNum(4, 0)}};
+  for (const std::vector<tColNum>& pick : picks) {
+    SCOPED_TRACE(pick.size() == 1 ? ColField(pick[0]) : ColField(pick[0]) * 10 + ColField(pick[1]));
+    ASSERT_EQ(OpenResultReader(*r, pick.data(), static_cast<int32_t>(pick.size()) - 1, true), 0);
+    const int32_t length = r->Reader()->RowLength();
+    const std::vector<std::string> some = ReadAll(*r, 64);
+    r->CloseReader();
+    // The same columns followed by every field make the reader rebuild
+    // whole records.
+    std::vector<tColNum> withAll = pick;
+    for (int16_t f = 1; f <= 3; ++f) withAll.push_back(ColNum(f, 0));
+    ASSERT_EQ(OpenResultReader(*r, withAll.data(), static_cast<int32_t>(withAll.size()) - 1, true),
+              0);
+    const std::vector<std::string> whole = ReadAll(*r, 64);
+    r->CloseReader();
+    ASSERT_EQ(some.size(), 301u);
+    ASSERT_EQ(whole.size(), some.size());
+    for (size_t i = 0; i < some.size(); ++i)
+      EXPECT_EQ(some[i], whole[i].substr(0, static_cast<size_t>(length))) << "row " << i;
+  }
+}
+
 // A damaged record directory or a journal image past the file's end is
 // reported as damage, never read out of bounds.
 TEST_F(ReaderTest, DamagedFilesFailTheRead) {
@@ -446,26 +493,32 @@ TEST_F(ReaderTest, DamagedFilesFailTheRead) {
   };
   const Case cases[] = {{"entry past the area", 2, 1000},
                         {"entry before the previous", 2, 0},
-                        {"equal entries", 3, offsets[2]}};
+                        {"equal entries", 3, offsets[2]},
+                        {"a record cut by a byte", 2, offsets[2] - 1}};
+  // Whole records, and only the field before the text (the rest of the
+  // record is walked all the same).
+  const tColNum id = ColNum(1, 0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string kas = FileBytes(Path("T.KAS"));
-    const std::string saved = kas;
-    kas.replace(static_cast<size_t>(28 + 4 * c.entry), 4, U32(c.value));
-    std::ofstream(Path("T.KAS"), std::ios::binary) << kas;
-    ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
-    Owned<tReqResult> r = LiveRecords(t_);
-    ASSERT_EQ(OpenResultReader(*r, nullptr, -1, true), 0);
-    std::string buf(static_cast<size_t>(r->Reader()->RowLength() * 4), '\0');
-    try {
-      r->Reader()->ReadResults(buf.data(), 4);
-      ADD_FAILURE() << "read";
-    } catch (const EKSCException& e) {
-      EXPECT_EQ(e.Status(), kKsDataDamaged);
+    for (const bool whole : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (whole ? ", whole records" : ", one field"));
+      std::string kas = FileBytes(Path("T.KAS"));
+      const std::string saved = kas;
+      kas.replace(static_cast<size_t>(28 + 4 * c.entry), 4, U32(c.value));
+      std::ofstream(Path("T.KAS"), std::ios::binary) << kas;
+      ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
+      Owned<tReqResult> r = LiveRecords(t_);
+      ASSERT_EQ(OpenResultReader(*r, whole ? nullptr : &id, whole ? -1 : 0, true), 0);
+      std::string buf(static_cast<size_t>(r->Reader()->RowLength() * 4), '\0');
+      try {
+        r->Reader()->ReadResults(buf.data(), 4);
+        ADD_FAILURE() << "read";
+      } catch (const EKSCException& e) {
+        EXPECT_EQ(e.Status(), kKsDataDamaged);
+      }
+      r.reset();
+      EXPECT_EQ(amTableClose(t_), 0);
+      std::ofstream(Path("T.KAS"), std::ios::binary) << saved;
     }
-    r.reset();
-    EXPECT_EQ(amTableClose(t_), 0);
-    std::ofstream(Path("T.KAS"), std::ios::binary) << saved;
   }
   ASSERT_EQ(amTableOpen(Path("T"), "RK", "WK", t_, kOpenShared), 0);
 

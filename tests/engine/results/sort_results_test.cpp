@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/results/results_api.h"
@@ -171,6 +172,52 @@ TEST_F(SortResultsTest, RowsOfTwoTablesAndCallersCompare) {
   ksClearResults(sorted);
   rows.reset();
   EXPECT_EQ(amTableClose(u), 0);
+}
+
+// Keys shorter than four bytes (a signed 16-bit number, a byte) make sort
+// forms shorter than the eight bytes the sort compares at once: the order
+// is the keys' all the same, in both directions, with ties by handle.
+TEST_F(SortResultsTest, ShortKeysSortByValueThenHandle) {
+  std::vector<ELEMENT> elems = {Elem("N", 0, 2, 0, 3, 0), Elem("B", 0, 1, 0, 2, 0)};
+  tTabHandle w = nullptr;
+  ASSERT_EQ(amTableCreate(Path("W"), "DK", "RK", w, elems.data(),
+                          static_cast<int32_t>(elems.size()), kOpenShared, "WK"),
+            0);
+  const std::vector<std::pair<int16_t, uint8_t>> values = {
+      {5, 'b'}, {-3, 'a'},  {0, 'c'},  {5, 'a'},   {32767, 'b'}, {-32767, 'a'}, {-1, 'c'},
+      {0, 'a'}, {100, 'b'}, {-3, 'b'}, {256, 'a'}, {-256, 'c'},  {1, 0xFF},     {5, 'b'}};
+  for (const auto& [n, b] : values) {
+    std::string rec = U24(0) + U16(static_cast<uint16_t>(n)) + static_cast<char>(b);
+    ASSERT_EQ(WriteRecord(*w, rec), 0);
+  }
+  Owned<tReqResult> all = LiveRecords(w);
+  const auto n = [&](int32_t i) { return values[static_cast<size_t>(i - 1)].first; };
+  const auto b = [&](int32_t i) { return values[static_cast<size_t>(i - 1)].second; };
+  struct Case {
+    std::vector<tColNum> cols;
+    std::function<bool(int32_t, int32_t)> before;
+  };
+  const Case cases[] = {
+      {{ColNum(1, 0)}, [&](int32_t x, int32_t y) { return n(x) < n(y); }},
+      {{ColNum(-1, 0)}, [&](int32_t x, int32_t y) { return n(x) > n(y); }},
+      {{ColNum(2, 0), ColNum(-1, 0)},
+       [&](int32_t x, int32_t y) { return b(x) != b(y) ? b(x) < b(y) : n(x) > n(y); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols.size() == 1 ? "by the number" : "by the byte, then the number");
+    std::vector<int32_t> expected;
+    for (int32_t i = 1; i <= static_cast<int32_t>(values.size()); ++i) expected.push_back(i);
+    // Journal images are handled in the order they were written.
+    std::stable_sort(expected.begin(), expected.end(), c.before);
+    tReqResult* sorted = nullptr;
+    ASSERT_EQ(
+        ksSortResults(sorted, all.get(), c.cols.data(), static_cast<int32_t>(c.cols.size()) - 1),
+        0);
+    EXPECT_EQ(Numbers(*sorted), expected);
+    ksClearResults(sorted);
+  }
+  all.reset();
+  EXPECT_EQ(amTableClose(w), 0);
 }
 
 // Rows of values keep their kind and are compared on the value columns

@@ -231,6 +231,27 @@ TEST(RecPackerTest, EveryTypeRoundTripsAndReadsSingleValues) {
         EXPECT_EQ(value, rec.substr(static_cast<size_t>(offset), value.size()))
             << p->ClassName() << " detail " << i;
       }
+      // A few details rebuilt: those at their places, every other byte as
+      // it was, the same bytes used as a whole rebuild.
+      int32_t whole = 0;
+      UnPack(*p, packed, &whole);
+      const std::vector<std::vector<int32_t>> picks = {{12}, {1}, {0, 3, 4, 11}, {}, {2, 5, 12}};
+      for (const std::vector<int32_t>& pick : picks) {
+        std::vector<bool> wanted(d.size(), false);
+        std::string expected(rec.size(), '\xEE');
+        for (const int32_t i : pick) {
+          wanted[static_cast<size_t>(i)] = true;
+          const auto at = static_cast<size_t>(p->OffsetOf(i));
+          expected.replace(at, static_cast<size_t>(d[static_cast<size_t>(i)].Length),
+                           rec.substr(at, static_cast<size_t>(d[static_cast<size_t>(i)].Length)));
+        }
+        std::string some(rec.size(), '\xEE');
+        p->SetWanted(wanted);
+        EXPECT_EQ(p->UnPackWanted(packed.data(), packed.data() + packed.size(), some.data()), whole)
+            << p->ClassName();
+        EXPECT_EQ(some, expected) << p->ClassName() << " " << pick.size() << " details";
+      }
+      p->SetWanted({});
       std::string none(8, '\0');
       EXPECT_FALSE(p->Get(13, none.data()));
       EXPECT_FALSE(p->Get(-1, none.data()));
@@ -248,12 +269,15 @@ TEST(RecPackerTest, CutAndDamagedStoredRecordsStayInBounds) {
   };
   add(new tKDTRecUnPacker(false), AllTypes(0, "KEY"));
   add(new tKDTRecUnPacker(false), AllTypes(1));
+  add(new tKDTRecUnPacker(true), AllTypes(1, "KEY"));
   tPackSpec fmt2 = AllTypes(2);
   fmt2.Details[1].Compressed = true;
   fmt2.Details[3].Compressed = true;
   fmt2.Defaults = AllTypesRecord(0, "Guest     ");
   add(new tKDTNewRecUnPacker, fmt2);
   for (auto& p : packers) {
+    std::vector<bool> first(p->Spec().Details.size(), false);
+    first[1] = true;
     const std::string packed = Pack(*p, AllTypesRecord(12, "Room 5    "));
     for (size_t cut = 0; cut < packed.size(); ++cut) {
       // A buffer of exactly the cut length, so that the sanitizer sees any
@@ -262,6 +286,11 @@ TEST(RecPackerTest, CutAndDamagedStoredRecordsStayInBounds) {
       std::string rec(static_cast<size_t>(p->Spec().RecLength), '\0');
       EXPECT_EQ(p->UnPack(part.data(), part.data() + part.size(), rec.data()), 0)
           << p->ClassName() << " cut at " << cut;
+      // Rebuilding only the first field still finds the cut further on.
+      p->SetWanted(first);
+      EXPECT_EQ(p->UnPackWanted(part.data(), part.data() + part.size(), rec.data()), 0)
+          << p->ClassName() << " cut at " << cut;
+      p->SetWanted({});
       p->SetRec(part.data(), static_cast<int32_t>(part.size()));
       std::string value(10, '\0');
       EXPECT_FALSE(p->Get(12, value.data())) << p->ClassName() << " cut at " << cut;
@@ -273,6 +302,9 @@ TEST(RecPackerTest, CutAndDamagedStoredRecordsStayInBounds) {
         std::string rec(static_cast<size_t>(p->Spec().RecLength), '\0');
         const int32_t used = p->UnPack(bad.data(), bad.data() + bad.size(), rec.data());
         EXPECT_LE(used, static_cast<int32_t>(bad.size()));
+        p->SetWanted(first);
+        EXPECT_EQ(p->UnPackWanted(bad.data(), bad.data() + bad.size(), rec.data()), used);
+        p->SetWanted({});
         p->SetRec(bad.data(), static_cast<int32_t>(bad.size()));
         std::string value(10, '\0');
         for (int32_t i = 12; i >= 0; --i) p->Get(i, value.data());

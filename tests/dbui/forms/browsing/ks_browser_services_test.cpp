@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/bus/bus.h"
+#include "dblayer/startup/table_maint.h"
+#include "dblayer/tables/database_base.h"
 #include "dbui/browsing/calc_sum_fields.h"
 #include "dbui/browsing/ks_code_view.h"
 #include "dbui/datasets/mdb_connection.h"
@@ -14,9 +16,9 @@
 #include "tests/dbui/browsing/codes_schema.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/engine_connection.h"
+#include "uiframework/datasets/mdb_field_data.h"
 #include "uiframework/forms/browser/sum_footer.h"
 #include "uiframework/forms/browser/table_browser.h"
-#include "uiframework/datasets/mdb_field_data.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/layouts/layout_manager.h"
 
@@ -105,6 +107,112 @@ TEST_F(KSBrowserServices, AJoinedFieldSumsOverTheJoinedRows) {
   EXPECT_EQ(sums[1].Sum, "223.65") << "room 1 twice, room 2 once, room 9 none";
   EXPECT_EQ(sums[2].Sum, "5");
   EXPECT_EQ(stays->RecNo(), 1) << "the cursor stays";
+}
+
+// GUESTS: texts before, between and after the summed fields (NIGHTS
+// integer, PAID double, TOTAL long).
+void DescribeGuests(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  tpSchemaField* id = field("ID", indLongInt, 11);
+  tpSchemaField* name = field("NAME", indASCII, 40);
+  tpSchemaField* nights = field("NIGHTS", indInteger, 6);
+  tpSchemaField* note = field("NOTE", indASCII, 60);
+  auto* paid = static_cast<TpSchemaRealField*>(
+      dbtest::AddSchemaField(d, new TpSchemaRealField(d), "PAID", "", indDouble, 12));
+  paid->PutFieldDecimals(2);
+  tpSchemaField* total = field("TOTAL", indLongInt, 11);
+  tpSchemaField* city = field("CITY", indASCII, 30);
+  TSubSchema* guests = dbtest::AddTable(d, "GUESTS", "Гости", kSubKindEngine);
+  dbtest::Use(guests, id, kSfMain | kSfUnique);
+  for (tpSchemaField* f :
+       std::initializer_list<tpSchemaField*>{name, nights, note, paid, total, city})
+    dbtest::Use(guests, f, kSfData);
+}
+
+// Footer sums over records in the table's permanent part and in its
+// journal, with empty and full texts around the summed fields, a record
+// whose fields were never set, sums past the range of a 32-bit number, and
+// a sorted selection with a row left out.
+TEST(KSBrowserSums, SumsOverMergedAndJournalRecordsAroundTexts) {
+  EngineConnection db(&DescribeGuests);
+  const auto put = [](TMeridDB_Table* t, int id, const std::string& text, int nights, double paid) {
+    t->FieldByName("ID")->SetAsInteger(id);
+    t->FieldByName("NAME")->SetAsString(text);
+    t->FieldByName("NIGHTS")->SetAsInteger(nights);
+    t->FieldByName("NOTE")->SetAsString(text + text);
+    t->FieldByName("PAID")->SetAsFloat(paid);
+    t->FieldByName("TOTAL")->SetAsInteger(2'000'000'000);
+    t->FieldByName("CITY")->SetAsString(text);
+    t->Post();
+  };
+  {
+    Owned<TMeridDB_Table> guests(db.Connection()->OpenDataSet("GUESTS", true));
+    for (int id = 1; id <= 300; ++id) {
+      guests->Append();
+      put(guests.get(), id, id % 3 == 0 ? "" : std::string(static_cast<size_t>(id % 40), 'x'),
+          id % 7, id * 0.5);
+    }
+  }
+  tASubd* database = db.Connection()->DBMS();
+  TSubSchema* table = database->Schema()->FindSubSchemaAddr("GUESTS");
+  CloseSubSchemaHandler(database, table);
+  ASSERT_EQ(UpdateTable(true, table), 0);
+
+  Owned<TMeridDB_Table> guests(db.Connection()->OpenDataSet("GUESTS", true));
+  // Changed, deleted and added records live in the journal.
+  ASSERT_TRUE(guests->Locate("ID", {Variant(10)}, 0));
+  guests->Edit();
+  put(guests.get(), 10, std::string(40, 'y'), 100, 1000.25);
+  ASSERT_TRUE(guests->Locate("ID", {Variant(11)}, 0));
+  guests->Delete();
+  guests->Append();
+  put(guests.get(), 301, "", 20, 0.5);
+  guests->Append();
+  guests->FieldByName("ID")->SetAsInteger(302);
+  guests->Post();
+  guests->Close();
+  guests->Open();
+  ASSERT_EQ(guests->RecordCount(), 301);
+
+  // Nights: 1..300 mod 7 (42 weeks of 21, then 1..6: 903), less 10's 3
+  // and 11's 4, plus 100 and 20. Paid: 0.5 * (1 + ... + 300) = 22,575, less
+  // 5 and 5.5, plus 1,000.25 and 0.5. Record 302 adds what its empty fields
+  // hold.
+  struct Case {
+    const char* what;
+    const char* nights;
+    const char* paid;
+    const char* total;
+  };
+  // The last: record 1 (1 night, 0.5 paid) taken out of the sorted list.
+  const Case cases[] = {{"as stored", "1016", "23565.25", "600000000000"},
+                        {"sorted", "1016", "23565.25", "600000000000"},
+                        {"sorted, a row left out", "1015", "23564.75", "598000000000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c == &cases[1]) {
+      auto* sorts = new TSortInfo(nullptr);
+      (new tSortItem(sorts))->SetField("CITY");
+      guests->SetSortInfo(sorts);
+      guests->Close();
+      guests->Open();
+    } else if (&c == &cases[2]) {
+      ASSERT_TRUE(guests->Locate("ID", {Variant(1)}, 0));
+      guests->ExcludeRow();
+      ASSERT_EQ(guests->RecordCount(), 300);
+    }
+    TFieldsSum sums(4);
+    for (const auto& [sum, name] : {std::pair{&sums[0], "NIGHTS"},
+                                    {&sums[1], "PAID"},
+                                    {&sums[2], "TOTAL"},
+                                    {&sums[3], "NIGHTS"}})
+      sum->Field.FieldName = name;
+    CalcSumFields(guests.get(), sums);
+    EXPECT_EQ(sums[0].Sum, c.nights);
+    EXPECT_EQ(sums[1].Sum, c.paid);
+    EXPECT_EQ(sums[2].Sum, c.total);
+    EXPECT_EQ(sums[3].Sum, sums[0].Sum);
+  }
 }
 
 TEST_F(KSBrowserServices, TheBrowsersFooterAsksTheEngine) {
