@@ -182,6 +182,13 @@ class tRReader::tPartReader {
       directory_->SetPosIsItemNum(true);
       data_ = MakeOwned<tAsyncRefRead>(kBatchBytes, 1);
       packer_ = table_.CreateRecUnPacker(false);
+      // Only the columns' bytes are copied out of the record.
+      std::vector<std::pair<int32_t, int32_t>> needed;
+      for (const tResCol* c : cols_) {
+        if (c->Class == tColClass::kField)
+          needed.emplace_back(c->SrcOffset, c->SrcOffset + c->Length);
+      }
+      packer_->SetNeeded(needed);
     }
     // The spans of the records from the directory, then the records.
     directory_->SetFile(table_.File(kKindAssoc), static_cast<int32_t>(kAssocHeadSize));

@@ -41,12 +41,20 @@ bool TakeText(const char* src, const char* end, int32_t& pos, int32_t len, const
               char* out) {
   const int32_t left = static_cast<int32_t>(end - src) - pos;
   int32_t n = 0;
-  while (n < len) {
-    if (n >= left) return false;
-    const int32_t at = pos + n;
-    const uint8_t k = key != nullptr ? key->key[at % 8] : 0;
-    if ((static_cast<uint8_t>(src[at]) ^ k) == 0) break;
-    ++n;
+  if (key == nullptr) {
+    // A plain text's end is its first zero byte within the field's length.
+    const int32_t within = std::min(len, std::max(left, 0));
+    const void* zero = std::memchr(src + pos, 0, static_cast<size_t>(within));
+    n = zero != nullptr ? static_cast<int32_t>(static_cast<const char*>(zero) - (src + pos))
+                        : within;
+    if (zero == nullptr && within < len) return false;
+  } else {
+    while (n < len) {
+      if (n >= left) return false;
+      const int32_t at = pos + n;
+      if ((static_cast<uint8_t>(src[at]) ^ key->key[at % 8]) == 0) break;
+      ++n;
+    }
   }
   CopyPlain(src, pos, n, key, out);
   if (out != nullptr && n < len) std::memset(out + n, kBlank, static_cast<size_t>(len - n));
@@ -74,11 +82,25 @@ tPackSpec PackSpecOf(const tTab& table) {
 
 void tRecUnPacker::SetSpec(const tPackSpec& spec) {
   spec_ = spec;
+  needed_.clear();
   offsets_.clear();
   int32_t offset = 0;
   for (const tPackDetail& d : spec_.Details) {
     offsets_.push_back(offset);
     offset += d.Length;
+  }
+}
+
+void tRecUnPacker::SetNeeded(const std::vector<std::pair<int32_t, int32_t>>& ranges) {
+  needed_.clear();
+  if (ranges.empty()) return;
+  needed_.assign(spec_.Details.size(), false);
+  for (size_t i = 0; i < spec_.Details.size(); ++i) {
+    const int32_t from = offsets_[i];
+    const int32_t to = from + spec_.Details[i].Length;
+    for (const auto& [low, high] : ranges) {
+      if (low < to && from < high) needed_[i] = true;
+    }
   }
 }
 
@@ -115,17 +137,21 @@ int32_t tRecUnPacker::Pack(const char* record, char* packed) {
 void tKDTRecUnPacker::SetSpec(const tPackSpec& spec) {
   tRecUnPacker::SetSpec(spec);
   layout_.clear();
+  layoutDetail_.clear();
   if (whole_) {
     layout_.push_back(spec_.RecLength);
+    layoutDetail_.push_back(0);
   } else {
     for (int32_t i = 0; i < DetailCount(); ++i) {
       const int32_t len = LengthOf(i);
       if (IsText(i)) {
         layout_.push_back(-len);
+        layoutDetail_.push_back(i);
       } else if (!layout_.empty() && layout_.back() > 0) {
         layout_.back() += len;
       } else {
         layout_.push_back(len);
+        layoutDetail_.push_back(i);
       }
     }
   }
@@ -171,14 +197,17 @@ int32_t tKDTRecUnPacker::UnPack(const char* src, const char* srcEnd, char* recor
   const PASS* k = ciphered_ ? &key : nullptr;
   int32_t pos = 0;
   int32_t to = 0;
-  for (const int32_t entry : layout_) {
+  for (size_t e = 0; e < layout_.size(); ++e) {
+    const int32_t entry = layout_[e];
     if (entry > 0) {
       if (size - pos < entry) return 0;
       CopyPlain(src, pos, entry, k, record + to);
       pos += entry;
       to += entry;
     } else {
-      if (!TakeText(src, srcEnd, pos, -entry, k, record + to)) return 0;
+      // A text nobody reads is only walked over.
+      char* out = Needed(layoutDetail_[e]) ? record + to : nullptr;
+      if (!TakeText(src, srcEnd, pos, -entry, k, out)) return 0;
       to -= entry;
     }
   }
@@ -288,7 +317,8 @@ int32_t tKDTNewRecUnPacker::UnPack(const char* src, const char* srcEnd, char* re
   int32_t pos = bitmapSize_;
   int32_t bit = 0;
   for (int32_t i = 0; i < DetailCount(); ++i) {
-    if (!Take(i, src, srcEnd, pos, bit, record + offsets_[static_cast<size_t>(i)])) return 0;
+    char* out = !IsText(i) || Needed(i) ? record + offsets_[static_cast<size_t>(i)] : nullptr;
+    if (!Take(i, src, srcEnd, pos, bit, out)) return 0;
   }
   return pos;
 }

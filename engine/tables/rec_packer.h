@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/cipher.h"
@@ -82,6 +83,11 @@ class tRecUnPacker : public TObject {
   // (RecLength bytes). Returns the bytes used, 0 when the source ends inside
   // the record.
   virtual int32_t UnPack(const char* src, const char* srcEnd, char* record);
+  // The byte ranges [from, to) of the record that the caller of UnPack
+  // reads; UnPack may then leave the texts outside them unwritten (it still
+  // walks them, so a record that ends early is found as before). Empty:
+  // every byte, as after SetSpec.
+  void SetNeeded(const std::vector<std::pair<int32_t, int32_t>>& ranges);
   // Stores `record` into `packed` (MaxRecSize bytes of room); returns the
   // bytes written.
   virtual int32_t Pack(const char* record, char* packed);
@@ -98,6 +104,11 @@ class tRecUnPacker : public TObject {
   }
   // Offset of each detail in the record.
   std::vector<int32_t> offsets_;
+  // Whether UnPack writes each detail (SetNeeded); empty: all.
+  std::vector<bool> needed_;
+  bool Needed(int32_t detail) const {
+    return needed_.empty() || needed_[static_cast<size_t>(detail)];
+  }
   tPackSpec spec_;
   const char* rec_ = nullptr;
   int32_t recLen_ = 0;
@@ -132,8 +143,9 @@ class tKDTRecUnPacker : public tRecUnPacker {
   bool ciphered_ = false;
   PASS cipher_{};
   // Layout: a positive entry is a run of fixed details, a negative one a
-  // text of that length.
+  // text of that length; the detail each entry starts with.
   std::vector<int32_t> layout_;
+  std::vector<int32_t> layoutDetail_;
   // Get's walk: the next detail and its position in the stored record.
   int32_t walkDetail_ = 0;
   int32_t walkPos_ = 0;

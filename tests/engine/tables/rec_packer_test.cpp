@@ -281,6 +281,46 @@ TEST(RecPackerTest, CutAndDamagedStoredRecordsStayInBounds) {
   }
 }
 
+// A reader that copies one text out of each record lets the other texts go
+// unwritten, but still walks them: the bytes used and every cut record are
+// found as by a whole unpack.
+TEST(RecPackerTest, AnUnpackForSomeFieldsWalksTheOthersAndFindsCuts) {
+  // Number, text 10 at 3, bytes 5 at 13, text 8 at 18, integer at 26.
+  const std::vector<tPackDetail> fields = {
+      {0, 10, false}, {1, 5, false}, {0, 8, false}, {7, 4, false}};
+  const std::string rec =
+      Num(9) + "Guest     " + std::string("\x01\x00\x02\x00\xFF", 5) + "Room 5  " + U32(0x01020304);
+  std::vector<Owned<tRecUnPacker>> packers;
+  auto add = [&](tRecUnPacker* p, const tPackSpec& s) {
+    p->SetSpec(s);
+    packers.emplace_back(p);
+  };
+  add(new tKDTRecUnPacker(false), Spec(fields, 0, "KEY"));
+  add(new tKDTRecUnPacker(false), Spec(fields, 1));
+  add(new tKDTNewRecUnPacker, Spec(fields, 2));
+  for (auto& p : packers) {
+    SCOPED_TRACE(p->ClassName());
+    const std::string packed = Pack(*p, rec);
+    p->SetNeeded({{18, 26}});
+    int32_t used = 0;
+    const std::string back = UnPack(*p, packed, &used);
+    EXPECT_EQ(used, static_cast<int32_t>(packed.size()));
+    EXPECT_EQ(back.substr(18, 8), "Room 5  ");
+    EXPECT_EQ(back.substr(0, 3), Num(9));
+    EXPECT_EQ(back.substr(13, 5), rec.substr(13, 5));
+    EXPECT_EQ(back.substr(26), U32(0x01020304));
+    EXPECT_EQ(back.substr(3, 10), std::string(10, '\xEE')) << "the text nobody reads";
+    for (size_t cut = 0; cut < packed.size(); ++cut) {
+      std::vector<char> part(packed.begin(), packed.begin() + static_cast<long>(cut));
+      std::string out(static_cast<size_t>(p->Spec().RecLength), '\0');
+      EXPECT_EQ(p->UnPack(part.data(), part.data() + part.size(), out.data()), 0)
+          << "cut at " << cut;
+    }
+    p->SetNeeded({});
+    EXPECT_EQ(UnPack(*p, packed), rec);
+  }
+}
+
 // The packers a table makes follow its permanent part's format.
 TEST_F(ManagerTest, TablesMakeThePackerOfTheirFormat) {
   std::vector<ELEMENT> elems = SampleElements();
