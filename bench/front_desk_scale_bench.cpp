@@ -15,6 +15,13 @@
 //   page read;
 // - look-up: a look-up field's list for a typed prefix, regardless of case
 //   ("ива", "ПЕТ"...), at most 20 lines and the "more" line;
+// - tool bar counts: the 17 record counts of the tool bar after the login,
+//   over the registrations with their sends (every registration but each
+//   20th sent once, a protocol and a link row each, every third send
+//   answered; filled once before the first count, not timed), against the
+//   same predicates in SQL; and the engine's refresh a minute later with
+//   nothing changed, the counts kept ("scale_toolbar_refresh_<size>", a
+//   time);
 // - the process's peak memory (VmHWM) while the side was filled and read;
 //   each side runs with the other side's data gone.
 // The engine reads twice: as the batch left its tables (every record in the
@@ -31,6 +38,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "app/workspace/tool_bar_counts.h"
 #include "bench/support/bench_tables.h"
 #include "bench/support/ratio.h"
 #include "bench/support/sqlite_calls.h"
@@ -164,11 +173,45 @@ const TableFill kTables[] = {{"PERSON", PersonRow},
                              {"ADDRESS", AddressRow},
                              {"REGISTRY", StayRow}};
 
-// The demo's guest tables; the surname gets the index a search by it needs.
+// The sends of the registrations: send j (1 up to Sends(n)) is of
+// registration j + (j - 1) / 19, so each 20th registration is not sent.
+int Sends(int n) { return n - n / 20; }
+void ProtocolRow(int j, Row& r) {
+  r.Int("КодПроток", j);
+  r.Int("ТипВыгруз", j % 9 == 0 ? 3 : j % 13 == 0 ? 5 : 2);
+}
+void SendLinkRow(int j, Row& r) {
+  r.Int("КодЗаписи", j);
+  r.Int("КодПроток", j);
+  r.Int("КодРегистр", j + (j - 1) / 19);
+  r.Int("ДатаОбраб", j % 6 == 0 ? 0 : DMYtoDate(1, 1, 2024) + j % 730);
+}
+// Answer i is of send 3i.
+void AnswerRow(int i, Row& r) {
+  r.Int("КодОтвИГ", i);
+  r.Int("КодЗаписи", 3 * i);
+  r.Int("ТипОтвета", 1);
+  r.Int("КодЗагруз", i % 5 == 0 ? 2 : 1);
+}
+struct SendFill {
+  const char* table;
+  RowFill fill;
+  int (*count)(int n);
+};
+const SendFill kSendTables[] = {{"PROTOCOL", ProtocolRow, Sends},
+                                {"REG_PROT", SendLinkRow, Sends},
+                                {"TER_ANSW", AnswerRow, [](int n) { return Sends(n) / 3; }}};
+// The other tables the tool bar counts, left empty.
+const char* const kEmptyCounted[] = {"REG_RF", "REGPR_RF", "ANSW_RF", "PREDREG"};
+
+// The demo's guest tables, with the sends and answers the tool bar counts;
+// the surname gets the index a search by it needs.
 void Describe(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
   ksttest::AddRegistrationDemoTables(d);
   ksttest::AddAddressDemoTables(d);
+  ksttest::AddExportDemoTables(d);
+  ksttest::AddWorkspaceDemoTables(d);
   TSubSchema* persons = d->FindSubSchemaAddr("PERSON");
   tpSubSchemaField* surname = persons->get_SubSchemaField(persons->FindField("Фамилия") - 1);
   surname->PutFieldFlag(surname->GetFieldFlag() | kSfKey);
@@ -293,20 +336,15 @@ struct EngineSide {
   std::vector<std::string> gridFields;
   int64_t fileBytes = 0;  // the database's folder
   int64_t tempBytes = 0;  // the station's own files (its temporary page pool)
+  int64_t sendBytes = 0;  // the sends' files, left out of fileBytes
+  bool sent = false;
 
   explicit EngineSide(int n) : records(n), root(WorkRoot() + "/engine") {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
     db = std::make_unique<EngineConnection>(root, Describe, "ST1");
     tASubd* database = db->Connection()->DBMS();
-    for (const TableFill& t : kTables) {
-      tBatchAddPtr batch = CreateBatchAdd(database, database->Schema()->FindSubSchemaAddr(t.table));
-      BatchFiller filler;
-      filler.fill = t.fill;
-      InstallEventHandler(batch.get(), kEvBatchRecordFilled,
-                          TComEventHandler::Bind<&BatchFiller::OnRecord>(&filler));
-      batch->AppendRecords(records, nullptr);
-    }
+    for (const TableFill& t : kTables) Add(t.table, t.fill, records);
     fileBytes = FolderBytes(db->Folder());
     tempBytes = FolderBytes(root) - fileBytes;
     gridFields = GridFields(database->Schema()->FindSubSchemaAddr("REGISTRY"));
@@ -324,9 +362,26 @@ struct EngineSide {
       CloseSubSchemaHandler(database, table);
       if (UpdateTable(true, table) < 0) std::abort();
     }
-    fileBytes = FolderBytes(db->Folder());
+    fileBytes = FolderBytes(db->Folder()) - sendBytes;
     lookup = std::make_unique<TMeaningSearch>(db->Connection(), "PERSON", "КодЛица", "Фамилия");
     lookup->MultiWord = false;
+  }
+  void Add(const char* table, RowFill fill, int count) {
+    tASubd* database = db->Connection()->DBMS();
+    tBatchAddPtr batch = CreateBatchAdd(database, database->Schema()->FindSubSchemaAddr(table));
+    BatchFiller filler;
+    filler.fill = fill;
+    InstallEventHandler(batch.get(), kEvBatchRecordFilled,
+                        TComEventHandler::Bind<&BatchFiller::OnRecord>(&filler));
+    batch->AppendRecords(count, nullptr);
+  }
+  // The sends, once; their files stay out of the tables' sizes.
+  void Send() {
+    if (sent) return;
+    const int64_t before = FolderBytes(db->Folder());
+    for (const SendFill& t : kSendTables) Add(t.table, t.fill, t.count(records));
+    sendBytes = FolderBytes(db->Folder()) - before;
+    sent = true;
   }
   ~EngineSide() {
     lookup.reset();
@@ -468,19 +523,50 @@ struct SqliteSide {
     for (const std::string& index : indexes) Exec(index);
   }
 
-  void Fill(TSubSchema* t, RowFill fill) {
+  void Fill(TSubSchema* t, RowFill fill) { Fill(t, fill, records); }
+  void Fill(TSubSchema* t, RowFill fill, int count) {
     std::string marks;
     for (int i = 0; i < t->get_SubSchemaFieldCount(); ++i) marks += i == 0 ? "?" : ", ?";
     sqlite3_stmt* insert = bench::SqlPrepare(
         db, ("INSERT INTO " + t->GetSubSchemaName() + " VALUES (" + marks + ")").c_str());
     StatementRow row(insert, t);
-    for (int i = 1; i <= records; ++i) {
+    for (int i = 1; i <= count; ++i) {
       row.Start();
       fill(i, row);
       if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
       sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+  }
+
+  // The sends, once, with the indexes the engine has.
+  bool sent = false;
+  void Send() {
+    if (sent) return;
+    for (const char* table : kEmptyCounted) CreateTable(schema->FindSubSchemaAddr(table));
+    for (const SendFill& t : kSendTables) CreateTable(schema->FindSubSchemaAddr(t.table));
+    Exec("BEGIN");
+    for (const SendFill& t : kSendTables)
+      Fill(schema->FindSubSchemaAddr(t.table), t.fill, t.count(records));
+    Exec("COMMIT");
+    sent = true;
+  }
+  // "{TABLE.Field}" in Sql stands for the field's column.
+  std::string Columns(std::string sql) {
+    for (size_t open = sql.find('{'); open != std::string::npos; open = sql.find('{', open)) {
+      const size_t dot = sql.find('.', open), close = sql.find('}', open);
+      const std::string table = sql.substr(open + 1, dot - open - 1);
+      const std::string field = sql.substr(dot + 1, close - dot - 1);
+      sql.replace(open, close - open + 1, Column(schema->FindSubSchemaAddr(table), field.c_str()));
+    }
+    return sql;
+  }
+  int Count(const std::string& sql) {
+    sqlite3_stmt* st = bench::SqlPrepare(db, sql.c_str());
+    if (sqlite3_step(st) != SQLITE_ROW) std::abort();
+    const int n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return n;
   }
 
   std::string PersonColumn(const char* field) {
@@ -720,6 +806,134 @@ void SqliteLookup(benchmark::State& state, int n) {
   state.counters["lines"] =
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kAvgIterations);
 }
+// The tool bar's record counts in its order, in SQL ("{TABLE.Field}" for
+// the columns; fields a row leaves out are NULL here, empty in the engine).
+// The columns have no type, so a key compared with a row key takes a
+// unary plus: without it the comparison's integer affinity keeps SQLite
+// off the column's index.
+std::vector<std::string> SqlToolBarCounts(SqliteSide& s) {
+  const std::string t = std::to_string(Today());
+  auto empty = [](const std::string& column, const char* value) {
+    return "IFNULL(" + column + ", " + value + ") = " + value;
+  };
+  const std::string blank = "''";
+  // A link row l of registration r with its protocol p; an answer to l.
+  auto link = [](bool foreign, const std::string& where) {
+    return foreign
+               ? "EXISTS(SELECT 1 FROM REG_PROT l JOIN PROTOCOL p ON p.{PROTOCOL.КодПроток} = "
+                 "l.{REG_PROT.КодПроток} WHERE l.{REG_PROT.КодРегистр} = +r.{REGISTRY.КодРегистр} "
+                 "AND " +
+                     where + ")"
+               : "EXISTS(SELECT 1 FROM REGPR_RF l JOIN PROTOCOL p ON p.{PROTOCOL.КодПроток} = "
+                 "l.{REGPR_RF.КодПроток} WHERE l.{REGPR_RF.КодРегРФ} = +r.{REG_RF.КодРегРФ} AND " +
+                     where + ")";
+  };
+  auto answered = [](bool foreign, const char* loaded) {
+    const std::string where = loaded[0] != 0
+                                  ? std::string(" AND a.") +
+                                        (foreign ? "{TER_ANSW.КодЗагруз}" : "{ANSW_RF.КодЗагруз}") +
+                                        " = " + loaded
+                                  : std::string();
+    return foreign ? "EXISTS(SELECT 1 FROM TER_ANSW a WHERE a.{TER_ANSW.КодЗаписи} = "
+                     "+l.{REG_PROT.КодЗаписи}" +
+                         where + ")"
+                   : "EXISTS(SELECT 1 FROM ANSW_RF a WHERE a.{ANSW_RF.КодЗаписРФ} = "
+                     "+l.{REGPR_RF.КодЗаписРФ}" +
+                         where + ")";
+  };
+  const std::string processed = "IFNULL(l.{REG_PROT.ДатаОбраб}, 0) <> 0";
+  const std::string processedRF = "IFNULL(l.{REGPR_RF.ДатаОбраб}, 0) <> 0";
+  const std::string ig =
+      "SELECT COUNT(*) FROM REGISTRY r WHERE " + empty("r.{REGISTRY.КодБлок}", "0") + " AND ";
+  const std::string rf =
+      "SELECT COUNT(*) FROM REG_RF r WHERE " + empty("r.{REG_RF.КодБлок}", "0") + " AND ";
+  const std::string regId = empty("r.{REGISTRY.КодРегТер}", "''");
+  const std::string unregId = empty("r.{REGISTRY.КодУбытТер}", "''");
+  const std::string regIdRF = empty("r.{REG_RF.КодРегТер}", "''");
+  const std::string stayed = empty("r.{REGISTRY.ДатаУбытия}", "0");
+  const std::vector<std::string> sql = {
+      "SELECT COUNT(*) FROM REG_RF",
+      "SELECT COUNT(*) FROM REGISTRY",
+      ig + stayed,
+      "SELECT COUNT(*) FROM PREDREG WHERE {PREDREG.КодГос-ва} = 172",
+      "SELECT COUNT(*) FROM PREDREG WHERE {PREDREG.КодГос-ва} <> 172",
+      "SELECT COUNT(*) FROM REG_RF WHERE {REG_RF.ДатаРегист} = " + t,
+      "SELECT COUNT(*) FROM REGISTRY WHERE {REGISTRY.ДатаРегист} = " + t,
+      ig + "r.{REGISTRY.ДатаУбытПл} = " + t + " AND " + stayed,
+      ig + unregId + " AND ((NOT " + link(true, "p.{PROTOCOL.ТипВыгруз} = 5") + " AND " +
+          "IFNULL(r.{REGISTRY.ПричинаИзм}, '') <> '') OR NOT " +
+          link(true, "p.{PROTOCOL.ТипВыгруз} = 2") + ")",
+      ig + "NOT " + stayed + " AND " + unregId + " AND NOT " +
+          link(true, "p.{PROTOCOL.ТипВыгруз} = 3"),
+      rf + regIdRF + " AND NOT " + link(false, "p.{PROTOCOL.ТипВыгруз} = 6"),
+      ig + regId + " AND " + unregId + " AND " +
+          link(true, "((p.{PROTOCOL.ТипВыгруз} = 2 AND " + answered(true, "") + " AND NOT " +
+                         answered(true, "1") + ") OR (p.{PROTOCOL.ТипВыгруз} = 5 AND " + processed +
+                         " AND NOT " + answered(true, "1") + "))"),
+      ig + unregId + " AND " + link(true, "p.{PROTOCOL.ТипВыгруз} = 3 AND " + answered(true, "")),
+      rf + regIdRF + " AND " +
+          link(false, "l.{REGPR_RF.ПослВыгр} = 1 AND p.{PROTOCOL.ТипВыгруз} = 6 AND " +
+                          answered(false, "2")),
+      ig + regId + " AND " + link(true, "p.{PROTOCOL.ТипВыгруз} IN (2, 5) AND NOT " + processed),
+      ig + unregId + " AND " +
+          link(true, "p.{PROTOCOL.ТипВыгруз} = 3 AND NOT " + processed + " AND NOT " +
+                         answered(true, "")),
+      rf + regIdRF + " AND " +
+          link(false, "p.{PROTOCOL.ТипВыгруз} = 6 AND NOT " + processedRF + " AND NOT " +
+                          answered(false, "")),
+  };
+  std::vector<std::string> out;
+  for (const std::string& one : sql) out.push_back(s.Columns(one));
+  return out;
+}
+
+// The engine's counts by size, each side's in the tool bar's order: both
+// must agree, or the SQL is not the tool bar's.
+std::map<int, std::vector<int>> engineCounts;
+
+void EngineToolBarCounts(benchmark::State& state, int n) {
+  EngineSide& e = Engine(n);
+  e.Send();
+  std::vector<int> counts;
+  for (auto _ : state) {
+    counts.clear();
+    for (const TToolBarCount& count : KaloToolBarCounts(Today())) {
+      if (!count.Table.empty())
+        counts.push_back(CountRecords(e.db->Connection(), count.Table, count.Limits));
+    }
+  }
+  engineCounts[n] = counts;
+}
+// The refresh of a minute later: nothing changed, every count kept.
+void EngineToolBarRefresh(benchmark::State& state, int n) {
+  EngineSide& e = Engine(n);
+  e.Send();
+  TToolBarCountCache cache;
+  const std::vector<TToolBarCount> counts = KaloToolBarCounts(Today());
+  for (const TToolBarCount& count : counts)
+    if (!count.Table.empty()) cache.Text(e.db->Connection(), count);
+  for (auto _ : state) {
+    for (const TToolBarCount& count : counts)
+      if (!count.Table.empty()) benchmark::DoNotOptimize(cache.Text(e.db->Connection(), count));
+  }
+  state.counters["counted"] = cache.Counted();
+}
+void SqliteToolBarCounts(benchmark::State& state, int n) {
+  SqliteSide& s = Sqlite(n);
+  s.Send();
+  const std::vector<std::string> sql = SqlToolBarCounts(s);
+  std::vector<int> counts;
+  for (auto _ : state) {
+    counts.clear();
+    for (const std::string& one : sql) counts.push_back(s.Count(one));
+  }
+  if (engineCounts.count(n) != 0 && engineCounts[n] != counts) {
+    for (size_t i = 0; i < counts.size(); ++i)
+      fprintf(stderr, "count %zu: engine %d, SQLite %d\n", i, engineCounts[n][i], counts[i]);
+    std::abort();
+  }
+}
+
 // The size in a ratio's name: "100k", "1m".
 std::string SizeLabel(int n) {
   if (n >= 1000000 && n % 1000000 == 0) return std::to_string(n / 1000000) + "m";
@@ -755,6 +969,7 @@ const Work kWork[] = {
     {"count_sum", EngineCountSum, SqliteCountSum, 3},
     {"sort", EngineSort, SqliteSort, 3},
     {"lookup", EngineLookup, SqliteLookup, kLookups},
+    {"toolbar_counts", EngineToolBarCounts, SqliteToolBarCounts, 1},
 };
 
 // For each size the engine's works, then SQLite's: the ratio of each work,
@@ -780,6 +995,12 @@ const bool kRegistered = [] {
     // journals), then again after the maintenance merge.
     std::vector<std::string> ours, merged, reference;
     for (const Work& w : kWork) ours.push_back(add("engine", w, true));
+    const std::string refresh = "scale/engine/toolbar_refresh/" + size;
+    benchmark::RegisterBenchmark(refresh.c_str(),
+                                 [n](benchmark::State& state) { EngineToolBarRefresh(state, n); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    bench::RegisterTime("scale_toolbar_refresh_" + size, refresh + "/iterations:3");
     benchmark::RegisterBenchmark(("scale/engine/merge/" + size).c_str(),
                                  [n](benchmark::State& state) { EngineMerge(state, n); })
         ->Unit(benchmark::kMillisecond)
@@ -798,7 +1019,8 @@ const bool kRegistered = [] {
       const std::string work = kWork[i].name;
       bench::RegisterRatio("scale_" + work + "_" + size, ours[i], reference[i]);
       if (i > 0) bench::RegisterRatio("scale_merged_" + work + "_" + size, merged[i], reference[i]);
-      if (n == kLarge && (work == "first_page" || work == "surname_search" || work == "lookup")) {
+      if (n == kLarge && (work == "first_page" || work == "surname_search" || work == "lookup" ||
+                          work == "toolbar_counts")) {
         bench::RegisterTime("scale_" + work + "_" + size, ours[i]);
         bench::RegisterTime("scale_merged_" + work + "_" + size, merged[i]);
       }

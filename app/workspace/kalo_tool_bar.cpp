@@ -251,7 +251,10 @@ void TKaloToolBar::SetExpanded(bool Value) {
   Refresh();
 }
 
-void TKaloToolBar::StateChanged() { UpdateCommands(); }
+void TKaloToolBar::StateChanged() {
+  counts_.Clear();
+  UpdateCommands();
+}
 
 void TKaloToolBar::UpdateCommands() {
   for (const TCommand& command : Commands())
@@ -305,7 +308,7 @@ void TKaloToolBar::RefreshCounts() {
   UpdateCommands();
   if (!expanded_) return;
   for (const TToolBarCount& count : KaloToolBarCounts(Today()))
-    LabelOf(count.Label)->SetCaption(CountText(Connection(), count));
+    LabelOf(count.Label)->SetCaption(counts_.Text(Connection(), count));
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/workspace/project_tool_bar.h"
+#include "app/workspace/tool_bar_counts.h"
 
 class TAction;
 class TLabel;
@@ -94,4 +95,6 @@ class TKaloToolBar : public TProjectToolBar {
 
   bool expanded_ = false;
   std::string senderStatus_;
+  // The counts are read again only where a table changed.
+  TToolBarCountCache counts_;
 };

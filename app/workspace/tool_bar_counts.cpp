@@ -3,6 +3,11 @@
 #include "app/common/send_state_limits.h"
 #include "core/sys/identity.h"
 #include "core/sys/paths.h"
+#include "dblayer/startup/subd.h"
+#include "dblayer/tables/database_base.h"
+#include "dbui/datasets/mdb_connection.h"
+#include "descriptions/schema/schema_def.h"
+#include "engine/ks.h"
 #include "guestdomain/common/file_utils.h"
 #include "platform/classes/dataset.h"
 #include "platform/os/file.h"
@@ -35,28 +40,28 @@ std::vector<TToolBarCount> KaloToolBarCounts(SDate Day) {
       {"Label_Unreg_ShowToday", "Сегодня (%d)", "REGISTRY",
        GetSelectStrByDate("ДатаУбытПл", slEqual, Day) + EmptyDate("ДатаУбытия") + notBlocked, ""},
       {"Label_ImportAnswers_ShowFiles", "Доступно (%s)", "", "", "MAIL"},
-      {"Label_Export_ShowData_Registry", "ИГ (%d)", "REGISTRY", NotSentRegistry(), ""},
-      {"Label_Export_ShowData_Unreg", "Убытия (%d)", "REGISTRY", NotSentUnreg(), ""},
-      {"Label_Export_ShowData_RegRF", "Гр. РФ (%d)", "REG_RF", NotSentRegRF(), ""},
+      {"Label_Export_ShowData_Registry", "ИГ (%d)", "REGISTRY", NotSentRegistry(), "", &ig},
+      {"Label_Export_ShowData_Unreg", "Убытия (%d)", "REGISTRY", NotSentUnreg(), "", &ig},
+      {"Label_Export_ShowData_RegRF", "Гр. РФ (%d)", "REG_RF", NotSentRegRF(), "", &rf},
       {"Label_AnswerError_Registry", "ИГ (%d)", "REGISTRY",
        notBlocked + EmptyText("КодРегТер") + EmptyText("КодУбытТер") +
            Or(HasLink(ig, LinkOfType(ig, kExportRegistry) + LinkAnswered(ig) +
                               Not(LinkAnsweredWith(ig, 1))) +
               HasLink(ig, LinkOfType(ig, kExportEditRegistry) + Not(notProcessed) +
                               Not(LinkAnsweredWith(ig, 1)))),
-       ""},
+       "", &ig},
       {"Label_AnswerError_Unreg", "Убытия (%d)", "REGISTRY",
        notBlocked + EmptyText("КодУбытТер") +
            HasLink(ig, LinkOfType(ig, kExportUnreg) + LinkAnswered(ig)),
-       ""},
+       "", &ig},
       {"Label_AnswerError_RegRF", "Гр. РФ (%d)", "REG_RF",
        notBlocked + EmptyText("КодРегТер") +
            HasLink(rf, GetSelectStr("ПослВыгр", slEqual, true) + LinkOfType(rf, kExportRegRF) +
                            LinkAnsweredWith(rf, 2)),
-       ""},
-      {"Label_NoAnswer_Registry", "ИГ (%d)", "REGISTRY", UnansweredRegistry(), ""},
-      {"Label_NoAnswer_Unreg", "Убытия (%d)", "REGISTRY", UnansweredUnreg(), ""},
-      {"Label_NoAnswer_RegRF", "Гр. РФ (%d)", "REG_RF", UnansweredRegRF(), ""},
+       "", &rf},
+      {"Label_NoAnswer_Registry", "ИГ (%d)", "REGISTRY", UnansweredRegistry(), "", &ig},
+      {"Label_NoAnswer_Unreg", "Убытия (%d)", "REGISTRY", UnansweredUnreg(), "", &ig},
+      {"Label_NoAnswer_RegRF", "Гр. РФ (%d)", "REG_RF", UnansweredRegRF(), "", &rf},
   };
 }
 
@@ -85,4 +90,54 @@ std::string CountText(TCustomConnection* Connection, const TToolBarCount& Count)
     return Format(Count.Format.c_str(), CountFiles(ExchangeRoot() + Count.Folder, ".txt").c_str());
   }
   return Format(Count.Format.c_str(), CountRecords(Connection, Count.Table, Count.Limits));
+}
+
+std::vector<std::string> CountedTables(const TToolBarCount& Count) {
+  if (Count.Table.empty()) return {};
+  if (Count.Sends == nullptr) return {Count.Table};
+  return {Count.Table, Count.Sends->Links, "PROTOCOL", Count.Sends->Answers};
+}
+
+bool TableStamp(TCustomConnection* Connection, const std::string& Table, TTableStamp& Stamp) {
+  auto* connection = dynamic_cast<TMeridDB_Connection*>(Connection);
+  tASubd* database = connection != nullptr ? connection->DBMS() : nullptr;
+  if (database == nullptr || database->Schema()->FindSubSchemaAddr(Table) == nullptr) return false;
+  // The table's own handler: the database keeps it open while it lives.
+  tAHandler* handler = database->SubSchemaOpen(Table);
+  if (handler == nullptr || handler->GetHandle() == nullptr) return false;
+  // Inside a transaction a count sees writes that a rollback takes away.
+  if (ksIsTransactionalTable(handler->GetHandle()) != 0) return false;
+  STATT state;
+  if (const int16_t status = ksTableState(handler->GetHandle(), state); status != 0)
+    throw EKSException(status, Table);
+  Stamp = {state.PermCount, state.AddCount, state.ModCount, state.DelCount, state.SurrogateCounter};
+  return true;
+}
+
+std::string TToolBarCountCache::Text(TCustomConnection* Connection, const TToolBarCount& Count) {
+  if (Count.Table.empty()) return CountText(Connection, Count);
+  if (Connection != connection_) {
+    entries_.clear();
+    connection_ = Connection;
+  }
+  // The stamps are read before the count: a write that lands in between
+  // shows as a change at the next refresh.
+  std::vector<TTableStamp> stamps;
+  for (const std::string& table : CountedTables(Count)) {
+    TTableStamp stamp{};
+    if (!TableStamp(Connection, table, stamp)) {
+      stamps.clear();
+      break;
+    }
+    stamps.push_back(stamp);
+  }
+  auto found = entries_.find(Count.Label);
+  if (!stamps.empty() && found != entries_.end() && found->second.Limits == Count.Limits &&
+      found->second.Stamps == stamps)
+    return found->second.Text;
+  if (found != entries_.end()) entries_.erase(found);
+  ++counted_;
+  std::string text = CountText(Connection, Count);
+  if (!stamps.empty()) entries_[Count.Label] = {Count.Limits, std::move(stamps), text};
+  return text;
 }

@@ -2,13 +2,17 @@
 // day's work (entered, to export, refused, unanswered, departing) and how
 // many files wait in the import and mail folders. Each record count is a
 // request over one table, so the engine counts by set operations on its
-// selections instead of reading the records.
+// selections instead of reading the records. A count is read again only
+// when a table its request reads has changed since (TToolBarCountCache).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/common/send_state_limits.h"
 #include "core/dates/sdate.h"
 
 class TCustomConnection;
@@ -24,6 +28,8 @@ struct TToolBarCount {
   std::string Table;   // empty: files of Folder
   std::string Limits;  // request text; empty: every record
   std::string Folder;  // below the start directory
+  // The registrations' sends and answers when Limits reaches them.
+  const sendlimits::TRegistrationLinks* Sends = nullptr;
 };
 
 // The 19 counts in refresh order; "today" is Day.
@@ -38,3 +44,41 @@ int32_t CountRecords(TCustomConnection* Connection, const std::string& Table,
 std::string CountFiles(const std::string& Folder, const std::string& SkippedExt);
 // The label's text of Count for the connection (records or files).
 std::string CountText(TCustomConnection* Connection, const TToolBarCount& Count);
+
+// The tables a record count reads: its table, and the send, protocol and
+// answer tables when its request reaches the sends.
+std::vector<std::string> CountedTables(const TToolBarCount& Count);
+
+// What the committed changes of a table have reached: its journal's record
+// counts and its surrogate counter. Every committed write of any station
+// changes it (journal entries are only appended; the maintenance merge that
+// empties the journal needs the table open alone, and a connected station
+// keeps its tables open).
+using TTableStamp = std::array<int32_t, 5>;
+// False when the connection is no engine connection or has no such table,
+// and while the table takes part in a transaction of this station.
+bool TableStamp(TCustomConnection* Connection, const std::string& Table, TTableStamp& Stamp);
+
+// The labels' texts of the last refresh, each with the stamps its tables
+// had before it was counted: the next refresh counts again only what a
+// write (of any station) may have changed, or whose request changed (the
+// day). Nothing is kept while a table of the count is in a transaction of
+// this station (a rollback would leave a count of rows that never were),
+// nor across connections; file counts are always read.
+class TToolBarCountCache {
+ public:
+  std::string Text(TCustomConnection* Connection, const TToolBarCount& Count);
+  void Clear() { entries_.clear(); }
+  // How many record counts were read since the cache was made.
+  int Counted() const { return counted_; }
+
+ private:
+  struct TEntry {
+    std::string Limits;
+    std::vector<TTableStamp> Stamps;
+    std::string Text;
+  };
+  TCustomConnection* connection_ = nullptr;
+  std::map<std::string, TEntry> entries_;  // by label
+  int counted_ = 0;
+};

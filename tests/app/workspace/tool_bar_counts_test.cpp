@@ -3,11 +3,14 @@
 // accepted by the state system, corrected) with sends of each export type,
 // processed or not, answered with each result or not, is written through
 // the engine; each of the 19 requests must select exactly the records that
-// reading the rows one by one finds. And the waiting files of a folder.
+// reading the rows one by one finds. The counts kept between refreshes
+// follow every write to a table they read, this station's or another's,
+// and are read again only then. And the waiting files of a folder.
 #include "app/workspace/tool_bar_counts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +25,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "platform/rtl/format.h"
 #include "tests/descriptions/schema/kst_test_util.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_connection.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/temp_dir.h"
@@ -138,15 +142,52 @@ std::vector<Registration> MakeRegistrations(std::mt19937& random, int Count,
   return out;
 }
 
+void DescribeCounted(TSchemaDef* d) {
+  ksttest::AddPersonDemoTables(d);
+  ksttest::AddRegistrationDemoTables(d);
+  ksttest::AddExportDemoTables(d);
+  ksttest::AddWorkspaceDemoTables(d);
+}
+
+// Every field of every row of Table set by Change.
+void ChangeAll(TMeridDB_Connection* Connection, const char* Table,
+               const std::function<void(TMeridDB_Table&)>& Change) {
+  Owned<TMeridDB_Table> t(Connection->OpenDataSet(Table, true));
+  for (t->First(); !t->Eof(); t->Next()) {
+    t->Edit();
+    Change(*t);
+    t->Post();
+  }
+}
+
+// The labels' texts read afresh, and through the cache; the counts of the
+// files are left out (no folder).
+std::map<std::string, std::string> FreshTexts(TCustomConnection* Connection, SDate Day) {
+  std::map<std::string, std::string> texts;
+  for (const TToolBarCount& count : KaloToolBarCounts(Day))
+    if (!count.Table.empty()) texts[count.Label] = CountText(Connection, count);
+  return texts;
+}
+std::map<std::string, std::string> KeptTexts(TToolBarCountCache& Cache,
+                                             TCustomConnection* Connection, SDate Day) {
+  std::map<std::string, std::string> texts;
+  for (const TToolBarCount& count : KaloToolBarCounts(Day))
+    if (!count.Table.empty()) texts[count.Label] = Cache.Text(Connection, count);
+  return texts;
+}
+// The record counts that read Table.
+int CountsReading(const std::string& Table) {
+  int n = 0;
+  for (const TToolBarCount& count : KaloToolBarCounts(Today())) {
+    const std::vector<std::string> tables = CountedTables(count);
+    n += std::find(tables.begin(), tables.end(), Table) != tables.end() ? 1 : 0;
+  }
+  return n;
+}
+
 class ToolBarCounts : public ::testing::Test {
  protected:
-  ToolBarCounts()
-      : db_([](TSchemaDef* d) {
-          ksttest::AddPersonDemoTables(d);
-          ksttest::AddRegistrationDemoTables(d);
-          ksttest::AddExportDemoTables(d);
-          ksttest::AddWorkspaceDemoTables(d);
-        }) {}
+  ToolBarCounts() : db_(DescribeCounted) {}
 
   TMeridDB_Connection* C() const { return db_.Connection(); }
 
@@ -272,6 +313,126 @@ TEST_F(ToolBarCounts, TheWaitingRegistrationsAreThoseNotSentOrNotAnswered) {
     EXPECT_LT(waiting, static_cast<int>(c.registrations.size()));
     EXPECT_EQ(CountRecords(C(), c.table, c.limits), waiting);
   }
+}
+
+// Each write changes what some counts show; the kept counts must show the
+// same as a fresh count, and only the counts reading the written table are
+// read again.
+TEST_F(ToolBarCounts, KeptCountsFollowEveryWriteToATableTheyRead) {
+  WriteRandomRegistrations(20261230);
+  AddRow(C(), "PREDREG", {{"КодПредРег", 1}, {"КодГос-ва", 172}});
+  const SDate today = Today();
+  TToolBarCountCache cache;
+  ASSERT_EQ(KeptTexts(cache, C(), today), FreshTexts(C(), today));
+  const int all = cache.Counted();
+  EXPECT_EQ(all, 17);
+  KeptTexts(cache, C(), today);
+  EXPECT_EQ(cache.Counted(), all) << "nothing changed, nothing is counted again";
+
+  struct Write {
+    const char* table;
+    std::function<void()> run;
+  };
+  const Write writes[] = {
+      {"REGISTRY",
+       [&] {
+         ChangeAll(C(), "REGISTRY", [](TMeridDB_Table& t) {
+           t.FieldByName("КодБлок")->SetAsInteger(t.FieldByName("КодБлок")->AsInteger() == 0 ? 3
+                                                                                             : 0);
+         });
+       }},
+      {"REG_PROT",
+       [&] {
+         ChangeAll(C(), "REG_PROT",
+                   [](TMeridDB_Table& t) { t.FieldByName("ДатаОбраб")->SetAsDateTime(0); });
+       }},
+      {"PROTOCOL",
+       [&] {
+         ChangeAll(C(), "PROTOCOL", [](TMeridDB_Table& t) {
+           const int type = t.FieldByName("ТипВыгруз")->AsInteger();
+           t.FieldByName("ТипВыгруз")->SetAsInteger(type == 2 ? 3 : type == 3 ? 2 : type);
+         });
+       }},
+      {"TER_ANSW",
+       [&] {
+         ChangeAll(C(), "TER_ANSW", [](TMeridDB_Table& t) {
+           t.FieldByName("КодЗагруз")
+               ->SetAsInteger(t.FieldByName("КодЗагруз")->AsInteger() == 1 ? 2 : 1);
+         });
+       }},
+      {"REG_RF",
+       [&] {
+         ChangeAll(C(), "REG_RF",
+                   [](TMeridDB_Table& t) { t.FieldByName("КодРегТер")->SetAsString(""); });
+       }},
+      {"REGPR_RF",
+       [&] {
+         ChangeAll(C(), "REGPR_RF", [](TMeridDB_Table& t) {
+           t.FieldByName("ПослВыгр")->SetAsBoolean(!t.FieldByName("ПослВыгр")->AsBoolean());
+         });
+       }},
+      {"ANSW_RF",
+       [&] {
+         ChangeAll(C(), "ANSW_RF",
+                   [](TMeridDB_Table& t) { t.FieldByName("КодЗагруз")->SetAsInteger(2); });
+       }},
+      {"PREDREG",
+       [&] {
+         AddRow(C(), "PREDREG", {{"КодПредРег", 2}, {"КодГос-ва", 40}});
+       }},
+  };
+  for (const Write& write : writes) {
+    SCOPED_TRACE(write.table);
+    const std::map<std::string, std::string> before = FreshTexts(C(), today);
+    write.run();
+    const std::map<std::string, std::string> after = FreshTexts(C(), today);
+    ASSERT_NE(before, after) << "the write changes no count";
+    const int counted = cache.Counted();
+    EXPECT_EQ(KeptTexts(cache, C(), today), after);
+    EXPECT_EQ(cache.Counted() - counted, CountsReading(write.table));
+  }
+
+  // A new day changes the requests of the counts of the day.
+  const int counted = cache.Counted();
+  EXPECT_EQ(KeptTexts(cache, C(), today + 1), FreshTexts(C(), today + 1));
+  EXPECT_EQ(cache.Counted() - counted, 3);
+}
+
+// Inside a transaction the counts are read but not kept: a rollback would
+// take away rows they counted.
+TEST_F(ToolBarCounts, ACountMadeInsideATransactionIsNotKept) {
+  const TToolBarCount all = KaloToolBarCounts(Today())[1];
+  ASSERT_EQ(all.Label, "Label_Registry_ShowAll");
+  TToolBarCountCache cache;
+  const int16_t id = C()->Transaction({"REGISTRY"});
+  AddRow(C(), "REGISTRY", {{"КодРегистр", 1}});
+  EXPECT_EQ(cache.Text(C(), all), "Все (1)");
+  C()->RollBack(id);
+  EXPECT_EQ(cache.Text(C(), all), "Все (0)");
+}
+
+// Another station's committed write is seen at the next refresh.
+TEST(ToolBarCountsOfStations, AnotherStationsWriteIsCountedAtTheNextRefresh) {
+  TempDir dir;
+  const std::string root = dir.path();
+  // Forked before this process opens anything; released once it has counted.
+  ChildProcess second([&](ChildProcess& self) {
+    self.AwaitRelease();
+    EngineConnection db(root, DescribeCounted, "ST2");
+    for (int key = 3; key <= 5; ++key) AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", key}});
+    return 0;
+  });
+  EngineConnection db(root, DescribeCounted, "ST1");
+  for (int key = 1; key <= 2; ++key) AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", key}});
+  const SDate today = Today();
+  TToolBarCountCache cache;
+  const std::map<std::string, std::string> first = KeptTexts(cache, db.Connection(), today);
+  EXPECT_EQ(first.at("Label_Registry_ShowAll"), "Все (2)");
+  second.Release();
+  ASSERT_EQ(second.Join(120000), 0);
+  const std::map<std::string, std::string> kept = KeptTexts(cache, db.Connection(), today);
+  EXPECT_EQ(kept.at("Label_Registry_ShowAll"), "Все (5)");
+  EXPECT_EQ(kept, FreshTexts(db.Connection(), today));
 }
 
 TEST(CountFiles, TextFilesAreLeftOutAndMoreThanAHundredShowAsALimit) {
