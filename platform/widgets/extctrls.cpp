@@ -1,5 +1,6 @@
 #include "platform/widgets/extctrls.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPainter>
@@ -76,9 +77,36 @@ TScrollBox::TScrollBox(TComponent* AOwner)
     : TWinControl(AOwner, new QScrollArea), area_(WidgetAs<QScrollArea>()), inside_(new QWidget) {
   area_->setWidget(inside_);
   area_->setWidgetResizable(false);
+  // Qt itself scrolls a focused control into sight only when Tab moves
+  // through the area's own widgets; the forms move the focus themselves.
+  QObject::connect(qApp, &QApplication::focusChanged, area_,
+                   [area = area_, inside = inside_](QWidget*, QWidget* now) {
+                     if (now != nullptr && inside->isAncestorOf(now))
+                       area->ensureWidgetVisible(now);
+                   });
 }
 
-bool TScrollBox::HasVertScroll() const { return area_->verticalScrollBar()->isVisible(); }
+bool TScrollBox::HasVertScroll() const {
+  // A hidden area shows no bar yet; one that scrolls its height only says
+  // whether it will.
+  if (heightOnly_) return area_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  return area_->verticalScrollBar()->isVisible();
+}
+
+void TScrollBox::SetScrollsHeightOnly(bool Value) {
+  heightOnly_ = Value;
+  area_->setHorizontalScrollBarPolicy(Value ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  if (!Value) area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FitInside();
+  AlignControls();
+}
+
+void TScrollBox::SetLeastInsideHeight(int32_t Value) {
+  if (Value == leastInside_) return;
+  leastInside_ = Value;
+  FitInside();
+  AlignControls();
+}
 
 void TScrollBox::SetSingleBorder(bool Value) {
   singleBorder_ = Value;
@@ -89,6 +117,16 @@ int32_t TScrollBox::HorzScrollPos() const { return area_->horizontalScrollBar()-
 int32_t TScrollBox::VertScrollPos() const { return area_->verticalScrollBar()->value(); }
 
 void TScrollBox::FitInside() {
+  if (heightOnly_) {
+    // Sized here, not by Qt: a hidden area lays out its bars only when it
+    // is shown, and the card's size is settled before that.
+    const QSize frame = area_->contentsRect().size();
+    const bool bar = leastInside_ > frame.height();
+    area_->setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int width = frame.width() - (bar ? Screen()->SystemMetric(smVScrollWidth) : 0);
+    inside_->resize(std::max(width, 0), std::max(frame.height(), leastInside_));
+    return;
+  }
   // A hidden area lays out its viewport only when it is shown; until then
   // the viewport keeps a stale size that aligned children would take, so
   // the area's own inside stands for it.

@@ -41,7 +41,9 @@ class TProgressBar : public TWinControl {
   int32_t max_ = 100;
 };
 
-// A panel that scrolls when its controls reach beyond it.
+// A panel that scrolls when its controls reach beyond it. A control that
+// takes the focus inside it is scrolled into sight, however the focus came
+// there (a click, Tab, the program).
 class TScrollBox : public TWinControl {
   KALO_CLASS(TScrollBox, TWinControl)
  public:
@@ -61,6 +63,14 @@ class TScrollBox : public TWinControl {
   // Grows the inside to hold every control.
   void FitInside();
   void Loaded() override;
+  // A box that scrolls its height only: its inside is as wide as the box
+  // (less the vertical bar while that shows), so aligned controls follow
+  // the box's width, and at least LeastInsideHeight tall; the bar shows
+  // exactly while the box is lower than that. Off by default.
+  bool ScrollsHeightOnly() const { return heightOnly_; }
+  void SetScrollsHeightOnly(bool Value);
+  int32_t LeastInsideHeight() const { return leastInside_; }
+  void SetLeastInsideHeight(int32_t Value);
 
  protected:
   void ChildAdded(TControl* Child) override;
@@ -70,6 +80,8 @@ class TScrollBox : public TWinControl {
   QScrollArea* area_;
   QWidget* inside_;
   bool singleBorder_ = true;
+  bool heightOnly_ = false;
+  int32_t leastInside_ = 0;
 };
 
 enum TBevelShape : uint8_t {

@@ -1,12 +1,17 @@
 // The demo's cards as the program opens them, on a work area the size of
 // the walk's screen: the new foreign guest's registration, the new
 // pre-registration and a guest's card. Every caption, label and button text
-// of a card fits its room, every part of the card's layout lies inside the
-// drawn window, the pre-registration card is as tall as its layout, a check
-// box carries its caption, and a card made wider (maximised) widens with
-// it the last field of a row that can use the width (a choice of a record,
-// here). The batch creation's question shows its whole title. Drawn into "demo_card_fit_*.png" in
-// the test's folder (or KALO_PICTURES_DIR) for a look.
+// of a card fits its room and no button is lower than its room (the strip
+// of a card's sections), every part of the card's layout lies inside the
+// drawn window or is brought into it on the card's page, which scrolls when
+// the layout is taller than the screen (Tab scrolls it too) while the
+// card's buttons stay in view, the pre-registration card is as tall as its
+// layout, a check box carries its caption, and a card made wider
+// (maximised) widens with it the last field of a row that can use the
+// width (a choice of a record, here). The batch creation's question shows
+// its whole title. Drawn into "demo_card_fit_*.png" in the test's folder
+// (or KALO_PICTURES_DIR) for a look; a page that scrolls at its top and its
+// bottom as well.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,8 +20,12 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -31,6 +40,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/components/component_utils.h"
 #include "platform/classes/actions.h"
+#include "platform/widgets/extctrls.h"
 #include "platform/widgets/qt_text.h"
 #include "tests/app/demo_program.h"
 #include "tests/app/kalo_program_dialogs.h"
@@ -61,11 +71,32 @@ int32_t TextWidth(QWidget* Widget, QString Text) {
   return widest;
 }
 
+// The card's page, which scrolls the layout when the screen is lower than
+// it, and the part of the card it shows.
+QScrollArea* PageOf(tCommonViewEditForm* Card) {
+  return Card->ContentsPage != nullptr ? qobject_cast<QScrollArea*>(Card->ContentsPage->Widget())
+                                       : nullptr;
+}
+
+QRect PlaceIn(QWidget* Root, QWidget* Widget) {
+  return QRect(Widget->mapTo(Root, QPoint(0, 0)), Widget->size());
+}
+
+QRect ShownPart(tCommonViewEditForm* Card) {
+  QWidget* root = Card->Widget();
+  QScrollArea* page = PageOf(Card);
+  return page != nullptr ? PlaceIn(root, page->viewport()) & root->rect() : root->rect();
+}
+
 // Every text of Card's window that its room cuts: labels on one line, check
 // and radio boxes, push buttons (their text inside the button's frame);
-// the room is the widget's part left visible by its parents inside Card.
+// and every button lower than its room. The room is the widget's part left
+// visible by its parents inside Card, on a card's page all of the layout
+// (what is scrolled out of sight is whole there).
 std::vector<std::string> CutTexts(TCustomForm* Card) {
   QWidget* root = Card->Widget();
+  auto* card = As<tCommonViewEditForm>(Card);
+  QWidget* inside = card != nullptr && PageOf(card) != nullptr ? PageOf(card)->widget() : nullptr;
   std::vector<std::string> cut;
   for (QWidget* w : root->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(root)) continue;
@@ -82,32 +113,46 @@ std::vector<std::string> CutTexts(TCustomForm* Card) {
     } else if (auto* button = qobject_cast<QPushButton*>(w)) {
       text = button->text();
       need = TextWidth(w, text) + 6 + (button->icon().isNull() ? 0 : button->iconSize().width());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      text = button->text();
     }
     if (text.isEmpty()) continue;
-    QRect room(w->mapTo(root, QPoint(0, 0)), w->size());
-    for (QWidget* p = w->parentWidget(); p != nullptr && p != root; p = p->parentWidget())
-      room &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
-    room &= root->rect();
-    if (room.width() > 0 && room.height() > 0 && need > room.width()) {
-      std::string shown;
-      TryFromQString(text, &shown);
+    QRect room = PlaceIn(root, w);
+    for (QWidget* p = w->parentWidget(); p != nullptr && p != root && p != inside;
+         p = p->parentWidget())
+      room &= PlaceIn(root, p);
+    room &= inside != nullptr && inside->isAncestorOf(w) ? PlaceIn(root, inside) : root->rect();
+    if (room.width() <= 0 || room.height() <= 0) continue;
+    std::string shown;
+    TryFromQString(text, &shown);
+    if (need > room.width())
       cut.push_back(shown + " (" + std::to_string(need) + " > " + std::to_string(room.width()) +
                     ")");
-    }
+    if (qobject_cast<QAbstractButton*>(w) != nullptr && w->height() > room.height())
+      cut.push_back(shown + " (height " + std::to_string(w->height()) + " > " +
+                    std::to_string(room.height()) + ")");
   }
   return cut;
 }
 
-// The controls of the card's layout that reach past the card's drawn area.
-std::vector<std::string> OutsideTheWindow(tCommonViewEditForm* Card) {
+// The controls of the card's layout that cannot be brought into the card's
+// drawn area: one outside it is first scrolled into sight on the card's
+// page, as the focus brings it there. The page is scrolled back to its top.
+std::vector<std::string> OutOfReach(tCommonViewEditForm* Card) {
   QWidget* root = Card->Widget();
+  const QRect shown = ShownPart(Card);
   std::vector<std::string> outside;
   for (int i = 0; i < Card->Contents->ControlCount(); ++i) {
     TControl* c = Card->Contents->Controls(i);
     if (!c->Visible()) continue;
-    const QRect r(c->Widget()->mapTo(root, QPoint(0, 0)), c->Widget()->size());
-    if (!root->rect().contains(r)) outside.push_back(c->Name());
+    if (!shown.contains(PlaceIn(root, c->Widget())) && Card->ContentsPage != nullptr) {
+      Card->ContentsPage->ScrollInView(c);
+      Application()->ProcessMessages();
+    }
+    if (!shown.contains(PlaceIn(root, c->Widget()))) outside.push_back(c->Name());
   }
+  if (QScrollArea* page = PageOf(Card)) page->verticalScrollBar()->setValue(0);
+  Application()->ProcessMessages();
   return outside;
 }
 
@@ -136,6 +181,13 @@ int ClosingCardsWithoutSaving(const std::string& Text, int Kind, int Buttons) {
 struct Seen {
   std::string caption;
   std::vector<std::string> cut, cutWider, outside;
+  // Whether the card's page scrolls, and its button bar lies inside the
+  // window.
+  bool scrolls = false, barInside = false;
+  // On a page that scrolls: the fields Tab reached while out of sight, how
+  // many it reached and the farthest it scrolled.
+  std::vector<std::string> tabbedOutOfSight;
+  int tabbed = 0, tabScrolled = 0;
   int32_t contentsHeight = 0, fontSize = 0;
   int manualInputBoxes = 0;
   // The last field of a row before and after the card is made wider.
@@ -168,7 +220,20 @@ class DemoCardFit : public ::testing::Test {
     Application()->ProcessMessages();
     Out.caption = card->Caption();
     Out.cut = CutTexts(card);
-    Out.outside = OutsideTheWindow(card);
+    Out.outside = OutOfReach(card);
+    Out.barInside =
+        card->Widget()->rect().contains(PlaceIn(card->Widget(), card->ControlPanel->Widget()));
+    QScrollArea* page = PageOf(card);
+    Out.scrolls = page != nullptr && page->verticalScrollBar()->isVisible();
+    if (Out.scrolls) {
+      Save(card->Widget()->grab().toImage(), Png + "_top.png");
+      Walk(card, Out);
+      page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+      Application()->ProcessMessages();
+      Save(card->Widget()->grab().toImage(), Png + "_bottom.png");
+      page->verticalScrollBar()->setValue(0);
+      Application()->ProcessMessages();
+    }
     Out.contentsHeight = card->Contents->Height();
     Out.fontSize = card->Font()->Size();
     Out.manualInputBoxes = CheckBoxesCaptioned(card, "Ручной ввод");
@@ -185,6 +250,33 @@ class DemoCardFit : public ::testing::Test {
     Save(card->Widget()->grab().toImage(), Png + "_wider.png");
     card->SetModalResult(mrCancel);
     return true;
+  }
+
+  // Tab from the layout's first text field through every control of the
+  // page, each looked at when it has the focus (the wheel is turned under
+  // X, in the walk: Qt passes on to the page only a wheel event from the
+  // window system).
+  static void Walk(tCommonViewEditForm* Card, Seen& Out) {
+    QScrollArea* page = PageOf(Card);
+    QWidget* inside = page->widget();
+    QWidget* first = nullptr;
+    for (QLineEdit* edit : inside->findChildren<QLineEdit*>())
+      if (first == nullptr && edit->isVisible() && edit->isEnabled()) first = edit;
+    if (first == nullptr) return;
+    first->setFocus();
+    Application()->ProcessMessages();
+    for (int step = 0; step < 200; ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      Application()->ProcessMessages();
+      QWidget* now = QApplication::focusWidget();
+      if (now == nullptr || now == first || !inside->isAncestorOf(now)) break;
+      ++Out.tabbed;
+      Out.tabScrolled = std::max(Out.tabScrolled, page->verticalScrollBar()->value());
+      if (!ShownPart(Card).contains(PlaceIn(Card->Widget(), now)))
+        Out.tabbedOutOfSight.push_back(now->metaObject()->className());
+    }
+    page->verticalScrollBar()->setValue(0);
+    Application()->ProcessMessages();
   }
 
   TempDir home_, pictures_;
@@ -269,16 +361,22 @@ TEST_F(DemoCardFit, TheCardsShowTheirWholeLayoutWithEveryTextAndWidenWithTheWind
   for (Seen* s : {&registry, &predreg, &person}) {
     SCOPED_TRACE(s->caption);
     EXPECT_EQ(s->cut, std::vector<std::string>{});
-    // The foreign-guest card with its scan sections is taller than this
-    // screen: its last panel (the card's commands, "Заполнить..." and the
-    // notice's print) lies past the window's bottom edge, a fault still
-    // open; nothing else may.
-    EXPECT_EQ(s->outside, s == &registry ? std::vector<std::string>{"Panel_Commands"}
-                                         : std::vector<std::string>{});
+    // Every part of the layout is in the window or scrolled into it, and
+    // the card's buttons stay in view.
+    EXPECT_EQ(s->outside, std::vector<std::string>{});
+    EXPECT_TRUE(s->barInside);
+    if (s->scrolls) {
+      EXPECT_EQ(s->tabbedOutOfSight, std::vector<std::string>{}) << "Tab to a field out of sight";
+      EXPECT_GT(s->tabbed, 20);
+      EXPECT_GT(s->tabScrolled, 0) << "Tab did not scroll the page";
+    }
     EXPECT_EQ(s->rowEndWider, s->rowEnd + s->widened) << "the row's last field widens";
     EXPECT_EQ(s->cutWider, std::vector<std::string>{});
   }
   EXPECT_EQ(registry.caption, "Регистрации ИГ: добавление");
+  // The foreign-guest card, with its scan sections, is taller than this
+  // screen.
+  EXPECT_TRUE(registry.scrolls);
   EXPECT_EQ(predreg.caption, "Предварительные регистрации: добавление");
   // As tall as its layout in the font the card shows (a pixel of rounding).
   EXPECT_GE(predreg.contentsHeight + 1,

@@ -8,6 +8,7 @@
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/extctrls.h"
 #include "platform/widgets/qt_text.h"
+#include "platform/widgets/stdctrls.h"
 #include "platform/widgets/views.h"
 #include "uiframework/forms/controls/captioned_control.h"
 #include "uiframework/forms/input/edit_frame.h"
@@ -56,8 +57,20 @@ TSize ContentSize(TWinControl* Control) {
     extH += box->VertScrollPos();
   }
   TSize nc = GetNCSize(Control);
-  return {std::max(std::max(extW, clW) + lrW, tbW) + nc.cx,
-          std::max({extH, lrH, clH}) + tbH + nc.cy};
+  TSize size{std::max(std::max(extW, clW) + lrW, tbW) + nc.cx,
+             std::max({extH, lrH, clH}) + tbH + nc.cy};
+  // A group's aligned children stand inside its frame, below its title;
+  // the others' extents count that room already (they stand where they are
+  // drawn). Without it the section list's strip came out lower than its
+  // buttons by the title's height.
+  if (dynamic_cast<TGroupBox*>(Control) != nullptr && (tbH > 0 || lrW > 0 || clH > 0)) {
+    const QRect inside = Control->Widget()->contentsRect();
+    size.cx =
+        std::max(size.cx, std::max(clW + lrW, tbW) + Control->Width() - inside.width() + nc.cx);
+    size.cy =
+        std::max(size.cy, std::max(lrH, clH) + tbH + Control->Height() - inside.height() + nc.cy);
+  }
+  return size;
 }
 
 TSize FrameRealSize(TDBEditFrame* Frame) {
@@ -206,12 +219,25 @@ void ShareHeights(std::vector<Share>& shares, int32_t Avail, int32_t Sum) {
   }
 }
 
-void DistributeHeights(TWinControl* Control) {
+// Distributes the heights from Control down; Bars grows by the width of
+// each vertical bar that a box scrolling its height only took on the way.
+void DistributeHeights(TWinControl* Control, int32_t& Bars) {
   if (auto* pages = dynamic_cast<TPageControl*>(Control)) {
-    for (int i = 0; i < pages->PageCount(); ++i) DistributeHeights(pages->Pages(i));
+    for (int i = 0; i < pages->PageCount(); ++i) DistributeHeights(pages->Pages(i), Bars);
     return;
   }
   if (Control->ControlCount() == 0) return;
+  if (auto* box = dynamic_cast<TScrollBox*>(Control); box != nullptr && box->ScrollsHeightOnly()) {
+    // What stands in it gets its whole real height, and the box scrolls
+    // when it is lower than that.
+    const bool hadBar = box->HasVertScroll();
+    box->SetLeastInsideHeight(CalcRealSize(box).cy - GetNCSize(box).cy);
+    if (box->HasVertScroll() && !hadBar) Bars += Screen()->SystemMetric(smVScrollWidth);
+    for (int i = 0; i < box->ControlCount(); ++i)
+      if (auto* child = dynamic_cast<TWinControl*>(box->Controls(i)))
+        DistributeHeights(child, Bars);
+    return;
+  }
   std::vector<Share> shares;
   int32_t sum = 0;
   for (int i = 0; i < Control->ControlCount(); ++i) {
@@ -233,7 +259,8 @@ void DistributeHeights(TWinControl* Control) {
     for (Share& s : shares) s.Control->SetHeight(s.Height);
   }
   for (int i = 0; i < Control->ControlCount(); ++i)
-    if (auto* child = dynamic_cast<TWinControl*>(Control->Controls(i))) DistributeHeights(child);
+    if (auto* child = dynamic_cast<TWinControl*>(Control->Controls(i)))
+      DistributeHeights(child, Bars);
 }
 
 void RestoreEmptied(TWinControl* Control) {
@@ -288,7 +315,12 @@ void ResizeForm(TCustomForm* Form) {
   Form->SetClientWidth(Form->ClientWidth() + diff.cx);
   Form->SetClientHeight(Form->ClientHeight() + diff.cy);
   Form->AlignControls();
-  DistributeHeights(Form);
+  int32_t bars = 0;
+  DistributeHeights(Form, bars);
+  // A page that scrolls now takes its bar beside what it shows, which
+  // keeps its width, as far as the work area goes.
+  bars = std::min(bars, std::max(0, work.Right - work.Left - Form->Width()));
+  if (bars > 0) Form->SetClientWidth(Form->ClientWidth() + bars);
   RestoreEmptied(Form);
   Form->AlignControls();
 }

@@ -167,6 +167,21 @@ class KaloWalk : public ::testing::Test {
       EXPECT_EQ(box.find(kLoginCaption), std::string::npos) << "the login came again";
   }
 
+  // The demo made in the fresh data folder, as `make run` makes it (Kst,
+  // its database file), the program started on it and the clerk logged in
+  // (LogInAsTheClerk).
+  void StartLoggedIn(walk::XSession& x, std::string* Kst, walk::Background* Program, Window* Main,
+                     std::vector<std::string>* Boxes) {
+    const walk::Output demo =
+        walk::RunFor(x.Env({KaloPath(), "--demo-database"}, environment_), kStartMs);
+    ASSERT_EQ(demo.code, 0) << demo.text;
+    *Kst = demo.text.substr(0, demo.text.find('\n'));
+    ASSERT_EQ(*Kst, home_ / "data/kalo/demo/" + kDemoKstName) << demo.text;
+    // The login dialog comes up by itself over the main window.
+    *Program = Start(x, {*Kst}, environment_);
+    LogInAsTheClerk(x, *Program, "", Main, Boxes);
+  }
+
   // Alt+F4 on the main window: the close question comes once, Enter
   // answers Yes and the program ends by itself with 0.
   void Close(walk::XSession& x, const Window& main, walk::Background& program,
@@ -232,18 +247,12 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   walk::XSession x(out_.path());
   ASSERT_TRUE(x.Started()) << x.Failure();
 
-  // The demo, as `make run` makes it.
-  const walk::Output demo =
-      walk::RunFor(x.Env({KaloPath(), "--demo-database"}, environment_), kStartMs);
-  ASSERT_EQ(demo.code, 0) << demo.text;
-  std::string kst = demo.text.substr(0, demo.text.find('\n'));
-  ASSERT_EQ(kst, home_ / "data/kalo/demo/" + kDemoKstName) << demo.text;
-
-  // The login dialog comes up by itself over the main window.
-  walk::Background program = Start(x, {kst}, environment_);
+  // The demo, as `make run` makes it, and the clerk at the desk.
+  std::string kst;
+  walk::Background program;
   Window main;
   std::vector<std::string> boxes;
-  LogInAsTheClerk(x, program, "", &main, &boxes);
+  StartLoggedIn(x, &kst, &program, &main, &boxes);
   if (HasFatalFailure()) return;
   const QImage window = x.Shot("main_window.png");
   ASSERT_FALSE(window.isNull());
@@ -368,6 +377,82 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   EXPECT_NE(otherList.find("из 4"), std::string::npos) << otherList;
   EXPECT_TRUE(std::filesystem::exists(home_ / "data2/kalo/kalo.cnf")) << "its own settings";
   Close(x, otherMain, other, "station2_");
+}
+
+// How far After shows Before's rows moved up (0: not at all, or not as a
+// whole): the shift at which nearly every pixel of a band of rows matches,
+// a text cursor's blink aside.
+int ScrolledBy(const QImage& Before, const QImage& After) {
+  if (Before.isNull() || After.size() != Before.size()) return 0;
+  const int width = Before.width() - 40, first = 60, rows = 200;
+  auto match = [&](int shift) {
+    int same = 0, all = 0;
+    for (int y = first; y < first + rows && y + shift < Before.height(); y += 2)
+      for (int x = 0; x < width; x += 3, ++all)
+        if (Before.pixel(x, y + shift) == After.pixel(x, y)) ++same;
+    return all == 0 ? 0.0 : static_cast<double>(same) / all;
+  };
+  if (match(0) > 0.97) return 0;
+  for (int shift = 1; shift < Before.height() - first - rows; ++shift)
+    if (match(shift) > 0.97) return shift;
+  return 0;
+}
+
+// The close button of the main window while a card is open over it: the
+// window manager's close asks, as the program's exit command does, and on
+// Yes the card closes through its own close (which asks about its unsaved
+// defaults) and the program ends. Qt by itself drops a close request for a
+// window behind a modal one. On the way the card, taller than the screen,
+// scrolls by the wheel.
+TEST_F(KaloWalk, ATallCardScrollsByTheWheelAndTheMainWindowsCloseButtonAsksOverIt) {
+  walk::XSession x(out_.path());
+  ASSERT_TRUE(x.Started()) << x.Failure();
+  std::string kst;
+  walk::Background program;
+  Window main;
+  std::vector<std::string> boxes;
+  StartLoggedIn(x, &kst, &program, &main, &boxes);
+  if (HasFatalFailure()) return;
+
+  x.Click(main, kAddRegistryButton.x, kAddRegistryButton.y);
+  const Window card = x.WaitFor([](const Window& w) { return w.name == kNewRegistryCard; }, kStepMs,
+                                "no_registry_card");
+  ASSERT_FALSE(card.id.empty()) << "no card; the windows:\n" << x.Seen();
+  // The card is taller than this screen: the wheel turned over its left
+  // margin scrolls its page up by as much as it moved.
+  walk::Sleep(1500);  // drawn
+  const QImage top = x.Read(card.id);
+  x.Shot("registry_card_top.png");
+  x.Xdo({"mousemove", "--window", card.id, "4", std::to_string(card.height / 2)});
+  for (int turn = 0; turn < 3; ++turn) x.Xdo({"click", "5"});
+  walk::Sleep(800);
+  const QImage scrolled = x.Read(card.id);
+  x.Shot("registry_card_wheeled.png");
+  EXPECT_GT(ScrolledBy(top, scrolled), 0) << "the wheel did not scroll the card";
+  ASSERT_TRUE(x.CloseByManager(main));
+  const Window question = x.WaitFor(
+      [&](const Window& w) {
+        return w.id != main.id && w.id != card.id && w.name == KALO_PROJECT_NAME;
+      },
+      kStepMs, "no_close_question_over_card");
+  ASSERT_FALSE(question.id.empty()) << "no close question; the windows:\n" << x.Seen();
+  x.Shot("close_question_over_card.png");
+  // Yes; the card's own close asks next (the new card holds the hotel's
+  // defaults), answered Yes as well, and the program ends.
+  int answered = 0;
+  const auto deadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
+  while (program.Running() && walk::Clock::now() < deadline) {
+    for (const Window& w : x.Windows()) {
+      if (w.id == main.id || w.id == card.id) continue;
+      x.Shot("closing_" + std::to_string(++answered) + ".png");
+      x.Keys(w, {"Return"});
+      walk::Sleep(500);
+      break;
+    }
+    walk::Sleep(250);
+  }
+  EXPECT_EQ(program.WaitEnd(1000), 0) << "the windows:\n" << x.Seen();
+  EXPECT_EQ(answered, 2);
 }
 
 }  // namespace

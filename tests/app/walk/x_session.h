@@ -320,6 +320,38 @@ class XSession {
     return Window();
   }
 
+  // Asks the window manager to close the window, as its close button does
+  // (the desktop's close request; the manager sends the window its
+  // WM_DELETE_WINDOW); whether the request was sent.
+  bool CloseByManager(const Window& W) const {
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), &screenNumber);
+    bool sent = false;
+    if (xcb_connection_has_error(connection) == 0) {
+      xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+      for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+      static const char kClose[] = "_NET_CLOSE_WINDOW";
+      xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+          connection, xcb_intern_atom(connection, 0, sizeof kClose - 1, kClose), nullptr);
+      if (atom != nullptr) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(std::stoul(W.id));
+        event.type = atom->atom;
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = 2;  // from a pager or the like, as a user's request
+        xcb_send_event(connection, 0, screens.data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        sent = xcb_flush(connection) > 0;
+        free(atom);
+      }
+    }
+    xcb_disconnect(connection);
+    return sent;
+  }
+
   // Gives the window the focus and presses the keys (xdotool key names).
   void Keys(const Window& W, const std::vector<std::string>& Keys) const {
     Xdo({"windowactivate", W.id});

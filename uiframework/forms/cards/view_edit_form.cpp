@@ -12,6 +12,7 @@
 #include "platform/rtl/text_compare.h"
 #include "platform/widgets/comctrls.h"
 #include "platform/widgets/dbctrls.h"
+#include "platform/widgets/extctrls.h"
 #include "uiframework/datasets/dataset_expectant.h"
 #include "uiframework/datasets/handle_post_error.h"
 #include "uiframework/datasets/intf_accessors.h"
@@ -146,7 +147,21 @@ tCommonViewEditForm::~tCommonViewEditForm() { FreeObject(DataLink); }
 
 void tCommonViewEditForm::SetContents(TWinControl* Control) {
   if (Control == nullptr || Control == Contents) return;
-  SetFormContents(WorkSpace, Control);
+  TWinControl* container = WorkSpace;
+  if (As<TScrollBox>(Control) == nullptr) {
+    // The card's window keeps its button bar in view however low the
+    // screen is; the layout scrolls above it instead of running past the
+    // window's edge.
+    if (ContentsPage == nullptr) {
+      ContentsPage = new TScrollBox(this);
+      ContentsPage->SetSingleBorder(false);
+      ContentsPage->SetScrollsHeightOnly(true);
+      ContentsPage->SetParent(WorkSpace);
+      ContentsPage->SetAlign(alClient);
+    }
+    container = ContentsPage;
+  }
+  SetFormContents(container, Control);
   Contents = Control;
 }
 

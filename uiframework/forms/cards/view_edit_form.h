@@ -24,6 +24,7 @@ class TDBNavigator;
 enum TNavigateBtn : uint8_t;
 class TIdleClient;
 class TPanel;
+class TScrollBox;
 class tCommonViewEditForm;
 
 // The card's stored layout in this library (FormsModule).
@@ -75,8 +76,11 @@ class tCommonViewEditForm : public TForm {
   TButton* Button = nullptr;
   TDBNavigator* DBNavigator_Scrolling = nullptr;
   TDBNavigator* DBNavigator_Editting = nullptr;
-  // The control shown in WorkSpace; nil until set.
+  // The control shown in WorkSpace; nil until set. A layout stands on a
+  // page that scrolls its height when the screen is lower than the layout
+  // (ContentsPage); a scroll box of its own stands in WorkSpace itself.
   TWinControl* Contents = nullptr;
+  TScrollBox* ContentsPage = nullptr;
   TWinControl* LastFocused = nullptr;
   TPanel* WorkSpace = nullptr;
   TPanel* ControlPanel = nullptr;
@@ -84,8 +88,8 @@ class tCommonViewEditForm : public TForm {
   TDataSet* MainDataSet() const { return DataSource->DataSet(); }
   TDataSet* ScrollingDataSet() const { return DataSource_Scrolling->DataSet(); }
 
-  // Control fills WorkSpace and the card grows to fit (nothing for nil or
-  // the contents it has).
+  // Control fills WorkSpace (through ContentsPage) and the card grows to
+  // fit (nothing for nil or the contents it has).
   void SetContents(TWinControl* Control);
   void onSaveLayout(TObject* Sender);
   void onLoadLayout(TObject* Sender);

@@ -24,6 +24,7 @@
 #include "uiframework/forms/forms_module.h"
 #include "uiframework/forms/layouts/app_resizer.h"
 #include "uiframework/forms/shell/about_box.h"
+#include "uiframework/forms/shell/blocked_window_close.h"
 #include "uiframework/forms/shell/docking_desktop.h"
 #include "uiframework/forms/shell/help_viewer_dummy.h"
 #include "uiframework/forms/shell/message_service.h"
@@ -98,6 +99,9 @@ TStdMainForm::TStdMainForm(TComponent* AOwner) : TForm(AOwner) {
     // Busy input would otherwise redraw every menu state at every event.
     if (ActionUpdateDelay() > 0) new ThIdleClient_TimeOut(actionUpdater_, ActionUpdateDelay());
     AddShortcutCarriers();
+    // The window manager's close button asks as the exit command does,
+    // with a card open over the window as well.
+    WatchBlockedWindowClose(this);
     // Last: it dies with the form, which a failed construction never frees.
     new TResizeApplication(this);
   } catch (...) {
