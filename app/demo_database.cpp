@@ -1,5 +1,7 @@
 #include "app/demo_database.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -138,23 +140,28 @@ void FillDemoRows(TMeridDB_Connection* c) {
          {{{"КодЭлПрава", 1}, {"Код роли", 11}, {"КодОбъПрав", 1}, {"КодВидПрав", 1}},
           {{"КодЭлПрава", 2}, {"Код роли", 11}, {"КодОбъПрав", 2}, {"КодВидПрав", 1}},
           {{"КодЭлПрава", 3}, {"Код роли", 12}, {"КодОбъПрав", 3}, {"КодВидПрав", 1}}});
-  // The clerk's role "Работа с гостями" also views and enters the
-  // registrations of both kinds and the pre-registrations, the guests,
-  // documents and host sides a registration card chooses, and the scans of
-  // registrations and pre-registrations, which the clerk makes and reads by
-  // OCR. Object 10 is the reports' menu (below).
-  const auto grantTable = [c](int table, int object, const char* name) {
+  // The table's action object, and the role's elementary rights on it: each
+  // a subject (1 view, 2 input) and the right's number.
+  const auto grant = [c](int table, int object, const char* name,
+                         std::initializer_list<std::pair<int, int>> subjectRights) {
     Insert(c, "S_TABLES", {{{"КодТаблицы", table}, {"Таблица", name}, {"Название", name}}});
     Insert(c, "RTOBJ", {{{"ОбъектДств", object}, {"ВидОбДств", 2}, {"НазвОбъДей", name}}});
     Insert(c, "RTOBJTAB", {{{"ОбъектДств", object}, {"КодТаблицы", table}}});
-    for (int subject : {1, 2}) {
-      const int right = 2 * object + subject;
+    for (const auto& [subject, right] : subjectRights) {
       Insert(c, "RTRTOBJ",
              {{{"КодОбъПрав", right}, {"ОбъектДств", object}, {"СубъекДств", subject}}});
       Insert(c, "RTELRIGT",
              {{{"КодЭлПрава", right}, {"Код роли", 11}, {"КодОбъПрав", right}, {"КодВидПрав", 1}}});
     }
   };
+  const auto grantTable = [&grant](int table, int object, const char* name) {
+    grant(table, object, name, {{1, 2 * object + 1}, {2, 2 * object + 2}});
+  };
+  // The clerk's role "Работа с гостями" also views and enters the
+  // registrations of both kinds and the pre-registrations, the guests,
+  // documents and host sides a registration card chooses, and the scans of
+  // registrations and pre-registrations, which the clerk makes and reads by
+  // OCR. Object 10 is the reports' menu (below).
   const char* registrationTables[] = {"REGISTRY", "REG_RF",   "PREDREG",
                                       "PERSON",   "DOCUMENT", "HOSTSIDE"};
   for (int i = 0; i < 6; ++i) grantTable(3 + i, 4 + i, registrationTables[i]);  // rights 9 .. 20
@@ -169,6 +176,15 @@ void FillDemoRows(TMeridDB_Connection* c) {
     Insert(c, "RTELRIGT",
            {{{"КодЭлПрава", right}, {"Код роли", 11}, {"КодОбъПрав", right}, {"КодВидПрав", 1}}});
   }
+  // The clerk views the tables those records name: the dictionaries their
+  // fields are chosen from (a field whose table the user may not view is
+  // shown read-only), the citizens, addresses, organisations and legal
+  // representatives a registration names. Objects 13 on, rights 40 on.
+  const char* namedTables[] = {"S_SEX",    "S_STATE",  "S_DOCUM",  "S_FMS",    "S_KPP",   "S_PROF",
+                               "S_PURPOS", "S_BLOK",   "VIS_CATG", "VIS_MULT", "GR_PURP", "PERS_RF",
+                               "ADDRESS",  "FRG_ADDR", "COMPANY",  "LEG_REPR"};
+  for (int i = 0; i < static_cast<int>(std::size(namedTables)); ++i)
+    grant(11 + i, 13 + i, namedTables[i], {{1, 40 + i}});
   Insert(c, "RTOBJ", {{{"ОбъектДств", 10}, {"ВидОбДств", 1}, {"НазвОбъДей", "Меню отчётов"}}});
   Insert(c, "RTOBJALG", {{{"ОбъектДств", 10}, {"КодАлгорС", 2}}});
   Insert(c, "RTRTOBJ", {{{"КодОбъПрав", 21}, {"ОбъектДств", 10}, {"СубъекДств", 3}}});

@@ -89,6 +89,10 @@ constexpr int kHostDocument = 6;
 }  // namespace
 
 void FillDemoGuests(TMeridDB_Connection* Connection) {
+  // The sexes a clerk chooses by their letter.
+  AddRows(Connection, "S_SEX",
+          {{{"КодПола", 1}, {"Пол", "М"}, {"НаимПола", "мужской"}},
+           {{"КодПола", 2}, {"Пол", "Ж"}, {"НаимПола", "женский"}}});
   AddRows(Connection, "S_STATE",
           {{{"КодГос-ва", kRussia}, {"Гос-во", "Россия"}, {"КодВъезда", 0}},
            {{"КодГос-ва", 156}, {"Гос-во", "Китай"}, {"КодВъезда", 2}},

@@ -12,6 +12,7 @@
 #include "dblayer/records/table_utils.h"
 #include "dblayer/startup/ks_init.h"
 #include "dblayer/startup/subd.h"
+#include "dblayer/startup/table_files.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/database_base.h"
 #include "dblayer/tables/sim_table.h"
@@ -19,6 +20,7 @@
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/common_db_utils.h"
 #include "descriptions/schema/schema_def.h"
+#include "descriptions/schema/sub_schema.h"
 #include "engine/ks.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
@@ -227,6 +229,14 @@ bool TMeridDB_Connection::FindRecByKey(const std::string& TableName, const std::
 bool TMeridDB_Connection::IsTBDSubSchema(TSubSchema* SubSchema) { return IsTBDTable(SubSchema); }
 
 bool TMeridDB_Connection::FieldIsNull(TField* Field) { return SFieldIsNull(Field); }
+
+bool TMeridDB_Connection::TableIsPresent(const std::string& TableName) {
+  TSchemaDef* schema = fDBMS_ != nullptr ? fDBMS_->Schema() : nullptr;
+  TSubSchema* table = schema != nullptr ? schema->FindSubSchemaAddr(TableName) : nullptr;
+  if (table == nullptr || (!IsEngineKind(table) && table->GetSubSchemaKind() != kSubKindTvs))
+    return true;
+  return ExistTable(true, table);
+}
 
 TObject* TMeridDB_Connection::GetDBSchemaSpecObject() {
   Contract(fDBMS_ != nullptr, _SDBNotInitialized);

@@ -139,6 +139,9 @@ class TMeridDB_Connection : public TMeridConnection, public IMeridConnection {
   bool IsPerformingAsyncRequest() override { return false; }
   std::string GetSchema() override { return std::string(); }
   void SetSchema(const std::string&) override {}
+  // An engine or text table described in the open database has its head
+  // file there; other kinds and undescribed names count as present.
+  bool TableIsPresent(const std::string& TableName) override;
 
   // A new TMeridDB_Table of the table owned by the connection, opened when
   // asked; freed again when anything fails.

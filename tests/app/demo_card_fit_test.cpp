@@ -170,13 +170,7 @@ int CheckBoxesCaptioned(TCustomForm* Card, const char* Caption) {
   return found;
 }
 
-// The run's answers, but a card is closed without saving when asked.
-int ClosingCardsWithoutSaving(const std::string& Text, int Kind, int Buttons) {
-  if (Text != "Вы действительно хотите закрыть карточку без сохранения?")
-    return ProgramRun::Box(Text, Kind, Buttons);
-  ProgramRun::current->boxes.push_back(Text);
-  return kMbResultYes;
-}
+using kalotest::ClosingCardsWithoutSaving;
 
 struct Seen {
   std::string caption;

@@ -89,13 +89,7 @@ class DemoFrontDesk : public ::testing::Test {
 const std::function<bool()> LogInAsTheClerk =
     kalotest::LogInStep(kDefaultDemoClerkLogin, kDefaultDemoClerkPassword);
 
-// The run's answers, but a card is closed without saving when asked.
-int ClosingCardsWithoutSaving(const std::string& Text, int Kind, int Buttons) {
-  if (Text != "Вы действительно хотите закрыть карточку без сохранения?")
-    return ProgramRun::Box(Text, Kind, Buttons);
-  ProgramRun::current->boxes.push_back(Text);
-  return kMbResultYes;
-}
+using kalotest::ClosingCardsWithoutSaving;
 
 // Logged in with nothing modal left and the tool bar shown.
 bool AtTheDesk(const ProgramRun& Run) {

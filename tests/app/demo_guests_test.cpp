@@ -31,6 +31,7 @@ std::set<int> Column(TMeridDB_Connection* c, const char* table, const char* fiel
 
 void DescribeDemoGuestTables(TSchemaDef* d) {
   ksttest::AddPersonDemoTables(d);
+  ksttest::AddSexDemoTable(d);
   ksttest::AddRegistrationDemoTables(d);
   ksttest::AddAddressDemoTables(d);
   ksttest::AddAnswerDemoTables(d);
@@ -62,6 +63,7 @@ TEST(DemoGuests, RegistrationsLinkToRowsThatAreThereAndDescribeTheirGuests) {
                         Link{"REG_RF", "ДокумРФ", "DOCUMENT", "КодДокум"},
                         Link{"REG_RF", "КодАдреса", "ADDRESS", "КодАдреса"},
                         Link{"PERSON", "КодГос-ва", "S_STATE", "КодГос-ва"},
+                        Link{"PERSON", "КодПола", "S_SEX", "КодПола"},
                         Link{"DOCUMENT", "КодВидДок", "S_DOCUM", "КодВидДок"}}) {
     SCOPED_TRACE(std::string(l.table) + "." + l.field);
     const std::set<int> rows = Column(c, l.target, l.key);

@@ -156,6 +156,14 @@ struct ProgramRun {
   }
 };
 
+// The run's answers, but a card is closed without saving when asked.
+inline int ClosingCardsWithoutSaving(const std::string& Text, int Kind, int Buttons) {
+  if (Text != "Вы действительно хотите закрыть карточку без сохранения?")
+    return ProgramRun::Box(Text, Kind, Buttons);
+  ProgramRun::current->boxes.push_back(Text);
+  return kMbResultYes;
+}
+
 inline TCustomForm* LoginDialog() {
   if (Screen()->ModalLevel() == 0) return nullptr;
   TCustomForm* form = Screen()->FocusedForm();

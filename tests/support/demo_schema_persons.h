@@ -4,7 +4,8 @@
 // document types ("S_DOCUM") and its groups ("GR_DOC"), and the dictionary of
 // states ("S_STATE") with its groups ("GR_STATE"): the fields that the guest
 // domain's cards, validators, triggers, look-ups and descriptions read or
-// write on them.
+// write on them. The dictionary of sexes ("S_SEX") is a group of its own:
+// a description that has it makes every "КодПола" a look-up in it.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ namespace ksttest {
 // Declared before the demo description's header, which calls it and may be
 // the one that included this file.
 inline void AddPersonDemoTables(TSchemaDef* d);
+inline void AddSexDemoTable(TSchemaDef* d);
 }  // namespace ksttest
 
 #include "tests/descriptions/schema/kst_test_util.h"
@@ -101,6 +103,20 @@ inline void AddPersonDemoTables(TSchemaDef* d) {
   UseNamed(stateGroups, "КодГос-ва", "Государство", indLongInt, 11, kVisRight,
            kSfKey | kSfCanInput | kSfShowInGrid);
   demo::Use(stateGroups, groupNumber, kSfKey | kSfCanInput | kSfShowInGrid, "КодГруппы", "Группа");
+}
+
+// The sexes a person's "КодПола" names: the code the state system and the
+// imports know (1 male, 2 female), the letter a clerk types and the imports
+// read ("Пол", the dictionary's meaning), and its name.
+inline void AddSexDemoTable(TSchemaDef* d) {
+  using demo::UseNamed;
+  TSubSchema* sexes = demo::AddTable(d, "S_SEX", "Пол", kSubKindEngine);
+  UseNamed(sexes, "КодПола", "Пол", indByte, 3, kVisRight,
+           kSfPrimaryKey | kSfCanInput | kSfShowInGrid);
+  UseNamed(sexes, "Пол", "Обозначение пола", indASCII, 10, kVisLeft,
+           kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid | kSfIsMean);
+  UseNamed(sexes, "НаимПола", "Наименование пола", indASCII, 20, kVisLeft,
+           kSfData | kSfCanInput | kSfCanEdit | kSfShowInGrid);
 }
 
 }  // namespace ksttest

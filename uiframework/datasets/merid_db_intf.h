@@ -93,6 +93,10 @@ class IMeridConnection : public virtual IInterface {
   virtual bool IsPerformingAsyncRequest() = 0;
   virtual std::string GetSchema() = 0;
   virtual void SetSchema(const std::string& Value) = 0;
+  // False when the described table TableName has no data in the database
+  // (its files were never made or are gone), so nothing can be read from
+  // it; a connection that cannot tell answers true.
+  virtual bool TableIsPresent(const std::string& /*TableName*/) { return true; }
 };
 
 class IDataSetWithConnection : public virtual IInterface {

@@ -1,10 +1,10 @@
 // The tables the pre-registration imports read and write, for the tests and
 // the bench. Besides the demo's tables of the imports (their protocol, the
-// state system's codes) it takes the dictionaries of sex and relation
-// ("S_SEX", "TYPE_SV"), three user dictionaries ("EXT_STAT", "EXT_TPMD",
-// "EXT_REG", the regions named by the outside programs' codes), the
-// subdivision code and start of "S_FMS" and the name of "TP_MD_HS", which
-// the demo lacks.
+// state system's codes, the dictionary of sexes "S_SEX") it takes the
+// dictionary of relations ("TYPE_SV"), three user dictionaries ("EXT_STAT",
+// "EXT_TPMD", "EXT_REG", the regions named by the outside programs' codes),
+// the subdivision code and start of "S_FMS" and the name of "TP_MD_HS",
+// which the demo lacks.
 #pragma once
 
 #include "tests/descriptions/schema/kst_test_util.h"
@@ -31,8 +31,7 @@ inline void DescribeTables(TSchemaDef* d) {
              {{"КодПодрФМС", "Код подразделения", indASCII, 7, kData},
               {"Дата с", "Действует с", indDate, 10, kData}});
   AddColumns(d, d->FindSubSchemaAddr("TP_MD_HS"), {{"Название", "Название", indASCII, 30, kData}});
-  AddDemoTable(d, "S_SEX", "Пол",
-               {{"КодПола", "Пол", indByte, 3, kAutoKey}, {"Пол", "Пол", indASCII, 10, kData}});
+  ksttest::AddSexDemoTable(d);
   AddDemoTable(d, "EXT_STAT", "Государства для внешних программ",
                {{"КодГос-ва", "Государство", indLongInt, 11, kLink},
                 {"Гос-во", "Код государства", indASCII, 60, kData}});

@@ -43,7 +43,7 @@ TEST(DemoDatabase, EveryTableOpensInAnEngineDatasetAndReadsItsFirstRecord) {
   EngineConnection db(
       root.path(), [](TSchemaDef*) {}, "ST1");
   TSchemaDef* schema = db.Connection()->DBMS()->Schema();
-  ASSERT_EQ(schema->get_SubSchemaCount(), 97);
+  ASSERT_EQ(schema->get_SubSchemaCount(), 98);
 
   for (int i = 0; i < schema->get_SubSchemaCount(); ++i) {
     const std::string name = schema->get_SubSchema(i)->GetSubSchemaName();

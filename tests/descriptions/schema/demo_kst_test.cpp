@@ -25,7 +25,7 @@ TEST(DemoKst, ResourceIsTheDemoDescription) {
   Owned<TSchemaDef> back(SchemaDefRead(path));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetDataBaseName(), "DEMO");
-  EXPECT_EQ(back->GetSubSchemasNumber(), 97);
+  EXPECT_EQ(back->GetSubSchemasNumber(), 98);
   EXPECT_NE(back->FindSubSchemaAddr("LAYOUTS"), nullptr) << "presentations can be saved";
 }
 

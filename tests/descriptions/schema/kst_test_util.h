@@ -326,6 +326,7 @@ inline Owned<TSchemaDef> BuildCoreDemoSchema() {
 inline Owned<TSchemaDef> BuildDemoSchema() {
   Owned<TSchemaDef> def = BuildCoreDemoSchema();
   AddPersonDemoTables(def.get());
+  AddSexDemoTable(def.get());
   AddRegistrationDemoTables(def.get());
   AddAddressDemoTables(def.get());
   AddExportDemoTables(def.get());

@@ -70,6 +70,8 @@ TDBObjectChoiceFieldValidator::~TDBObjectChoiceFieldValidator() {
 void TDBObjectChoiceFieldValidator::DoValidateField(TField* Field, bool Interactive, bool) {
   TCustomConnection* connection = choice_->Connection();
   if (Field != choice_->Field() || connection == nullptr || !IsFieldEnabled(Field)) return;
+  // A table that cannot be read cannot confirm a key: the stored one stands.
+  if (choice_->Unreadable()) return;
   CheckKey(connection, Field, Interactive);
   choice_->SetModified(false);
 }

@@ -111,6 +111,10 @@ void TDBObjectChoice::Clear() {
 void TDBObjectChoice::UpdateContent() {
   Clear();
   if (link_->Field() == nullptr) return;
+  if (Unreadable()) {
+    ShowStoredKey();
+    return;
+  }
   std::string meaning;
   if (MeaningEditMode == mem_Auto && HasValueEdit)
     meaning = FindMeaningField();
@@ -169,6 +173,21 @@ void TDBObjectChoice::UpdateContent() {
                       : ellipsis_ != nullptr    ? static_cast<TControl*>(ellipsis_)
                                                 : this;
   link_->SetControl(control);
+  Arrange();
+}
+
+void TDBObjectChoice::ShowStoredKey() {
+  description_ = new TEdit(this);
+  description_->SetParent(this);
+  description_->SetReadOnly(true);
+  description_->SetColor(clBtnFace);
+  description_->SetHint(UnreadableHint);
+  description_->SetShowHint(true);
+  description_->AdjustHeight();
+  InstallEventHandler(description_, kEvControlKeyDown,
+                      TComEventHandler::Bind<&TDBObjectChoice::hnd_Key>(this));
+  RefreshDescription();
+  link_->SetControl(description_);
   Arrange();
 }
 
@@ -261,7 +280,7 @@ void TDBObjectChoice::Magnify(TRowCommand Command) {
   TField* field = link_->Field();
   TCustomConnection* connection = Connection();
   if (TableName.empty() || KeyName.empty() || field == nullptr || field->IsNull() ||
-      connection == nullptr)
+      connection == nullptr || Unreadable())
     return;
   // The keys reach here also where the buttons were left out for lack of
   // the right: the right and the row command's access are checked first.
@@ -289,7 +308,7 @@ void TDBObjectChoice::hnd_Key(TComEvent& event) {
     key->Key = 0;
     FocusEditor();
     SendEvent(meaningEdit_, kEvMeaningEditOpenList, nullptr);
-  } else if (key->Key == VK_DOWN && (key->Shift == 0 || altDown) && HasEllipsis) {
+  } else if (key->Key == VK_DOWN && (key->Shift == 0 || altDown) && HasEllipsis && !Unreadable()) {
     key->Key = 0;
     if (valueEdit_ != nullptr && valueEdit_->DataLink()->IsModified())
       valueEdit_->DataLink()->UpdateRecord();
@@ -316,6 +335,11 @@ void TDBObjectChoice::hnd_DescriptionKey(TComEvent& event) {
 
 void TDBObjectChoice::DataChange(TObject*) {
   if (description_ == nullptr) return;
+  // The stored key reads nothing: shown at once.
+  if (Unreadable()) {
+    RefreshDescription();
+    return;
+  }
   if (!link_->Active()) {
     description_->SetText("");
     return;
@@ -331,8 +355,12 @@ void TDBObjectChoice::DoRefresh() {
 
 void TDBObjectChoice::RefreshDescription() {
   if (description_ == nullptr) return;
-  tEvent_DBObjectChoice_GetObjectDescription data{this, ""};
   TField* field = link_->Field();
+  if (Unreadable()) {
+    description_->SetText(field != nullptr && link_->Active() ? field->DisplayText() : "");
+    return;
+  }
+  tEvent_DBObjectChoice_GetObjectDescription data{this, ""};
   if (!TableName.empty() && !KeyName.empty() && field != nullptr && !field->IsNull())
     SendEventEx(this, kEvDBObjectChoiceGetDescription, &data,
                 ProcToEventHandler([](void*, TComEvent& event) {

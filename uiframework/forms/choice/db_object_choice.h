@@ -44,6 +44,9 @@ struct TEvent_DBObjectChoice_Ellipsis {
 inline constexpr char _SChoiceHintMeaning[] = "Начинайте вводить...";
 inline constexpr char _SChoiceHintEllipsis[] = "Выбор записи из списка";
 inline constexpr char _SChoiceHintMagnifier[] = "Показать выбранную запись";
+// The hint of a chooser whose related table cannot be read (its name).
+inline constexpr char _SChoiceTableNotPermitted[] = "Справочник %s: нет доступа";
+inline constexpr char _SChoiceTableMissing[] = "Справочник %s отсутствует в базе данных";
 
 class TDBObjectChoice : public TFrame {
   KALO_CLASS(TDBObjectChoice, TFrame)
@@ -67,6 +70,12 @@ class TDBObjectChoice : public TFrame {
   bool HasDescription = true;
   bool HasEllipsis = true;
   std::string KeyName, TableName, MeaningFieldName, LayoutName;
+  // Why the related table cannot be read here (the user may not view it, or
+  // the database lacks it). Set, the chooser is only a read-only text of
+  // the stored key with this as its hint: no look-up, no description, no
+  // choice window and no card, which would all read the table.
+  std::string UnreadableHint;
+  bool Unreadable() const { return !UnreadableHint.empty(); }
 
   // Set when the key was chosen anew, so that the field's check runs even
   // where the key itself did not change; setting it wakes the description.
@@ -105,6 +114,8 @@ class TDBObjectChoice : public TFrame {
 
  private:
   std::string FindMeaningField() const;
+  // The only part of an unreadable chooser: the stored key, read-only.
+  void ShowStoredKey();
   void FocusEditor();
   void hnd_Key(TComEvent& event);
   void hnd_DescriptionKey(TComEvent& event);

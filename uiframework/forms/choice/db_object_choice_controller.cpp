@@ -75,6 +75,26 @@ bool TableHasField(TCustomConnection* Connection, const std::string& TableName,
          table->TryGetFieldSpecByName(FieldName, field);
 }
 
+// Why Connection's TableName cannot be read by the user logged in: no right
+// to view it, or no data of it in the database; empty when it can.
+std::string UnreadableTableHint(TCustomConnection* Connection, const std::string& TableName) {
+  ComPtr<IMeridConnection> connection;
+  if (Connection == nullptr || TableName.empty() || !TryGetIConnection(Connection, connection))
+    return {};
+  ComPtr<ITableSpec> table;
+  std::string named = TableName;
+  if (connection->GetDBSchemaSpec()->TryGetTableSpecByName(TableName, table)) {
+    if (const std::string title = table->GetTitle(false); !title.empty())
+      named = "\"" + title + "\" (" + TableName + ")";
+  }
+  TAuthorization* authorization = nullptr;
+  if (TryGetAuthorization(Connection, authorization) &&
+      !TTableRight::GetRight(authorization, TableName, kRightKindView))
+    return Format(_SChoiceTableNotPermitted, named.c_str());
+  if (!connection->TableIsPresent(TableName)) return Format(_SChoiceTableMissing, named.c_str());
+  return {};
+}
+
 // The shell's answers.
 
 void CreateChoiceController(void*, TComEvent& event) {
@@ -235,13 +255,11 @@ TWinControl* TDBObjectChoiceController::DoCreateControl() {
   choice->MeaningFieldName = params_.MeaningFieldName;
   choice->HasValueEdit = params_.HasValueEdit;
   choice->HasEllipsis = params_.HasEllipsis;
-  TAuthorization* authorization = nullptr;
   TDataSet* ds = Frame()->get_DataSet();
   ComPtr<IDataSetWithConnection> intf;
-  if (ds != nullptr && TryGetIDataSetWithConnection(ds, intf) &&
-      TryGetAuthorization(intf->GetDBConnection(), authorization) &&
-      !TTableRight::GetRight(authorization, params_.TableName, kRightKindView))
-    choice->HasEllipsis = false;
+  if (ds != nullptr && TryGetIDataSetWithConnection(ds, intf))
+    choice->UnreadableHint = UnreadableTableHint(intf->GetDBConnection(), params_.TableName);
+  if (choice->Unreadable()) choice->HasEllipsis = false;
   choice->HasDescription = params_.HasDescription;
   choice->LayoutName = params_.LayoutName;
   InstallEventHandler(choice, kEvDBObjectChoiceValidate,

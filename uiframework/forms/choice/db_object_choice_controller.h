@@ -106,8 +106,9 @@ class TDBObjectChoiceController : public TInputController {
   TDBObjectChoice* Choice() const { return dynamic_cast<TDBObjectChoice*>(Control()); }
 
  protected:
-  // The chooser; without the view right of the related table no ellipsis
-  // and no magnifier. The field's validator is made anew.
+  // The chooser; a related table the user may not view, or that the
+  // database lacks, makes it the stored key read-only with the reason as its
+  // hint. The field's validator is made anew.
   TWinControl* DoCreateControl() override;
   // Binds the chooser to the request, builds its parts and prepares it.
   void SetControl(TWinControl* Control) override;

@@ -6,10 +6,10 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
+#include "uiframework/forms/x_display.h"
 
 // The X headers last: their macros (None, Bool, Status) clash with Qt's and
 // our names.
-#include <QtGui/qguiapplication_platform.h>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
@@ -21,14 +21,6 @@ void LogOnce(const std::string& Text) {
   static std::set<std::string> said;
   std::lock_guard<std::mutex> guard(lock);
   if (said.insert(Text).second) LogMessage(Text);
-}
-
-// Qt's own X connection (nil without X).
-Display* QtDisplay() {
-  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  if (app == nullptr) return nullptr;
-  auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->display() : nullptr;
 }
 
 std::string PlatformName() {
@@ -72,7 +64,7 @@ std::vector<std::string> RulesLayouts(Display* X) {
 }
 
 void SwitchToLayout(const std::string& Layout, const char* Caption) {
-  Display* x = QtDisplay();
+  Display* x = QtXDisplay();
   if (x == nullptr) {
     LogOnce(
         Format("Раскладка клавиатуры не переключается: оконная система \"%s\" не даёт "
@@ -100,7 +92,7 @@ void SwitchToLayout(const std::string& Layout, const char* Caption) {
 }  // namespace
 
 std::vector<std::string> KeyboardGroupLayouts() {
-  Display* x = QtDisplay();
+  Display* x = QtXDisplay();
   return x != nullptr ? RulesLayouts(x) : std::vector<std::string>{};
 }
 

@@ -13,6 +13,7 @@
 #include "uiframework/datasets/allowed_components.h"
 #include "uiframework/forms/control_focus.h"
 #include "uiframework/forms/forms_module.h"
+#include "uiframework/forms/x_display.h"
 #include "uiframework/input/idle_vcl.h"
 
 namespace {
@@ -185,7 +186,8 @@ THintMessageHandler::THintMessageHandler(TWinControl* Control, const std::string
     place.moveCenter(work.center());
   }
   form_->SetBounds(place.left(), place.top(), place.width(), place.height());
-  form_->SetUseShadow(true);
+  // Without blending the shadow is an opaque black box over the fields.
+  form_->SetUseShadow(WindowsBlend());
   form_->SetShowTime(Time != 0 ? Time : kDefaultHintShowTime);
   form_->ShowHint();
 }

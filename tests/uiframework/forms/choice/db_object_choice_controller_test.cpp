@@ -1,13 +1,14 @@
 // The chooser's controller in an edit frame over engine tables through the
 // test connection: the frame of a link's reference gets it from the
 // library's answers, its settings travel with the form (byte-exact), the
-// chooser is painted grey while read-only, and the shell's answers about
-// hidden records.
+// chooser is painted grey while read-only, the shell's answers about
+// hidden records, and a related table that cannot be read.
 #include "uiframework/forms/choice/db_object_choice_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "tests/dblayer/tables/engine_db.h"
 #include "tests/platform/widgets/widgets_fixture.h"
 #include "tests/support/db_table_dataset.h"
+#include "tests/support/denying_authorization.h"
 #include "tests/uiframework/forms/choice/choice_schema.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
@@ -33,6 +35,17 @@
 #include "uiframework/requests/request_list.h"
 
 namespace {
+
+// Tables named in `absent` have no data in the database.
+class TReadingConnection : public TAuthSelectConnection {
+  KALO_CLASS(TReadingConnection, TAuthSelectConnection)
+ public:
+  using TAuthSelectConnection::TAuthSelectConnection;
+  std::set<std::string> absent;
+  bool TableIsPresent(const std::string& TableName) override {
+    return absent.count(TableName) == 0;
+  }
+};
 
 class ChoiceController : public WidgetsTest {
  protected:
@@ -64,7 +77,9 @@ class ChoiceController : public WidgetsTest {
   }
 
   dbtest::EngineDb db{&choicetest::ChoiceSchema};
-  TDBSelectConnection connection{db.db};
+  UserLevelGuard level;
+  Owned<TDenyingAuthorization> authorization = MakeOwned<TDenyingAuthorization>();
+  TReadingConnection connection{db.db};
   Owned<TDataSet> links;
   Owned<TDataSource> source = MakeOwned<TDataSource>();
   TForm form;
@@ -193,6 +208,58 @@ TEST_F(ChoiceController, AHiddenRecordIsNeitherOfferedNorAccepted) {
   frame->UpdateInputController();
   EXPECT_LT(Controller()->Choice()->RequestList()->IndexOf("AFPAQYUI4"), 0);
   EXPECT_NO_THROW(record->ValidateField(code, false, nullptr));
+}
+
+// A dictionary the user may not view, or that the database lacks, is read
+// neither to show the key's meaning nor to check a key: the chooser is the
+// stored key as a read-only text whose hint says why; readable again, the
+// meaning edit is back.
+TEST_F(ChoiceController, ATableThatCannotBeReadShowsTheStoredKeyReadOnlyWithTheReason) {
+  struct Case {
+    const char* why;
+    bool viewDenied, absent;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {"no right", true, false, "Справочник \"Страны\" (DICT): нет доступа"},
+      {"no table", false, true, "Справочник \"Страны\" (DICT) отсутствует в базе данных"},
+  };
+  connection.authorization = authorization.get();
+  TField* code = links->FieldByName("КОД");
+  TDataSetRecordController* record = GetRecordController(links.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    authorization->denied =
+        c.viewDenied ? std::set<std::string>{kRightKindView} : std::set<std::string>{};
+    connection.absent = c.absent ? std::set<std::string>{"DICT"} : std::set<std::string>{};
+    code->SetAsInteger(2);
+    frame->SetInputController(nullptr);
+    frame->UpdateInputController();
+    TDBObjectChoice* choice = Controller()->Choice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->MeaningEdit(), nullptr);
+    EXPECT_EQ(choice->ValueEdit(), nullptr);
+    EXPECT_EQ(choice->Ellipsis(), nullptr);
+    EXPECT_EQ(choice->Magnifier(), nullptr);
+    TEdit* shown = choice->Description();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->ReadOnly());
+    EXPECT_EQ(shown->Text(), "2");
+    EXPECT_EQ(shown->Hint(), c.hint);
+    EXPECT_TRUE(shown->ShowHint());
+    // A key that names no record, set by the program, shows as it is and
+    // is not refused: nothing can tell it is wrong.
+    code->SetAsInteger(9);
+    EXPECT_EQ(shown->Text(), "9");
+    EXPECT_NO_THROW(record->ValidateField(code, false, nullptr));
+  }
+  authorization->denied.clear();
+  connection.absent.clear();
+  frame->SetInputController(nullptr);
+  frame->UpdateInputController();
+  EXPECT_NE(Controller()->Choice()->MeaningEdit(), nullptr);
+  EXPECT_THROW(record->ValidateField(code, false, nullptr), EAbortValidation) << "9 is checked";
+  connection.authorization = nullptr;
 }
 
 }  // namespace
