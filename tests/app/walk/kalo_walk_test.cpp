@@ -8,7 +8,9 @@
 // (an existing person and passport, chosen in the card) and sees the new
 // row in the list and the tool bar's count go up; closing the window asks
 // once and ends the program; then a second station, a program with a data
-// folder of its own, opens the same database and shows the new
+// folder of its own, opens the same database, where the administrator gives
+// it a station name of its own in "Параметры работы с БД" (reached through
+// the menu), and started again under that name it shows the new
 // registration in its tool bar and list. What the screen shows is read
 // back from its pictures by the OCR engine the program uses. Pictures of
 // each step are
@@ -19,10 +21,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/demo_database.h"
+#include "ocr/tess_dll.h"
 #include "ocr/tesseract_ocr.h"
 #include "platform/os/process_info.h"
 #include "tests/app/walk/x_session.h"
@@ -78,6 +82,15 @@ std::string Read(const QImage& Picture, const QRect& Area, const std::string& Pn
   }
 }
 
+// The text of Area of the window's own picture; the parts read are saved as
+// Png in the test's folder.
+std::string ReadWindow(const walk::XSession& X, const Window& W, const QRect& Area,
+                       const std::string& Png) {
+  const QImage picture = X.Read(W.id);
+  if (picture.isNull()) return "(no picture of the window)";
+  return Read(picture, Area, X.Folder() + "/" + Png);
+}
+
 class KaloWalk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,15 +126,25 @@ class KaloWalk : public ::testing::Test {
     return program;
   }
 
-  // Waits for the login dialog over the main window, logs in as the demo's
-  // clerk, and reads, pictures (Prefix + "after_login_<n>.png") and answers
-  // with Enter every window that comes up, until the main window names the
-  // hotel and stays alone for a moment; the main window and the boxes' names.
-  void LogInAsTheClerk(walk::XSession& x, walk::Background& program, const std::string& Prefix,
-                       Window* Main, std::vector<std::string>* Boxes) {
-    const Window login = x.WaitFor([](const Window& w) { return w.name == kLoginCaption; },
-                                   kStartMs, Prefix + "no_login_dialog");
+  // Waits for the login dialog over the main window, logs in as Login, and
+  // reads, pictures (Prefix + "after_login_<n>.png") and answers with Enter
+  // every window that comes up, until the main window names the hotel and
+  // stays alone for a moment; the main window and the boxes' names.
+  void LogIn(walk::XSession& x, walk::Background& program, const std::string& Prefix,
+             const char* Login, const char* Password, Window* Main,
+             std::vector<std::string>* Boxes) {
+    // A box of the program's own in place of the login (a refused opening)
+    // ends the wait at once.
+    const Window login = x.WaitFor(
+        [](const Window& w) { return w.name == kLoginCaption || w.name == KALO_PROJECT_NAME; },
+        kStartMs, Prefix + "no_login_dialog");
     ASSERT_FALSE(login.id.empty()) << "no login dialog; the windows:\n" << x.Seen();
+    if (login.name != kLoginCaption) {
+      x.Shot(Prefix + "box_before_login.png");
+      FAIL() << "a box before the login: "
+             << ReadWindow(x, login, QRect(0, 0, login.width, login.height),
+                           Prefix + "box_before_login_text.png");
+    }
     Window& main = *Main;
     for (const Window& w : x.Windows())
       if (w.id != login.id && w.name.rfind(KALO_PROJECT_NAME, 0) == 0) main = w;
@@ -131,9 +154,9 @@ class KaloWalk : public ::testing::Test {
     // The login box is the upper edit, right of its label.
     x.Keys(login, {});
     x.Click(login, login.width * 2 / 3, login.height / 5);
-    x.Type(kDefaultDemoClerkLogin);
+    x.Type(Login);
     x.Keys(login, {"Tab"});
-    x.Type(kDefaultDemoClerkPassword);
+    x.Type(Password);
     x.Keys(login, {"Return"});
 
     std::vector<std::string>& boxes = *Boxes;
@@ -187,15 +210,6 @@ class KaloWalk : public ::testing::Test {
   int starts_ = 0;
 };
 
-// The text of Area of the window's own picture; the parts read are saved as
-// Png in the test's folder.
-std::string ReadWindow(const walk::XSession& X, const Window& W, const QRect& Area,
-                       const std::string& Png) {
-  const QImage picture = X.Read(W.id);
-  if (picture.isNull()) return "(no picture of the window)";
-  return Read(picture, Area, X.Folder() + "/" + Png);
-}
-
 // Reads Area of the window until its text holds Text and Also, at most
 // kStepMs; the last text read.
 // The caption of the registrations' list on its tab, as read off the screen.
@@ -228,6 +242,140 @@ double DarkShare(const QImage& Screen, const QRect& Area, const QRect& Except) {
   return all == 0 ? 1.0 : static_cast<double>(dark) / all;
 }
 
+// Text (1251) with the Cyrillic letters that look like Latin ones written
+// as those: the engine, reading both alphabets, takes either.
+std::string LatinLookalikes(std::string Text) {
+  static const std::string cyrillic = "АВЕКМНОРСТХаеорсух", latin = "ABEKMHOPCTXaeopcyx";
+  for (char& c : Text)
+    if (const size_t at = cyrillic.find(c); at != std::string::npos) c = latin[at];
+  return Text;
+}
+
+// Where Text stands in Area of the window, in the window's own pixels, as
+// the OCR engine reads the area in Mode (drawn three times as large and
+// saved as Png); empty when it is not read there.
+QRect FindText(const walk::XSession& X, const Window& W, const QRect& Area, const std::string& Text,
+               const std::string& Png, int Mode = PSM_SINGLE_LINE) {
+  const QImage picture = X.Read(W.id);
+  if (picture.isNull()) return QRect();
+  constexpr int kScale = 3;
+  const QImage part = picture.copy(Area)
+                          .scaled(Area.width() * kScale, Area.height() * kScale,
+                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_Grayscale8);
+  const std::string file = X.Folder() + "/" + Png;
+  part.save(QString::fromStdString(file));
+  TGrayPicture grey{part.width(), part.height(), 0, {}};
+  for (int y = 0; y < part.height(); ++y)
+    grey.Pixels.insert(grey.Pixels.end(), part.constScanLine(y),
+                       part.constScanLine(y) + part.width());
+  std::vector<TOcrSymbol> symbols;
+  try {
+    TRecognizer recognizer(file, "rus+eng");
+    symbols = recognizer.GetPictureSymbols(grey, Mode);
+  } catch (const std::exception&) {
+    return QRect();
+  }
+  // The symbols' readings one after another, and the symbol of each byte.
+  std::string line;
+  std::vector<size_t> owner;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    line += symbols[i].Choices.front().first;
+    owner.resize(line.size(), i);
+  }
+  const size_t at = LatinLookalikes(line).find(LatinLookalikes(Text));
+  if (at == std::string::npos || Text.empty()) return QRect();
+  const TOcrSymbol& first = symbols[owner[at]];
+  const TOcrSymbol& last = symbols[owner[at + Text.size() - 1]];
+  return QRect(QPoint(Area.left() + first.Left / kScale, Area.top() + first.Top / kScale),
+               QPoint(Area.left() + last.Right / kScale, Area.top() + last.Bottom / kScale));
+}
+
+// The main window's status bar, whose third panel names the station.
+QRect StatusBar(const Window& Main) {
+  constexpr int kStatusBarHeight = 26;
+  return QRect(0, Main.height - kStatusBarHeight, Main.width / 2, kStatusBarHeight);
+}
+
+// Until only Main is left of the program's windows (Pending, a card or a
+// dialog, closed), at most kStepMs: each other box that comes up is left
+// DrawnMs to draw, pictured on the screen (Prefix + "<n>.png"; Check gets
+// it), read and answered with Enter. Whether only Main is left; the boxes
+// as "name: text".
+bool AnswerUntilClosed(
+    const walk::XSession& x, const Window& Main, const Window& Pending, const std::string& Prefix,
+    int DrawnMs, std::vector<std::string>* Boxes,
+    const std::function<void(const Window&, const QImage&, const std::string&)>& Check = {}) {
+  const auto deadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
+  while (walk::Clock::now() < deadline) {
+    bool alone = true;
+    for (const Window& w : x.Windows()) {
+      if (w.id == Main.id) continue;
+      alone = false;
+      if (w.id == Pending.id) continue;
+      walk::Sleep(DrawnMs);
+      const std::string png = Prefix + std::to_string(Boxes->size() + 1) + ".png";
+      const QImage screen = x.Shot(png);
+      if (Check) Check(w, screen, png);
+      Boxes->push_back(w.name + ": " +
+                       ReadWindow(x, w, QRect(0, 0, w.width, w.height), "text_" + png));
+      x.Keys(w, {"Return"});
+      walk::Sleep(500);
+      break;
+    }
+    if (alone) return true;
+    walk::Sleep(250);
+  }
+  return false;
+}
+
+// The engine's mode for scattered text (a dialog's labels and boxes), past
+// the modes the binding names.
+constexpr int kSparseText = 11;
+
+// The second station's own name, as its administrator gives it.
+constexpr char kSecondStation[] = "DESK2";
+constexpr char kDbOptionsCaption[] = "Параметры работы с БД";
+
+// As the administrator of the main window Main: "Сервис > Конфигурация >
+// Параметры работы с БД..." through the menu bar (a click on "Сервис",
+// then the items' underlined letters), Name typed over the station name
+// (in the box that shows the current one), Enter for OK; the boxes
+// that follow are pictured ("station2_options_box_<n>.png") and answered,
+// and the restart is the one they ask for.
+void NameTheStation(walk::XSession& x, const Window& Main, const std::string& Name) {
+  const QRect service =
+      FindText(x, Main, QRect(0, 0, Main.width, kMenuBarHeight), "Сервис", "station2_menu_bar.png");
+  ASSERT_FALSE(service.isEmpty()) << "no \"Сервис\" on the menu bar";
+  x.Click(Main, service.center().x(), service.center().y());
+  walk::Sleep(500);
+  x.Shot("station2_service_menu.png");
+  x.Press({"Cyrillic_ka"});
+  walk::Sleep(400);
+  x.Shot("station2_configuration_menu.png");
+  x.Press({"Cyrillic_be"});
+  const Window options = x.WaitFor([](const Window& w) { return w.name == kDbOptionsCaption; },
+                                   kStepMs, "station2_no_options");
+  ASSERT_FALSE(options.id.empty()) << "no options dialog; the windows:\n" << x.Seen();
+  x.Shot("station2_options.png");
+  // The box that shows the name the station runs under.
+  const QRect shown = FindText(x, options, QRect(0, 0, options.width, options.height / 4), "USER",
+                               "station2_name.png", kSparseText);
+  ASSERT_FALSE(shown.isEmpty()) << "no station name USER in the dialog";
+  x.Click(options, shown.center().x(), shown.center().y());
+  x.Keys(options, {"ctrl+a"});
+  x.Type(Name);
+  walk::Sleep(200);
+  x.Shot("station2_options_named.png");
+  x.Keys(options, {"Return"});
+  std::vector<std::string> boxes;
+  const bool alone = AnswerUntilClosed(x, Main, options, "station2_options_box_", 300, &boxes);
+  ASSERT_TRUE(alone) << "the options stay open; the windows:\n"
+                     << x.Seen() << "the boxes: " << ::testing::PrintToString(boxes);
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find("перезапуска"), std::string::npos) << boxes[0];
+}
+
 TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   walk::XSession x(out_.path());
   ASSERT_TRUE(x.Started()) << x.Failure();
@@ -243,7 +391,7 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   walk::Background program = Start(x, {kst}, environment_);
   Window main;
   std::vector<std::string> boxes;
-  LogInAsTheClerk(x, program, "", &main, &boxes);
+  LogIn(x, program, "", kDefaultDemoClerkLogin, kDefaultDemoClerkPassword, &main, &boxes);
   if (HasFatalFailure()) return;
   const QImage window = x.Shot("main_window.png");
   ASSERT_FALSE(window.isNull());
@@ -306,31 +454,16 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   x.Click(card, filled.width - kCardSaveFromCorner.x, filled.height - kCardSaveFromCorner.y);
   // The card closes; every box on the way is pictured and answered.
   std::vector<std::string> saving;
-  const auto saveDeadline = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
-  bool closed = false;
-  while (walk::Clock::now() < saveDeadline && !closed) {
-    closed = true;
-    for (const Window& w : x.Windows()) {
-      if (w.id == main.id) continue;
-      closed = false;
-      if (w.id == card.id) continue;
-      walk::Sleep(1500);  // drawn
-      const std::string png = "saving_" + std::to_string(saving.size() + 1) + ".png";
-      const QImage screen = x.Shot(png);
-      // The card stays drawn behind the box (its fields, not a black
-      // window), and so does the box itself.
-      const QRect cardArea(card.x, card.y, card.width, card.height);
-      const QRect boxArea(w.x, w.y, w.width, w.height);
-      EXPECT_LT(DarkShare(screen, cardArea.adjusted(8, 8, -8, -8), boxArea), 0.2) << png;
-      EXPECT_LT(DarkShare(screen, boxArea.adjusted(4, 4, -4, -4), QRect()), 0.2) << png;
-      saving.push_back(w.name + ": " +
-                       ReadWindow(x, w, QRect(0, 0, w.width, w.height), "text_" + png));
-      x.Keys(w, {"Return"});
-      walk::Sleep(500);
-      break;
-    }
-    walk::Sleep(250);
-  }
+  const bool closed = AnswerUntilClosed(
+      x, main, card, "saving_", 1500, &saving,
+      [&](const Window& w, const QImage& screen, const std::string& png) {
+        // The card stays drawn behind the box (its fields,
+        // not a black window), and so does the box itself.
+        const QRect cardArea(card.x, card.y, card.width, card.height);
+        const QRect boxArea(w.x, w.y, w.width, w.height);
+        EXPECT_LT(DarkShare(screen, cardArea.adjusted(8, 8, -8, -8), boxArea), 0.2) << png;
+        EXPECT_LT(DarkShare(screen, boxArea.adjusted(4, 4, -4, -4), QRect()), 0.2) << png;
+      });
   ASSERT_TRUE(closed) << "the card stays open; the windows:\n"
                       << x.Seen() << "the boxes: " << ::testing::PrintToString(saving);
 
@@ -348,26 +481,51 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   if (HasFatalFailure()) return;
 
   // Another station: a second program with a data folder of its own opens
-  // the same database, and its tool bar and list show the new registration.
+  // the same database under the default station name, and the demo's
+  // administrator names it through the menu's database options.
   std::vector<std::string> second = environment_;
   for (std::string& variable : second)
     if (variable.rfind("XDG_DATA_HOME=", 0) == 0) variable = "XDG_DATA_HOME=" + home_ / "data2";
+  {
+    walk::Background admin = Start(x, {kst}, second);
+    Window adminMain;
+    std::vector<std::string> adminBoxes;
+    LogIn(x, admin, "station2_", kDefaultDemoLogin, kDefaultDemoPassword, &adminMain, &adminBoxes);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(
+        ReadWindow(x, adminMain, StatusBar(adminMain), "station2_status.png").find("Станция: USER"),
+        std::string::npos);
+    NameTheStation(x, adminMain, kSecondStation);
+    if (HasFatalFailure()) return;
+    Close(x, adminMain, admin, "station2_");
+    if (HasFatalFailure()) return;
+  }
+  std::ifstream file(home_ / "data2/kalo/kalo.cnf", std::ios::binary);
+  const std::string settings((std::istreambuf_iterator<char>(file)),
+                             std::istreambuf_iterator<char>());
+  EXPECT_NE(settings.find(kSecondStation), std::string::npos) << "the name is in its settings";
+
+  // Started again, the station works under its new name (the opening
+  // refuses a name that STATIONS lacks), and its tool bar and list show
+  // the new registration.
   walk::Background other = Start(x, {kst}, second);
   Window otherMain;
   std::vector<std::string> otherBoxes;
-  LogInAsTheClerk(x, other, "station2_", &otherMain, &otherBoxes);
+  LogIn(x, other, "desk2_", kDefaultDemoClerkLogin, kDefaultDemoClerkPassword, &otherMain,
+        &otherBoxes);
   if (HasFatalFailure()) return;
-  x.Shot("station2_main_window.png");
+  x.Shot("desk2_main_window.png");
+  const std::string status = ReadWindow(x, otherMain, StatusBar(otherMain), "desk2_status.png");
+  EXPECT_NE(status.find(std::string("Станция: ") + kSecondStation), std::string::npos) << status;
   const std::string otherCounts =
-      WaitForText(x, otherMain, toolBar, "Все (4)", "station2_toolbar.png");
+      WaitForText(x, otherMain, toolBar, "Все (4)", "desk2_toolbar.png");
   EXPECT_NE(otherCounts.find("Все (4)"), std::string::npos) << otherCounts;
   x.Click(otherMain, kRegistryAllLabel.x, kRegistryAllLabel.y);
   const std::string otherList =
-      WaitForText(x, otherMain, desk, kRegistryListTab, "station2_registry_list.png", "из 4");
+      WaitForText(x, otherMain, desk, kRegistryListTab, "desk2_registry_list.png", "из 4");
   EXPECT_NE(otherList.find(kRegistryListTab), std::string::npos) << otherList;
   EXPECT_NE(otherList.find("из 4"), std::string::npos) << otherList;
-  EXPECT_TRUE(std::filesystem::exists(home_ / "data2/kalo/kalo.cnf")) << "its own settings";
-  Close(x, otherMain, other, "station2_");
+  Close(x, otherMain, other, "desk2_");
 }
 
 }  // namespace

@@ -324,6 +324,11 @@ class XSession {
   void Keys(const Window& W, const std::vector<std::string>& Keys) const {
     Xdo({"windowactivate", W.id});
     Sleep(150);
+    Press(Keys);
+  }
+  // Presses the keys into whatever has the focus (an open menu, which
+  // holds the keyboard while it is up).
+  void Press(const std::vector<std::string>& Keys) const {
     for (const std::string& key : Keys) {
       Xdo({"key", "--clearmodifiers", key});
       Sleep(60);
