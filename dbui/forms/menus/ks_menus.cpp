@@ -4,6 +4,7 @@
 #include "dblayer/registry/db_reg.h"
 #include "dblayer/startup/net_cnf.h"
 #include "dblayer/startup/subd.h"
+#include "dbui/auth/station_entry.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/forms/backup/archive_utils.h"
 #include "dbui/forms/shell/database_packing.h"
@@ -30,8 +31,7 @@ bool Connected(const TMenuWithConnection* Module) { return OpenConnection(Module
 class TReglamentJob : public TSBaseClass {
   KALO_CLASS(TReglamentJob, TSBaseClass)
  public:
-  TReglamentJob(TMeridDB_Connection* Connection, void (*Work)(TMeridDB_Connection*))
-      : work_(Work) {
+  TReglamentJob(TMeridDB_Connection* Connection, void (*Work)(TMeridDB_Connection*)) : work_(Work) {
     connection_->set_Instance(Connection);
   }
   void Run() {
@@ -46,8 +46,8 @@ class TReglamentJob : public TSBaseClass {
 
 void Schedule(TMeridDB_Connection* Connection, void (*Work)(TMeridDB_Connection*)) {
   auto* job = new TReglamentJob(Connection, Work);
-  new TIdleAvoidProcessMessages(TIdleAvoidProcessMessages::TCallback::Bind<&TReglamentJob::Run>(job),
-                                job);
+  new TIdleAvoidProcessMessages(
+      TIdleAvoidProcessMessages::TCallback::Bind<&TReglamentJob::Run>(job), job);
 }
 
 }  // namespace
@@ -128,12 +128,13 @@ bool TKSMiscMenu::DoActionUpdate(const std::string& Name) {
 // --- TDBParamsMenu ----------------------------------------------------------------
 
 TDBParamsMenu::TDBParamsMenu(TComponent* AOwner)
-    : TMenuDataModule(AOwner, TarqksFormsModule(), kDBParamsMenuLayout,
-                      "\rConfig_DataBaseOptions\r", "TDBParamsMenu") {}
+    : TMenuWithConnection(AOwner, TarqksFormsModule(), kDBParamsMenuLayout,
+                          "\rConfig_DataBaseOptions\r", "TDBParamsMenu") {}
 
 bool TDBParamsMenu::DoActionExecute(const std::string& Name) {
   if (Name != "Config_DataBaseOptions") return false;
-  NetConfigureDialog(true, DBStationName);
+  if (NetConfigureDialog(true, DBStationName) != 0)
+    EnterStation(OpenConnection(this), DBStationName);
   return true;
 }
 
@@ -146,7 +147,8 @@ TReglamentMenu::TReglamentMenu(TComponent* AOwner)
 
 void TReglamentMenu::Pack(TMeridDB_Connection* Connection) {
   ClearAllDesktops();
-  if (ArchivateIfNeededAndContinue(Connection, _SPackingQuestion)) ExecuteDataBasePacking(Connection);
+  if (ArchivateIfNeededAndContinue(Connection, _SPackingQuestion))
+    ExecuteDataBasePacking(Connection);
 }
 
 void TReglamentMenu::Compress(TMeridDB_Connection* Connection) {
@@ -183,8 +185,9 @@ bool TReglamentMenu::DoActionUpdate(const std::string& Name) {
 }
 
 namespace {
-const bool kRegistered = (RegisterClasses({TArchivationMenu::StaticClass(), TRegEditMenu::StaticClass(),
-                     TKSMiscMenu::StaticClass(), TDBParamsMenu::StaticClass(),
-                     TReglamentMenu::StaticClass()}),
-                          true);
+const bool kRegistered =
+    (RegisterClasses({TArchivationMenu::StaticClass(), TRegEditMenu::StaticClass(),
+                      TKSMiscMenu::StaticClass(), TDBParamsMenu::StaticClass(),
+                      TReglamentMenu::StaticClass()}),
+     true);
 }  // namespace

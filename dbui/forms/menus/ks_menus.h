@@ -75,8 +75,11 @@ class TKSMiscMenu : public TMenuWithConnection {
 };
 
 // The station's database options with the restart warning; always enabled.
-class TDBParamsMenu : public TMenuDataModule {
-  KALO_CLASS(TDBParamsMenu, TMenuDataModule)
+// Accepted while a user is connected, the station's name is entered in the
+// database's STATIONS when the list lacks it (EnterStation), so that the
+// start under the new name is not refused.
+class TDBParamsMenu : public TMenuWithConnection {
+  KALO_CLASS(TDBParamsMenu, TMenuWithConnection)
  public:
   explicit TDBParamsMenu(TComponent* AOwner = nullptr);
   bool DoActionExecute(const std::string& Name) override;

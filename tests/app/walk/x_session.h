@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/os/codepage.h"
@@ -194,6 +195,53 @@ inline QImage GrabX(const std::string& Display, uint32_t Drawable, int* X = null
   return picture;
 }
 
+// Gives the Cyrillic letters (lower case, and upper case with Shift) keys
+// of their own on the server of Display, on key codes that carry nothing or
+// only the multimedia keys, before any program starts there. Without them
+// xdotool binds each letter it types to a spare key code for that one
+// press and takes it back, and a program that has not caught up with the
+// changed map reads the press as another letter or none (the first letter
+// of a word typed after a key press was seen lost or read as "U"). Whether
+// every letter got a key.
+inline bool BindCyrillicKeys(const std::string& Display) {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(Display.c_str(), &screenNumber);
+  bool bound = false;
+  if (xcb_connection_has_error(connection) == 0) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int low = setup->min_keycode, high = setup->max_keycode;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, low, high - low + 1), nullptr);
+    if (map != nullptr) {
+      // The letters' keysyms: 0x6c0-0x6df lower case, 0x6e0-0x6ff upper,
+      // then ё and Ё.
+      std::vector<std::pair<uint32_t, uint32_t>> letters;
+      for (uint32_t i = 0; i < 32; ++i) letters.emplace_back(0x6c0 + i, 0x6e0 + i);
+      letters.emplace_back(0x6a3, 0x6b3);
+      const int per = map->keysyms_per_keycode;
+      const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(map);
+      size_t next = 0;
+      for (int code = high; code >= low && next < letters.size(); --code) {
+        bool spare = true;
+        for (int j = 0; j < per; ++j) {
+          const xcb_keysym_t k = keysyms[(code - low) * per + j];
+          if (k != 0 && (k < 0x1008FF00 || k > 0x1008FFFF)) spare = false;
+        }
+        if (!spare) continue;
+        const xcb_keysym_t pair[2] = {letters[next].first, letters[next].second};
+        xcb_change_keyboard_mapping(connection, 1, static_cast<xcb_keycode_t>(code), 2, pair);
+        ++next;
+      }
+      bound = next == letters.size();
+      free(map);
+    }
+    // A round trip: the new map is the server's before anyone types.
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  }
+  xcb_disconnect(connection);
+  return bound;
+}
+
 class XSession {
  public:
   // Starts the X server and the window manager; Started() tells whether
@@ -224,7 +272,10 @@ class XSession {
     manager_ = Background(Env({"openbox", "--sm-disable"}));
     // The window manager is up once it answers the desktop question.
     while (Clock::now() < deadline) {
-      if (Xdo({"get_desktop"}).code == 0) return;
+      if (Xdo({"get_desktop"}).code == 0) {
+        if (!BindCyrillicKeys(display_)) failure_ = "the Cyrillic letters got no keys";
+        return;
+      }
       Sleep(100);
     }
     failure_ = "the window manager did not come up";
@@ -256,32 +307,53 @@ class XSession {
     return out;
   }
 
-  // The visible named windows, in stacking order of xdotool's search.
+  // The visible named windows, in stacking order of xdotool's search: their
+  // names, then their places, from one run of xdotool. A window that goes
+  // while it is asked about spoils that run, which is made again.
   std::vector<Window> Windows() const {
-    std::vector<Window> found;
-    std::istringstream ids(Xdo({"search", "--onlyvisible", "--name", "."}).text);
-    std::string id;
-    while (std::getline(ids, id)) {
-      if (id.empty()) continue;
-      Window w;
-      w.id = id;
-      w.name = Xdo({"getwindowname", id}).text;
-      while (!w.name.empty() && (w.name.back() == '\n' || w.name.back() == '\r')) w.name.pop_back();
-      std::istringstream shell(Xdo({"getwindowgeometry", "--shell", id}).text);
-      std::string line;
-      while (std::getline(shell, line)) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq);
-        const int value = std::atoi(line.c_str() + eq + 1);
-        if (key == "X") w.x = value;
-        if (key == "Y") w.y = value;
-        if (key == "WIDTH") w.width = value;
-        if (key == "HEIGHT") w.height = value;
+    for (int attempt = 0;; ++attempt) {
+      const Output out = Xdo({"search", "--onlyvisible", "--name", ".", "getwindowname", "%@",
+                              "getwindowgeometry", "--shell", "%@"});
+      std::vector<std::string> lines;
+      std::istringstream text(out.text);
+      for (std::string line; std::getline(text, line);) {
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
       }
-      found.push_back(w);
+      // Each window's place is six lines from "WINDOW=" on.
+      size_t count = 0;
+      for (const std::string& line : lines) count += line.rfind("WINDOW=", 0) == 0 ? 1 : 0;
+      std::vector<Window> found(count);
+      bool whole = lines.size() == count * 7 && (count > 0 || out.code == 0);
+      for (size_t i = 0; whole && i < count; ++i) {
+        Window& w = found[i];
+        w.name = lines[i];
+        for (size_t k = count + i * 6; k < count + i * 6 + 6; ++k) {
+          const size_t eq = lines[k].find('=');
+          if (eq == std::string::npos) continue;
+          const std::string key = lines[k].substr(0, eq), value = lines[k].substr(eq + 1);
+          if (key == "WINDOW") w.id = value;
+          if (key == "X") w.x = std::atoi(value.c_str());
+          if (key == "Y") w.y = std::atoi(value.c_str());
+          if (key == "WIDTH") w.width = std::atoi(value.c_str());
+          if (key == "HEIGHT") w.height = std::atoi(value.c_str());
+        }
+        whole = !w.id.empty();
+      }
+      if (whole || attempt == 5) return whole ? found : std::vector<Window>();
+      Sleep(50);
     }
-    return found;
+  }
+
+  // Whether Id is the only visible named window, seen so twice running (a
+  // reading while windows come and go may miss some).
+  bool Alone(const std::string& Id) const {
+    for (int i = 0; i < 2; ++i) {
+      const std::vector<Window> windows = Windows();
+      if (windows.size() != 1 || windows[0].id != Id) return false;
+      if (i == 0) Sleep(150);
+    }
+    return true;
   }
 
   // The windows as lines "name (w x h at x,y)", for a failure's message.
@@ -356,6 +428,11 @@ class XSession {
   void Keys(const Window& W, const std::vector<std::string>& Keys) const {
     Xdo({"windowactivate", W.id});
     Sleep(150);
+    Press(Keys);
+  }
+  // Presses the keys into whatever has the focus (an open menu, which
+  // holds the keyboard while it is up).
+  void Press(const std::vector<std::string>& Keys) const {
     for (const std::string& key : Keys) {
       Xdo({"key", "--clearmodifiers", key});
       Sleep(60);

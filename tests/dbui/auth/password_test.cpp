@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "core/bus/bus.h"
 #include "core/text/hex.h"
 #include "dblayer/records/usr_util.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/tab_select.h"
+#include "dbui/auth/station_entry.h"
 #include "dbui/datasets/mdb_table.h"
 #include "descriptions/common_db_utils.h"
 #include "descriptions/db_const.h"
@@ -240,6 +242,52 @@ TEST_F(StationIdentification, WithTheUsersTechnologyOnlyTheDepartmentsStationsOf
   }
   RemoveAppEventHandler(kEvStationInDepartRange, ProcToEventHandler(&AnswerInDepartRange));
   gInDepartRange = true;
+}
+
+// STATIONS as a program's database has it: the key given by the table, the
+// name and the station's level.
+void DescribeWithLevels(TSchemaDef* d) {
+  auto field = dbtest::FieldAdder(d);
+  TSubSchema* stations = dbtest::AddTable(d, "STATIONS", "Станции", kSubKindEngine);
+  dbtest::Use(stations, field("КодСтанции", indLongInt, 11), kSfPrimaryKey | kSfAutoAssign);
+  dbtest::Use(stations, field("ИмяСтанции", indASCII, 8), kSfKey | kSfCanInput | kSfCanEdit);
+  dbtest::Use(stations, field("Уровень", indByte, 3), kSfData | kSfCanInput | kSfCanEdit);
+}
+
+// A station renamed in its database options is entered once, under the
+// name as the opening compares it, with the running station's level; a
+// name the list holds (the running station's own, or one differing only
+// in what the field cannot hold) enters nothing.
+TEST_F(StationIdentification, ARenamedStationIsEnteredOnceWithTheRunningStationsLevel) {
+  InstallAppEventHandler(kEvSubdOpenMain, ProcToEventHandler(&SkipIdentification));
+  {
+    EngineConnection maker(root_.path(), &DescribeWithLevels, "MAKER");
+    RemoveAppEventHandler(kEvSubdOpenMain, ProcToEventHandler(&SkipIdentification));
+    Owned<TMeridDB_Table> t(maker.Connection()->OpenDataSet("STATIONS", true));
+    // After the maker's own entry (code 1).
+    for (auto [code, name, level] : {std::tuple{12, "OTHER", 7}, std::tuple{11, "ST1", 3}}) {
+      t->Append();
+      t->FieldByName("КодСтанции")->SetAsInteger(code);
+      t->FieldByName("ИмяСтанции")->SetAsString(name);
+      t->FieldByName("Уровень")->SetAsInteger(level);
+      t->Post();
+    }
+  }
+  EngineConnection db(root_.path(), &DescribeWithLevels, "ST1");
+  ASSERT_EQ(CurrStationCode, 11);
+  EXPECT_FALSE(EnterStation(db.Connection(), "ST1"));
+  EXPECT_TRUE(EnterStation(db.Connection(), "DESK-LONGER"));
+  EXPECT_FALSE(EnterStation(db.Connection(), "DESK-LON  "));
+  EXPECT_FALSE(EnterStation(nullptr, "DESK3"));
+
+  Owned<TMeridDB_Table> t(db.Connection()->OpenDataSet("STATIONS", true));
+  ASSERT_EQ(t->RecordCount(), 4);
+  t->Last();
+  EXPECT_EQ(t->FieldByName("ИмяСтанции")->AsString(), "DESK-LON");
+  EXPECT_EQ(t->FieldByName("Уровень")->AsInteger(), 3);
+  // The key is the table's to give, never the running station's copied.
+  EXPECT_NE(t->FieldByName("КодСтанции")->AsInteger(), 11);
+  EXPECT_EQ(CurrStationCode, 11) << "the running station keeps its code";
 }
 
 }  // namespace
