@@ -257,8 +257,10 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
   auto set = [&](int32_t number) { count += SetBit(bits, length, number) ? 1 : 0; };
   auto clear = [&](int32_t number) { count -= ClearBit(bits, length, number) ? 1 : 0; };
   if (!sd.PrefixClasses().empty()) {
+    const tFilterMethod none;
+    const tFilterMethod& test = sd.SpellingsDecide() ? none : post;
     for (const tPositions& p : PrefixPositions(index, sd.PrefixClasses(), sd.Detail()->KeyLength))
-      ForEachEntry(index, p.From, p.To, post, set);
+      ForEachEntry(index, p.From, p.To, test, set);
   } else {
     const tPositions p = IndexPositions(index, sd);
     const int32_t inside = p.To - p.From;

@@ -367,6 +367,33 @@ TEST_F(KeySearchTest, CaseInsensitivePatternsFindEverySpellingThroughTheIndex) {
   EXPECT_EQ(Search(kName, 13, "Na*", nullptr), (std::vector<int32_t>{5, 9, 12}));
 }
 
+// A prefix without regard to case ("ёл*") takes the index entries of its
+// spellings untested, so the journal alone must take out the records it
+// changed away from the prefix or deleted, and a source still narrows the
+// result; the index and the scan agree.
+TEST_F(KeySearchTest, AnUntestedPrefixRangeStillHearsTheJournal) {
+  const auto oem = [](const char* text) { return os::AnsiToOem(text); };
+  Permanent({{oem("Ёлка"), 1, 1, 1},
+             {oem("ёлочка"), 2, 2, 2},
+             {oem("ЕЛЬ"), 3, 3, 3},
+             {oem("ёЛ"), 4, 4, 4},
+             {"Yolka", 5, 5, 5}});
+  Change(1, {oem("Сосна"), 1, 1, 1});
+  Delete(2);
+  Change(5, {oem("ЁлКа"), 5, 5, 5});
+  for (const int16_t element : {kName, kNote}) {
+    SCOPED_TRACE(element);
+    EXPECT_EQ(Search(element, 14, oem("ёл*").c_str(), nullptr), (std::vector<int32_t>{4, 5}));
+    EXPECT_EQ(Search(element, 14, oem("Ёлк*").c_str(), nullptr), (std::vector<int32_t>{5}));
+    EXPECT_EQ(Search(element, 14, oem("ел*").c_str(), nullptr), (std::vector<int32_t>{3}));
+  }
+  const int32_t four = 4;
+  tReqResult* source = nullptr;
+  ASSERT_EQ(ksSearch(nullptr, source, t_, 0, 2, &four, nullptr, false), 0);
+  EXPECT_EQ(Search(kName, 14, oem("ёл*").c_str(), nullptr, source), (std::vector<int32_t>{4}));
+  ksClearResults(source);
+}
+
 // A bulk-loaded table whose long text key holds few values: every run of a
 // value spans many index read blocks, and equality and range selections
 // still find each of its records.
