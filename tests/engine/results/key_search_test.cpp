@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -236,6 +237,39 @@ TEST_P(JournalRunsSearchTest, EachSearchAfterAWriteFollowsTheModel) {
     const std::vector<int32_t> bees =
         Where([](const SearchRec& r) { return !r.Name.empty() && r.Name[0] == 'B'; });
     ASSERT_EQ(Search(kName, 13, "B*", nullptr), bees) << step;
+  }
+}
+
+// Equalities and prefixes without regard to case seek each run's sorted
+// keys instead of testing each record: after every few writes they still
+// find what the model holds, over the table and within a source, with the
+// index and without.
+TEST_P(JournalRunsSearchTest, SoughtRunKeysFollowTheModel) {
+  if (GetParam() > 0) Fill(GetParam(), 0);
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (int32_t step = 1; step <= 160; ++step) {
+    RandomWrite(1, 5);
+    if (step % 8 != 0) continue;
+    std::vector<int32_t> half = LiveNumbers();
+    std::erase_if(half, [](int32_t n) { return n % 3 == 0; });
+    Owned<tReqResult> source = SetOf(half);
+    for (const char* prefix : {"b", "AN", "bO", "z"}) {
+      SCOPED_TRACE(testing::Message() << "step " << step << " prefix " << prefix);
+      const std::vector<int32_t> expected =
+          Where([&](const SearchRec& r) { return lower(r.Name).starts_with(lower(prefix)); });
+      const std::string mask = std::string(prefix) + "*";
+      ASSERT_EQ(Search(kName, 14, mask.c_str(), nullptr), expected);
+      ASSERT_EQ(Search(kNote, 14, mask.c_str(), nullptr), expected);
+      ASSERT_EQ(Search(kName, 14, mask.c_str(), nullptr, source.get()), Within(expected, half));
+    }
+    for (const char* name : {"Bob", "ann"}) {
+      const std::vector<int32_t> expected =
+          Where([&](const SearchRec& r) { return Padded(r.Name) == Padded(name); });
+      ASSERT_EQ(Search(kName, 2, name, nullptr, source.get()), Within(expected, half)) << name;
+    }
   }
 }
 
