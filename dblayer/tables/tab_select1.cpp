@@ -232,6 +232,35 @@ void TTabSelect1::KeyWildCard(lOperation operation, const std::string& fieldName
          });
 }
 
+int32_t TTabSelect1::FirstWildCard(const std::string& fieldName, const std::string& pattern,
+                                   bool ignoreCase) {
+  if (Joined || Sorted || TwoBCBActive()) return -1;
+  const int16_t field = GetExistFieldFN(fieldName);
+  tIARecord* own = Record()->GetOwnRecFromNum(field);
+  if (own == nullptr || own != OwnPIRec()) return -1;
+  if (tItemNum() == 0) return 0;
+  if (ksResultsType(GetRelBCB()) != 1) return -1;  // rows in record-number order only
+  const std::string mask = pattern.substr(0, 255);
+  AccessClose();
+  tKsResult found = nullptr;
+  int32_t st =
+      ksSearch(GetRelBCB(), found, TableHandle(), field,
+               SelectCode(ignoreCase ? ftWildCase : ftWildCard), mask.c_str(), nullptr, false);
+  if (st < 0) RaiseAccError(st);
+  int32_t first = 0;
+  if (ksResultsRecCount(found) > 0) {
+    uint8_t bytes[4] = {0, 0, 0, 0};
+    st = ksOldOpenResults(found);
+    if (st >= 0) st = ksSeekResults(found, 0, 0);
+    if (st >= 0) st = ksLReadResults(found, bytes, sizeof bytes);
+    ksCloseResults(found);
+    std::memcpy(&first, bytes, sizeof first);
+  }
+  ksClearResults(found);
+  if (st < 0) RaiseAccError(st);
+  return first;
+}
+
 void TTabSelect1::KeyValuesByCount(lOperation operation, const std::string& fieldName, int32_t low,
                                    int32_t high) {
   int16_t field = GetExistFieldFN(fieldName);

@@ -54,6 +54,12 @@ class TTabSelect1 : public TKsTable {
                 const void* second);
   void KeyWildCard(lOperation operation, const std::string& fieldName, const std::string& pattern,
                    bool ignoreCase);
+  // The physical number of the first record of the selection whose field
+  // matches `pattern` (the record a copy narrowed by KeyWildCard with opAnd
+  // would show first), 0 when none; the selection stays as it is. -1 when
+  // it cannot be told without that copy: a joined or sorted selection, or a
+  // field of a merged table.
+  int32_t FirstWildCard(const std::string& fieldName, const std::string& pattern, bool ignoreCase);
   // The records whose field value occurs from `low` to `high` times.
   void KeyValuesByCount(lOperation operation, const std::string& fieldName, int32_t low,
                         int32_t high);

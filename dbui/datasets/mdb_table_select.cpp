@@ -414,6 +414,20 @@ bool TMeridDB_Table::Locate(const std::string& KeyFields, const std::vector<Vari
     MoveTo(position);
     return true;
   }
+  if (fields.size() == 1 && partial && isText(fields[0])) {
+    // One text begun: the selection finds its first match itself, without
+    // a copy of it (a card opened on a row, a look-up).
+    const auto n = static_cast<int16_t>(fields[0]->FieldNo());
+    const int32_t phys =
+        sel_->FirstWildCard(record->FieldName(n), os::AnsiToOem(VarToStr(key(0))) + "*", noCase);
+    if (phys >= 0) {
+      scanned_ = -1;
+      const int32_t position = phys > 0 ? posPhysToLog(sel_.get(), phys) : 0;
+      if (position < 1) return false;
+      MoveTo(position);
+      return true;
+    }
+  }
   Owned<tTabSelect> copy(sel_->CopyTableFull(-1));
   for (size_t i = 0; i < fields.size() && copy->tItemNum() > 0; ++i) {
     const auto n = static_cast<int16_t>(fields[i]->FieldNo());

@@ -129,20 +129,16 @@ tPositions IndexPositions(tTableIndex& index, const tSearchData& sd) {
   return p;
 }
 
-// The index positions of the keys that begin with one spelling of the
-// prefix that `classes` allows (a byte of each class in turn), as disjoint
-// ranges. Spellings are tried a byte at a time and a spelling no key begins
-// with is dropped at once, so the seeks grow with the spellings the table
-// holds, not with every combination of capitals and small letters.
-std::vector<tPositions> PrefixPositions(tTableIndex& index, const std::vector<std::string>& classes,
-                                        int32_t keyLength) {
-  tIndexDS ds(index, kIdxNum32, false);
-  ds.SetLabelMode(kLabelEqual);
-  auto seek = [&](const std::string& key, bool last) {
-    ds.LabelSeek(key.data());
-    if (ds.Result() < 0) throw EKSCException(ds.Result());
-    return last ? ds.Last() : ds.First();
-  };
+// The positions of the keys that begin with one spelling of the prefix
+// that `classes` allows (a byte of each class in turn), as disjoint ranges,
+// in a sorted run of `keyLength`-byte keys that `seek(key, last)` searches
+// (the first position not below `key`; with `last` the first above it).
+// Spellings are tried a byte at a time and a spelling no key begins with is
+// dropped at once, so the seeks grow with the spellings the keys hold, not
+// with every combination of capitals and small letters.
+template <class Seek>
+std::vector<tPositions> SpellingRanges(const std::vector<std::string>& classes, int32_t keyLength,
+                                       Seek seek) {
   const auto length = static_cast<size_t>(keyLength);
   std::vector<tPositions> out;
   std::string spelling;
@@ -169,6 +165,18 @@ std::vector<tPositions> PrefixPositions(tTableIndex& index, const std::vector<st
   };
   if (!classes.empty() && classes.size() <= length) visit(visit);
   return out;
+}
+
+// The index positions of the keys that begin with a spelling of the prefix.
+std::vector<tPositions> PrefixPositions(tTableIndex& index, const std::vector<std::string>& classes,
+                                        int32_t keyLength) {
+  tIndexDS ds(index, kIdxNum32, false);
+  ds.SetLabelMode(kLabelEqual);
+  return SpellingRanges(classes, keyLength, [&](const std::string& key, bool last) {
+    ds.LabelSeek(key.data());
+    if (ds.Result() < 0) throw EKSCException(ds.Result());
+    return last ? ds.Last() : ds.First();
+  });
 }
 
 // A block reader of one part of the index positioned for the search, its
@@ -243,6 +251,71 @@ void ForEachJournalVersion(tTab& t, tTablePhoto& snapshot, int32_t element,
       });
 }
 
+// Whether the journal's keys can be sought instead of tested one by one:
+// an equality, or a pattern whose prefix's spellings decide.
+bool JournalSeeks(const tSearchData& sd) {
+  return sd.SpellingsDecide() || (sd.Type() == 2 && !sd.PostFilter());
+}
+
+// For a condition JournalSeeks allows: the journal's versions of `element`
+// without testing each. Runs are visited newest first; in each, with
+// `permanent`, clear(n) for every record no newer run or deletion decided
+// (the index may hold its stale value), then pass(n) for every such record
+// whose key the condition's ranges hold, found by seeking the run's keys
+// (kept sorted by the key's compare). A record deleted, or changed by a
+// newer run, is decided there and not again.
+template <class Pass, class Clear>
+void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const tSearchData& sd,
+                        bool permanent, Pass pass, Clear clear) {
+  const int32_t total = snapshot.TotalRecords();
+  tBitBytes seen(static_cast<size_t>(total / 8 + 1), 0);
+  snapshot.ForEachDeleted([&](int32_t n) {
+    if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
+    PutBit(seen, n, true);
+    if (permanent) clear(n);
+  });
+  const tDetail& d = t.Detail(element);
+  snapshot.ForEachRunKeys(
+      element, [&](tDiffArrays& arrays) { return RunKeysOf(t, d, arrays); },
+      [&](const tRunKeys& keys) {
+        const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
+        const int32_t count = keys.Count();
+        std::vector<int32_t> numbers(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+          const int32_t n = RecNumToPos(keys.Item(i) + valueLength);
+          if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
+          numbers[static_cast<size_t>(i)] = n;
+          if (permanent && !TestBit(seen, n)) clear(n);
+        }
+        const auto seek = [&](const std::string& key, bool last) {
+          int32_t lo = 0;
+          int32_t hi = count;
+          while (lo < hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            const int c = d.KeyCompare(keys.Item(mid), key.data());
+            if (c < 0 || (last && c == 0)) {
+              lo = mid + 1;
+            } else {
+              hi = mid;
+            }
+          }
+          return lo;
+        };
+        std::vector<tPositions> ranges;
+        if (sd.SpellingsDecide()) {
+          ranges = SpellingRanges(sd.PrefixClasses(), d.KeyLength, seek);
+        } else {
+          const std::string value(static_cast<const char*>(sd.Value1()),
+                                  static_cast<size_t>(d.KeyLength));
+          ranges.push_back({seek(value, false), seek(value, true)});
+        }
+        for (const tPositions& p : ranges)
+          for (int32_t i = p.From; i < p.To; ++i)
+            if (const int32_t n = numbers[static_cast<size_t>(i)]; !TestBit(seen, n)) pass(n);
+        for (const int32_t n : numbers) PutBit(seen, n, true);
+      });
+}
+
 // Through the element's index over the permanent part, then the journal's
 // versions of the records it added or changed.
 Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, const tSearchData& sd,
@@ -257,8 +330,10 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
   auto set = [&](int32_t number) { count += SetBit(bits, length, number) ? 1 : 0; };
   auto clear = [&](int32_t number) { count -= ClearBit(bits, length, number) ? 1 : 0; };
   if (!sd.PrefixClasses().empty()) {
+    const tFilterMethod none;
+    const tFilterMethod& test = sd.SpellingsDecide() ? none : post;
     for (const tPositions& p : PrefixPositions(index, sd.PrefixClasses(), sd.Detail()->KeyLength))
-      ForEachEntry(index, p.From, p.To, post, set);
+      ForEachEntry(index, p.From, p.To, test, set);
   } else {
     const tPositions p = IndexPositions(index, sd);
     const int32_t inside = p.To - p.From;
@@ -284,7 +359,11 @@ Owned<tReqResult> IndexSearch(tTabHandle handle, tTab& t, tTableIndex& index, co
   }
   // The index may hold stale values of the records the journal deleted or
   // changed; the journal's versions decide for those.
-  ForEachJournalVersion(t, snapshot, index.Element(), sd.Filter(), set, clear);
+  if (JournalSeeks(sd)) {
+    ForEachJournalSeek(t, snapshot, index.Element(), sd, true, set, clear);
+  } else {
+    ForEachJournalVersion(t, snapshot, index.Element(), sd.Filter(), set, clear);
+  }
   r->SetRecCount(count);
   return r;
 }
@@ -298,12 +377,14 @@ Owned<tReqResult> JournalSearch(tTabHandle handle, tTab& t, int32_t element, con
   uint8_t* bits = BitSetInMemory(*r);
   const tBitBytes within = source != nullptr ? ReadBitSet(*source) : tBitBytes();
   int32_t count = 0;
-  ForEachJournalVersion(
-      t, *r->Photo(), element, sd.Filter(),
-      [&](int32_t n) {
-        if (source == nullptr || TestBit(within, n)) count += SetBit(bits, length, n) ? 1 : 0;
-      },
-      [](int32_t) {});
+  const auto pass = [&](int32_t n) {
+    if (source == nullptr || TestBit(within, n)) count += SetBit(bits, length, n) ? 1 : 0;
+  };
+  if (JournalSeeks(sd)) {
+    ForEachJournalSeek(t, *r->Photo(), element, sd, false, pass, [](int32_t) {});
+  } else {
+    ForEachJournalVersion(t, *r->Photo(), element, sd.Filter(), pass, [](int32_t) {});
+  }
   r->SetRecCount(count);
   return r;
 }

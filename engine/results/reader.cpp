@@ -456,17 +456,30 @@ const uint8_t* tRReader::Bits() {
 
 int32_t tRReader::NextBit(const uint8_t* bits) {
   if (bits == nullptr) return 0;
-  const int32_t end = result_.DataLength() * 8;
-  while (bitPos_ < end) {
-    const unsigned rest = bits[bitPos_ / 8] >> (bitPos_ % 8);
-    if (rest == 0) {
-      bitPos_ = (bitPos_ / 8 + 1) * 8;  // nothing left in this byte
-      continue;
-    }
+  const int32_t bytes = result_.DataLength();
+  const int32_t end = bytes * 8;
+  if (bitPos_ >= end) return 0;
+  int32_t at = bitPos_ / 8;
+  if (const unsigned rest = bits[at] >> (bitPos_ % 8); rest != 0) {
     const int32_t n = bitPos_ + __builtin_ctz(rest);
     bitPos_ = n + 1;
     return n;
   }
+  // A sparse set (a located record near the end of a large table) is
+  // skipped eight bytes at a time, not bit by bit.
+  for (++at; at + 8 <= bytes; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bits + at, sizeof word);
+    if (word != 0) break;
+  }
+  for (; at < bytes; ++at) {
+    if (bits[at] != 0) {
+      const int32_t n = at * 8 + __builtin_ctz(bits[at]);
+      bitPos_ = n + 1;
+      return n;
+    }
+  }
+  bitPos_ = end;
   return 0;
 }
 

@@ -30,6 +30,7 @@ void tSearchData::Reset() {
   text1_.clear();
   text2_.clear();
   prefixClasses_.clear();
+  spellingsDecide_ = false;
 }
 
 void tSearchData::SetCondition(tTabHandle table, int32_t element, int32_t kind, const void* value1,
@@ -152,8 +153,14 @@ void tSearchData::SetPattern(tTab& t, int32_t kind, const void* text) {
   filter_ = tFilterMethod::Bind<&tSearchData::MaskWhole>(this);
   if (anyCase) {
     postFilter_ = filter_;
-    if (dynamic_cast<tWCTestMask*>(mask_.get()) != nullptr)
+    if (const auto* wild = dynamic_cast<tWCTestMask*>(mask_.get()); wild != nullptr) {
       for (const char c : prefix) prefixClasses_.push_back(WildCaseClass(c));
+      // "text*": a key that begins with one of the prefix's spellings is a
+      // match, so the entries the seeks find need no test of their own (a
+      // look-up's short prefix finds thousands).
+      spellingsDecide_ = wild->Rest() == std::string("\x01*", 2) && prefix == mask_->Prefix &&
+                         prefix.find('^') == std::string::npos;
+    }
   } else if (mask_->TestPFFixedData) {
     postFilter_ = tFilterMethod::Bind<&tSearchData::MaskAfterPrefix>(this);
   }

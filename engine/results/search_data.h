@@ -73,6 +73,9 @@ class tSearchData : public TObject {
   // finds the matches by seeking each spelling instead of scanning the wide
   // range between the prefix's capitals and its small letters); else empty.
   const std::vector<std::string>& PrefixClasses() const { return prefixClasses_; }
+  // The keys that begin with a spelling of PrefixClasses match without the
+  // post-filter (the pattern is the prefix and a star).
+  bool SpellingsDecide() const { return spellingsDecide_; }
 
   int32_t amCmpBetween(const void* v);
   int32_t amCmpNot_Between(const void* v);
@@ -106,4 +109,5 @@ class tSearchData : public TObject {
   std::string text1_;
   std::string text2_;
   std::vector<std::string> prefixClasses_;
+  bool spellingsDecide_ = false;
 };

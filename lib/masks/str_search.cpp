@@ -196,12 +196,17 @@ std::string OptimizeWildMask(const std::string& mask, int fieldLen) {
 }
 
 std::string WildCaseClass(char c) {
-  const auto& fold = FoldTable();
-  const unsigned char folded = fold[static_cast<unsigned char>(c)];
-  std::string out;
-  for (int b = 0; b < 256; ++b)
-    if (fold[b] == folded) out += static_cast<char>(b);
-  return out;
+  // Each key search of a look-up asks for every byte of its prefix: the
+  // classes are made once from the fixed folding table.
+  static const std::array<std::string, 256> classes = [] {
+    const auto& fold = FoldTable();
+    std::array<std::string, 256> out;
+    for (int c = 0; c < 256; ++c)
+      for (int b = 0; b < 256; ++b)
+        if (fold[b] == fold[c]) out[c] += static_cast<char>(b);
+    return out;
+  }();
+  return classes[static_cast<unsigned char>(c)];
 }
 
 std::string CompileWildMask(const std::string& mask, int fieldLen, bool upperCase,

@@ -16,6 +16,7 @@
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/object_xml.h"
 #include "uiframework/datasets/request_value_refused.h"
+#include "uiframework/requests/limit_factories.h"
 #include "uiframework/requests/recover_request.h"
 #include "uiframework/requests/req_type_info.h"
 
@@ -95,7 +96,7 @@ std::string Limit(const std::string& field, RequestType op, const Value& v, cons
 }
 
 std::string RangeLimit(const std::string& field, RequestType op, const Value& lo, const Value& hi,
-                  const std::string& tail, TLimitKind loKind, TLimitKind hiKind) {
+                       const std::string& tail, TLimitKind loKind, TLimitKind hiKind) {
   return Limit(field, op, lo, ValueBlock(true, hi, hiKind) + tail, loKind);
 }
 
@@ -103,7 +104,9 @@ Value IntValue(int32_t v) {
   return {"indLongInt", "shortint", "4", "4", "longint", std::to_string(v)};
 }
 Value StrValue(const std::string& v) { return {"indASCII", "shortint", "255", "256", "string", v}; }
-Value DateValue(uint16_t v) { return {"indDate", "shortint", "2", "2", "string", std::to_string(v)}; }
+Value DateValue(uint16_t v) {
+  return {"indDate", "shortint", "2", "2", "string", std::to_string(v)};
+}
 Value TimeValue(int32_t v, bool high) {
   return {"indTime", "shortint", "4", "4", high ? "string" : "shortint", std::to_string(v)};
 }
@@ -126,17 +129,18 @@ std::string ReqLimitObject(const std::string& subLimits) {
          Line("</object>");
 }
 
-std::string InList(const std::string* field, const std::vector<std::string>* fields,
-                   RequestType op, const std::string& subLimits, int32_t lo, int32_t hi,
-                   const std::string& extra) {
-  std::string bounds = ValueBlock(false, IntValue(lo), limValue) + ValueBlock(true, IntValue(hi), limValue);
+std::string InList(const std::string* field, const std::vector<std::string>* fields, RequestType op,
+                   const std::string& subLimits, int32_t lo, int32_t hi, const std::string& extra) {
+  std::string bounds =
+      ValueBlock(false, IntValue(lo), limValue) + ValueBlock(true, IntValue(hi), limValue);
   if (fields == nullptr) return LimitObject(field, op, extra + ReqLimitObject(subLimits) + bounds);
   std::string infos;
   for (const std::string& name : *fields) {
-    infos += Line(ObjectOpen("", "tFieldInfo")) + Nested(Line(Prop("FldName", "widestring", name))) +
-             Line("</object>");
+    infos += Line(ObjectOpen("", "tFieldInfo")) +
+             Nested(Line(Prop("FldName", "widestring", name))) + Line("</object>");
   }
-  std::string list = Line(ObjectOpen("FieldsList", "tSComponent")) + Nested(infos) + Line("</object>");
+  std::string list =
+      Line(ObjectOpen("FieldsList", "tSComponent")) + Nested(infos) + Line("</object>");
   return LimitObject(nullptr, op, ReqLimitObject(subLimits) + bounds + list);
 }
 
@@ -189,7 +193,8 @@ std::string GetSelectStrByFloat(const std::string& FieldName, RequestType Op, lo
 std::string GetSelectStr(const std::string& FieldName, RequestType Op, bool Value,
                          const std::string& Tail, TLimitKind Kind) {
   return Limit(FieldName, Op,
-               {"indBoolean", "shortint", "1", "1", "boolean", Value ? "True" : "False"}, Tail, Kind);
+               {"indBoolean", "shortint", "1", "1", "boolean", Value ? "True" : "False"}, Tail,
+               Kind);
 }
 
 std::string GetSelectStr(const std::string& FieldName, RequestType Op, const std::string& Value,
@@ -232,9 +237,8 @@ std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int
   return Limit(FieldName, Op, TimeValue(Value, false), Tail, Kind);
 }
 
-std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Lo,
-                               int32_t Hi, const std::string& Tail, TLimitKind LoKind,
-                               TLimitKind HiKind) {
+std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Lo, int32_t Hi,
+                               const std::string& Tail, TLimitKind LoKind, TLimitKind HiKind) {
   return RangeLimit(FieldName, Op, TimeValue(Lo, false), TimeValue(Hi, true), Tail, LoKind, HiKind);
 }
 
@@ -265,10 +269,12 @@ std::string GetSelectStr(const std::string& FieldName, RequestType Op, IFieldSpe
                          double Value, const std::string& Tail, TLimitKind Kind) {
   ComPtr<IDataTypeSpec> type = Spec->GetDataTypeSpec();
   DataType id = type->GetTypeId();
-  std::string typeName = id >= indSingle && id <= indExtended ? TypeInfoOf<DataType>()->EnumNames.at(id)
-                                                              : std::string();
+  std::string typeName = id >= indSingle && id <= indExtended
+                             ? TypeInfoOf<DataType>()->EnumNames.at(id)
+                             : std::string();
   ComPtr<IFloatTypeSpec> floatSpec;
-  int precision = Supports(type.get(), IFloatTypeSpec::IID, floatSpec) ? floatSpec->GetPrecision() : 0;
+  int precision =
+      Supports(type.get(), IFloatTypeSpec::IID, floatSpec) ? floatSpec->GetPrecision() : 0;
   return Limit(FieldName, Op,
                {typeName, "longint", std::to_string(FieldSpec(Spec)), std::to_string(LenArray[id]),
                 "float", FloatText(Value, precision)},
@@ -335,7 +341,8 @@ std::string GetSelectStr(const std::string& FieldName, RequestType Op, TField* F
     case ftBoolean:
       return GetSelectStr(FieldName, Op, Field->AsBoolean(), Tail, Kind);
     case ftFloat:
-      return GetSelectStr(FieldName, Op, ExtractFieldSpec(Field).get(), Field->AsFloat(), Tail, Kind);
+      return GetSelectStr(FieldName, Op, ExtractFieldSpec(Field).get(), Field->AsFloat(), Tail,
+                          Kind);
     case ftDate:
       return GetSelectStrByDateTime(FieldName, Op, Field->AsDateTime(), Tail, Kind);
     case ftTime:
@@ -359,8 +366,8 @@ std::string GetSelectStr(RequestType Op, const std::string& Tail) {
   return LimitObject(nullptr, Op, Tail);
 }
 
-std::string GetInListSelectStr(const std::string& FieldName, RequestType Op, int32_t Lo,
-                               int32_t Hi, const std::string& Extra) {
+std::string GetInListSelectStr(const std::string& FieldName, RequestType Op, int32_t Lo, int32_t Hi,
+                               const std::string& Extra) {
   return InList(&FieldName, nullptr, Op, "", Lo, Hi, Extra);
 }
 
@@ -382,15 +389,17 @@ std::string GetInListSelectStr(const std::vector<std::string>& FieldNames, Reque
 
 std::string GetMinMaxInListSelectStr(const std::string& FieldName, RequestType Op,
                                      const std::string& SubLimits, const std::string& Extra) {
-  Contract(Op == slMin || Op == slMax, "GetMinMaxInListSelectStr: операция должна быть slMin или slMax");
+  Contract(Op == slMin || Op == slMax,
+           "GetMinMaxInListSelectStr: операция должна быть slMin или slMax");
   return LimitObject(&FieldName, Op, Extra + ReqLimitObject(SubLimits));
 }
 
 std::string GetListSelects(lOperation Oper, bool Compl, const std::string& Limits,
                            const std::string& Tail, TListOperationOptions Options) {
-  std::string inner = Line(Prop("wFlags", "set", "[rqfGroup, rqfVer20]")) +
-                      Line(Prop("Compl", "boolean", Compl ? "True" : "False")) +
-                      Line(Prop("lOper", "identifier", TypeInfoOf<lOperation>()->EnumNames.at(Oper)));
+  std::string inner =
+      Line(Prop("wFlags", "set", "[rqfGroup, rqfVer20]")) +
+      Line(Prop("Compl", "boolean", Compl ? "True" : "False")) +
+      Line(Prop("lOper", "identifier", TypeInfoOf<lOperation>()->EnumNames.at(Oper)));
   if (Oper == opOr && (Options & kUseUnion) != 0) {
     inner += Line(ObjectOpen("OraComponent", "TOraReqOptions")) +
              Nested(Line(Prop("UseUnion", "boolean", "True"))) + Line("</object>");
@@ -422,19 +431,78 @@ std::string RootRequestText(const std::string& TableName, const std::string& Lim
          Nested(inner) + Line("</Component>");
 }
 
-tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableName,
-                        const std::string& Limits) {
+namespace {
+
+// The factory tree of the root text over TableName holding Limits; nil for
+// a text whose root is no component.
+Owned<TComponent> LoadFactories(const std::string& TableName, const std::string& Limits) {
   RegisterRequestFactoryClasses();
   auto doc = TXmlDocument::ParseText(RootRequestText(TableName, Limits));
   TXmlNode root = doc->DocumentElement();
-  if (root.Name() != "Component") return nullptr;
+  if (root.Name() != "Component") return Owned<TComponent>();
   auto stream = MakeOwned<TMemoryStream>();
   ObjectXMLToBinary(root, kRequestTextClasses, *stream);
   stream->SetPosition(0);
-  Owned<TComponent> factories(LoadComponentFromStream(nullptr, stream.get(), ""));
-  auto* factory = As<TRequestFactory>(factories.get());
+  return Owned<TComponent>(LoadComponentFromStream(nullptr, stream.get(), ""));
+}
+
+tRootReq* Recover(TComponent* Factories, TCustomConnection* Connection) {
+  auto* factory = As<TRequestFactory>(Factories);
   if (factory == nullptr) throw EInvalidCast();
   return RecoverRequest(factory, Connection, true);
+}
+
+size_t Occurrences(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableName,
+                        const std::string& Limits) {
+  Owned<TComponent> factories = LoadFactories(TableName, Limits);
+  if (factories == nullptr) return nullptr;
+  return Recover(factories.get(), Connection);
+}
+
+// A limit value holding the placeholder once: the text around it.
+struct TPreparedRequest::Slot {
+  TAbstractLimitFactory* Factory;
+  std::string Before, After;
+};
+
+TPreparedRequest::TPreparedRequest(TCustomConnection* Connection, const std::string& TableName,
+                                   const std::string& Limits)
+    : connection_(Connection) {
+  Owned<TComponent> factories = LoadFactories(TableName, Limits);
+  if (factories == nullptr) return;
+  const std::string placeholder = kRequestPlaceholder;
+  const auto visit = [&](const auto& self, TComponent* c) -> void {
+    if (auto* limit = As<TAbstractLimitFactory>(c);
+        limit != nullptr && limit->Data().VarType() == varString) {
+      const std::string data = VarToStr(limit->Data());
+      if (const size_t at = data.find(placeholder); at != std::string::npos)
+        slots_.push_back({limit, data.substr(0, at), data.substr(at + placeholder.size())});
+    }
+    for (int i = 0; i < c->ComponentCount(); ++i) self(self, c->Components(i));
+  };
+  visit(visit, factories.get());
+  // Every placeholder of the text must be one value's, each value's once.
+  usable_ = !slots_.empty() && slots_.size() == Occurrences(Limits, RequestTextValue(placeholder));
+  for (const Slot& slot : slots_)
+    if (Occurrences(slot.Before + slot.After, placeholder) != 0) usable_ = false;
+  factories_ = factories.release();
+}
+
+TPreparedRequest::~TPreparedRequest() { FreeObject(factories_); }
+
+tRootReq* TPreparedRequest::Make(const std::string& Value) {
+  Contract(usable_, "TPreparedRequest::Make: запрос не подготовлен");
+  RequestTextValue(Value);  // what a text value refuses
+  for (const Slot& slot : slots_) slot.Factory->SetData(Variant(slot.Before + Value + slot.After));
+  return Recover(factories_, connection_);
 }
 
 tRootReq* LoadRequestFromRes(TCustomConnection* Connection, const std::string& ResourceName,

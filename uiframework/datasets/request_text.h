@@ -78,9 +78,9 @@ std::string GetSelectStrByDateTime(const std::string& FieldName, RequestType Op,
 // Times as the engine's time values, or the time of day of date-times.
 std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Value,
                                const std::string& Tail = "", TLimitKind Kind = limValue);
-std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Lo,
-                               int32_t Hi, const std::string& Tail = "",
-                               TLimitKind LoKind = limValue, TLimitKind HiKind = limValue);
+std::string GetSelectStrByTime(const std::string& FieldName, RequestType Op, int32_t Lo, int32_t Hi,
+                               const std::string& Tail = "", TLimitKind LoKind = limValue,
+                               TLimitKind HiKind = limValue);
 std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op, double Value,
                                     const std::string& Tail = "", TLimitKind Kind = limValue);
 std::string GetSelectStrByTimeOfDay(const std::string& FieldName, RequestType Op, double Lo,
@@ -120,8 +120,8 @@ std::string GetSelectStr(const std::string& FieldName, RequestType Op, TDataSet*
 std::string GetSelectStr(RequestType Op, const std::string& Tail = "");
 
 // --- lists, groups, paths ---
-std::string GetInListSelectStr(const std::string& FieldName, RequestType Op, int32_t Lo,
-                               int32_t Hi, const std::string& Extra = "");
+std::string GetInListSelectStr(const std::string& FieldName, RequestType Op, int32_t Lo, int32_t Hi,
+                               const std::string& Extra = "");
 std::string GetInListSelectStr(const std::string& FieldName, RequestType Op,
                                const std::string& SubLimits, int32_t Lo, int32_t Hi,
                                const std::string& Extra = "");
@@ -157,6 +157,38 @@ tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableN
                         const std::string& Limits);
 
 class TComponent;
+
+// A request text parsed once and made again and again with another value:
+// Limits holds kRequestPlaceholder inside some of its text values, and
+// Make(Value) gives the request that CreateRequest would give for Limits
+// with Value in each placeholder's place, without building and parsing the
+// text again (a look-up field asks for one request per key typed). The
+// factory tree is kept; each Make writes the values into it and recovers a
+// new request from it.
+inline constexpr char kRequestPlaceholder[] = "\x01\x7F\x01";
+
+class TPreparedRequest {
+ public:
+  // Raises as CreateRequest does for Limits.
+  TPreparedRequest(TCustomConnection* Connection, const std::string& TableName,
+                   const std::string& Limits);
+  ~TPreparedRequest();
+  TPreparedRequest(const TPreparedRequest&) = delete;
+  TPreparedRequest& operator=(const TPreparedRequest&) = delete;
+
+  // False when some placeholder of the text did not come out as a whole
+  // text value of a limit (Make must not be used then).
+  bool Usable() const { return usable_; }
+  // A new request (the caller's); refuses what CreateRequest refuses.
+  tRootReq* Make(const std::string& Value);
+
+ private:
+  struct Slot;
+  TCustomConnection* connection_;
+  TComponent* factories_ = nullptr;  // owned
+  std::vector<Slot> slots_;
+  bool usable_ = false;
+};
 
 // When DataSet offers IDataSetWithConnection: the request of Limits on its
 // connection and table, added to its request list under RequestName (a

@@ -61,6 +61,51 @@ TEST_F(EngineSelectionTest, LocateByPartialKeyWithAndWithoutCase) {
   EXPECT_EQ(Name(guests.get()), "Галина") << "by the main key";
 }
 
+// A partial Locate finds the first match in the dataset's own order and
+// only among its records: in record order (Ё and ё, capitals and small
+// letters mixed, a record renamed into a match after the selection was
+// made), among the records a request left, and in a sorted order.
+TEST_F(EngineSelectionTest, APartialLocateFindsTheFirstMatchOfTheDatasetsOwnOrder) {
+  AddGuests(db_.Connection(), 6, {"ёЛКА", "Ёлочка", "Ель", "Елена"});
+  const uint8_t noCase = loPartialKey | loCaseInsensitive;
+  const auto at = [&](TMeridDB_Table* guests, const std::string& key, uint8_t options) {
+    guests->First();
+    return guests->Locate("NAME", {Variant(key)}, options) ? Name(guests) : std::string("-");
+  };
+  Owned<TMeridDB_Table> all = Open();
+  {
+    Owned<TMeridDB_Table> writer = Open();
+    ASSERT_TRUE(writer->Locate("ID", {Variant(1)}, 0));
+    writer->Edit();
+    writer->FieldByName("NAME")->SetAsString("Ёж");
+    writer->Post();
+  }
+  all->Requery();
+  const struct {
+    const char* key;
+    uint8_t options;
+    const char* found;
+  } cases[] = {{"ёл", noCase, "ёЛКА"},         {"ЁЛО", noCase, "Ёлочка"}, {"ё", noCase, "Ёж"},
+               {"Ёл", loPartialKey, "Ёлочка"}, {"ел", noCase, "Ель"},     {"ЕЛЕ", noCase, "Елена"},
+               {"ёж", noCase, "Ёж"},           {"Ан", noCase, "-"},       {"ЁЛКА", 0, "-"}};
+  for (const auto& c : cases) EXPECT_EQ(at(all.get(), c.key, c.options), c.found) << c.key;
+
+  Owned<TMeridDB_Table> some(db_.Connection()->OpenDataSet("GUESTS", false));
+  AddReqStr(some.get(), GetSelectStr("NAME", slNotEqual, "ёЛКА"));
+  some->Open();
+  EXPECT_EQ(at(some.get(), "ЁЛ", noCase), "Ёлочка") << "the first is outside the selection";
+
+  Owned<TMeridDB_Table> sorted(db_.Connection()->OpenDataSet("GUESTS", false));
+  auto* sorts = new TSortInfo(nullptr);
+  auto* item = new tSortItem(sorts);
+  item->SetField("ID");
+  item->SetOrder(stDescend);
+  sorted->SetSortInfo(sorts);
+  sorted->Open();
+  EXPECT_EQ(at(sorted.get(), "ЁЛ", noCase), "Ёлочка") << "the first of the sorted order";
+  EXPECT_EQ(at(sorted.get(), "ё", noCase), "Ёлочка");
+}
+
 TEST_F(EngineSelectionTest, LocateRefusesAFieldOutsideTheRecord) {
   Owned<TMeridDB_Table> photos = Open("PHOTOS");
   std::string blob;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -239,6 +240,39 @@ TEST_P(JournalRunsSearchTest, EachSearchAfterAWriteFollowsTheModel) {
   }
 }
 
+// Equalities and prefixes without regard to case seek each run's sorted
+// keys instead of testing each record: after every few writes they still
+// find what the model holds, over the table and within a source, with the
+// index and without.
+TEST_P(JournalRunsSearchTest, SoughtRunKeysFollowTheModel) {
+  if (GetParam() > 0) Fill(GetParam(), 0);
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (int32_t step = 1; step <= 160; ++step) {
+    RandomWrite(1, 5);
+    if (step % 8 != 0) continue;
+    std::vector<int32_t> half = LiveNumbers();
+    std::erase_if(half, [](int32_t n) { return n % 3 == 0; });
+    Owned<tReqResult> source = SetOf(half);
+    for (const char* prefix : {"b", "AN", "bO", "z"}) {
+      SCOPED_TRACE(testing::Message() << "step " << step << " prefix " << prefix);
+      const std::vector<int32_t> expected =
+          Where([&](const SearchRec& r) { return lower(r.Name).starts_with(lower(prefix)); });
+      const std::string mask = std::string(prefix) + "*";
+      ASSERT_EQ(Search(kName, 14, mask.c_str(), nullptr), expected);
+      ASSERT_EQ(Search(kNote, 14, mask.c_str(), nullptr), expected);
+      ASSERT_EQ(Search(kName, 14, mask.c_str(), nullptr, source.get()), Within(expected, half));
+    }
+    for (const char* name : {"Bob", "ann"}) {
+      const std::vector<int32_t> expected =
+          Where([&](const SearchRec& r) { return Padded(r.Name) == Padded(name); });
+      ASSERT_EQ(Search(kName, 2, name, nullptr, source.get()), Within(expected, half)) << name;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PermanentRecords, JournalRunsSearchTest, testing::Values(0, 300));
 
 // The record number: ranges over the snapshot's live records, within a
@@ -365,6 +399,33 @@ TEST_F(KeySearchTest, CaseInsensitivePatternsFindEverySpellingThroughTheIndex) {
   }
   // With regard to case only the spelling given.
   EXPECT_EQ(Search(kName, 13, "Na*", nullptr), (std::vector<int32_t>{5, 9, 12}));
+}
+
+// A prefix without regard to case ("ёл*") takes the index entries of its
+// spellings untested, so the journal alone must take out the records it
+// changed away from the prefix or deleted, and a source still narrows the
+// result; the index and the scan agree.
+TEST_F(KeySearchTest, AnUntestedPrefixRangeStillHearsTheJournal) {
+  const auto oem = [](const char* text) { return os::AnsiToOem(text); };
+  Permanent({{oem("Ёлка"), 1, 1, 1},
+             {oem("ёлочка"), 2, 2, 2},
+             {oem("ЕЛЬ"), 3, 3, 3},
+             {oem("ёЛ"), 4, 4, 4},
+             {"Yolka", 5, 5, 5}});
+  Change(1, {oem("Сосна"), 1, 1, 1});
+  Delete(2);
+  Change(5, {oem("ЁлКа"), 5, 5, 5});
+  for (const int16_t element : {kName, kNote}) {
+    SCOPED_TRACE(element);
+    EXPECT_EQ(Search(element, 14, oem("ёл*").c_str(), nullptr), (std::vector<int32_t>{4, 5}));
+    EXPECT_EQ(Search(element, 14, oem("Ёлк*").c_str(), nullptr), (std::vector<int32_t>{5}));
+    EXPECT_EQ(Search(element, 14, oem("ел*").c_str(), nullptr), (std::vector<int32_t>{3}));
+  }
+  const int32_t four = 4;
+  tReqResult* source = nullptr;
+  ASSERT_EQ(ksSearch(nullptr, source, t_, 0, 2, &four, nullptr, false), 0);
+  EXPECT_EQ(Search(kName, 14, oem("ёл*").c_str(), nullptr, source), (std::vector<int32_t>{4}));
+  ksClearResults(source);
 }
 
 // A bulk-loaded table whose long text key holds few values: every run of a

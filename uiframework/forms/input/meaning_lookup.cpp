@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dblayer/requests/req_api_exec.h"
+#include "dblayer/requests/requests.h"
 #include "descriptions/components/fields_layout.h"
 #include "descriptions/schema/schema_intf.h"
 #include "platform/classes/dataset.h"
@@ -102,7 +103,25 @@ std::string TMeaningSearch::PassLimits(const std::string& SearchText, bool Exact
   return GetListSelects(opAnd, false, mask + GetListSelects(opAnd, true, exact));
 }
 
-TDataSet* TMeaningSearch::Query(const std::string& Limits) {
+tRootReq* TMeaningSearch::PassRequest(const std::string& SearchText, bool Exact) {
+  if (KeyNumber(SearchText) > 0)
+    return CreateRequest(connection_, table_, PassLimits(SearchText, Exact));
+  TPreparedPass& pass = prepared_[Exact ? 1 : 0];
+  if (pass.Request == nullptr || pass.SearchMask != SearchMask || pass.MultiWord != MultiWord ||
+      pass.ExactFirst != ExactFirst) {
+    pass.Request.reset();
+    pass.Request = std::make_unique<TPreparedRequest>(connection_, table_,
+                                                      PassLimits(kRequestPlaceholder, Exact));
+    pass.SearchMask = SearchMask;
+    pass.MultiWord = MultiWord;
+    pass.ExactFirst = ExactFirst;
+  }
+  if (!pass.Request->Usable())
+    return CreateRequest(connection_, table_, PassLimits(SearchText, Exact));
+  return pass.Request->Make(SearchText);
+}
+
+TDataSet* TMeaningSearch::Query(const std::string& SearchText, bool Exact) {
   if (dataSet_ == nullptr || dataSetListField_ != ListField()) {
     FreeObject(dataSet_);
     dataSet_ = CreateTable(connection_, table_);
@@ -119,7 +138,14 @@ TDataSet* TMeaningSearch::Query(const std::string& Limits) {
   TStringList* requests = GetIRequests(dataSet_)->GetRequests();
   if (const int i = requests->IndexOf(kMeaningSearchRequest); i >= 0)
     DeleteRequestEntry(requests, i);
-  AddReqStr(dataSet_, kMeaningSearchRequest, Limits);
+  if (tRootReq* request = PassRequest(SearchText, Exact); request != nullptr) {
+    try {
+      AddDataSetRequest(dataSet_, kMeaningSearchRequest, request);
+    } catch (...) {
+      FreeObject(request);
+      throw;
+    }
+  }
   if (dataSet_->Active())
     GetIDataSet(dataSet_)->Requery();
   else
@@ -130,7 +156,7 @@ TDataSet* TMeaningSearch::Query(const std::string& Limits) {
 TMeaningLines TMeaningSearch::Fill(const std::string& SearchText) {
   TMeaningLines out;
   const auto pass = [&](bool Exact) {
-    TDataSet* ds = Query(PassLimits(SearchText, Exact));
+    TDataSet* ds = Query(SearchText, Exact);
     TField* key = ds->FieldByName(key_);
     TField* meaning = ds->FieldByName(meaning_);
     TField* line = ds->FieldByName(ListField());
@@ -158,7 +184,7 @@ TMeaningResolution TMeaningSearch::Resolve(const std::string& MeanStr,
   TMeaningResolution out;
   std::vector<TDSListItemInfo> found;
   const auto pass = [&](bool Exact) {
-    TDataSet* ds = Query(PassLimits(MeanStr, Exact));
+    TDataSet* ds = Query(MeanStr, Exact);
     TField* key = ds->FieldByName(key_);
     TField* meaning = ds->FieldByName(meaning_);
     // Two records are enough to tell one from several.

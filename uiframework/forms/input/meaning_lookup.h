@@ -6,10 +6,12 @@
 // select only what they spell; the user's own wildcards keep their meaning.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/variant.h"
+#include "uiframework/datasets/request_text.h"
 
 class TCustomConnection;
 class TDataSet;
@@ -84,9 +86,20 @@ class TMeaningSearch {
  private:
   // The typed text as a key number that fits the key's type, else 0.
   int64_t KeyNumber(const std::string& SearchText) const;
-  // Requeries the dataset with Limits.
-  TDataSet* Query(const std::string& Limits);
+  // Requeries the dataset with the limits of one pass for SearchText.
+  TDataSet* Query(const std::string& SearchText, bool Exact);
+  // The pass's request: made from its prepared form when the text is no
+  // key number, else built from its text.
+  tRootReq* PassRequest(const std::string& SearchText, bool Exact);
   std::string ListField() const;
+
+  // A pass's request parsed once for the settings it was made with.
+  struct TPreparedPass {
+    std::unique_ptr<TPreparedRequest> Request;
+    std::string SearchMask;
+    bool MultiWord = false, ExactFirst = false;
+  };
+  TPreparedPass prepared_[2];  // [Exact]
 
   TCustomConnection* connection_;
   std::string table_, key_, meaning_;

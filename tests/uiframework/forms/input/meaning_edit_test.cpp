@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/idle/idle.h"
+#include "dblayer/requests/requests.h"
 #include "platform/os/codepage.h"
 #include "platform/os/ticks.h"
 #include "platform/rtl/format.h"
@@ -31,7 +32,10 @@
 #include "tests/support/db_table_dataset.h"
 #include "tests/support/temp_dir.h"
 #include "tests/uiframework/forms/choice/choice_schema.h"
+#include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_datasets.h"
+#include "uiframework/datasets/request_text.h"
+#include "uiframework/datasets/request_value_refused.h"
 #include "uiframework/forms/input/meaning_lookup.h"
 #include "uiframework/input/idle_vcl.h"
 
@@ -163,6 +167,40 @@ TEST_F(MeaningEdit, TheListAsOneTableOfTypedTexts) {
   EXPECT_EQ(many.Items.size(), 20u);
   EXPECT_EQ(many.Lines.back(), kMoreRecordsLine);
   EXPECT_EQ(many.Items[0].Key.ToInteger(), 1);
+}
+
+// The look-up's request parsed once and made with each typed text selects
+// the records its text would select, for texts with markup, quotes, the
+// user's wildcards, a '%' or control bytes; a NUL is refused by both.
+TEST_F(MeaningEdit, APreparedRequestSelectsWhatItsTextWould) {
+  const auto keys = [&](TObject* request) {
+    Owned<TDataSet> ds(CreateTable(&connection, "DICT"));
+    AddDataSetRequest(ds.get(), "R", request);
+    ds->Open();
+    std::vector<int64_t> out;
+    for (ds->First(); !ds->Eof(); ds->Next()) out.push_back(ds->FieldByName("КОД")->AsInteger());
+    return out;
+  };
+  const auto limits = [](const std::string& typed) {
+    return GetListSelects(opOr, false,
+                          GetSelectStr("НАЗВАНИЕ", slWildCase, typed + "*") +
+                              GetSelectStr("НАЗВАНИЕ", slWildCase, "* " + typed + "*"));
+  };
+  TPreparedRequest prepared(&connection, "DICT", limits(kRequestPlaceholder));
+  ASSERT_TRUE(prepared.Usable());
+  for (const std::string typed : {"Конго", "зел", kMarkupName, "Стр*2", "12 %s", "0\x01", ""}) {
+    SCOPED_TRACE(typed);
+    const std::vector<int64_t> made = keys(prepared.Make(typed));
+    EXPECT_EQ(made, keys(CreateRequest(&connection, "DICT", limits(typed))));
+    if (typed == "Конго") {
+      EXPECT_EQ(made, (std::vector<int64_t>{40, 41, 42}));
+    }
+  }
+  const std::string nul("a\0b", 3);
+  EXPECT_THROW(prepared.Make(nul), ERequestValueRefused);
+  EXPECT_THROW(CreateRequest(&connection, "DICT", limits(nul)), ERequestValueRefused);
+  // A text without the placeholder in a value cannot be made again.
+  EXPECT_FALSE(TPreparedRequest(&connection, "DICT", limits("Бар")).Usable());
 }
 
 TEST_F(MeaningEdit, ResolvingTypedTextNamesOneRecordOrSaysWhy) {
