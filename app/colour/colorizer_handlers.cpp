@@ -1,5 +1,7 @@
 #include "app/colour/colorizer_handlers.h"
 
+#include <algorithm>
+
 #include "app/colour/colorizer_menu.h"
 #include "app/workspace/workspace_slots.h"
 #include "core/bus/bus.h"
@@ -8,13 +10,17 @@
 #include "dblayer/requests/requests.h"
 #include "dblayer/tables/tab_select.h"
 #include "dbui/datasets/mdb_table.h"
+#include "descriptions/components/factory.h"
 #include "platform/classes/dataset.h"
+#include "platform/classes/filer.h"
+#include "platform/classes/memory_stream.h"
 #include "platform/rtl/coding.h"
 #include "platform/widgets/dbgrids.h"
 #include "uiframework/datasets/intf_accessors.h"
 #include "uiframework/datasets/request_text.h"
 #include "uiframework/forms/grids/mdbgrid.h"
 #include "uiframework/forms/pictures/image_list.h"
+#include "uiframework/requests/req_factories.h"
 
 namespace {
 
@@ -62,6 +68,60 @@ int32_t CurrentRecNo(TDataSet* DataSet) {
   return bookmark.size() == 4 ? static_cast<int32_t>(DecodeFixed32(bookmark.data())) : 0;
 }
 
+// The stored form of a node; two nodes with the same form are the same
+// condition. Empty when the node has none.
+std::string StoredForm(tRequest* Node) {
+  RegisterRequestFactoryClasses();
+  Owned<TComponent> made(factory::CreateFactoryByObject(Node, nullptr, "Node"));
+  if (made == nullptr) return std::string();
+  TMemoryStream stream;
+  WriteComponentToStream(&stream, made.get());
+  return std::string(stream.Memory(), static_cast<size_t>(stream.GetSize()));
+}
+
+// A root that only ANDs its children over its own table.
+bool IsPlainRoot(const tRootReq* Root) {
+  return Root->lOper() == opAnd && !Root->Compl() && !Root->HasPath() &&
+         Root->RSList() == nullptr && Root->ParamRec() == nullptr;
+}
+
+// The place among Later's children of a negated group "not (Q)" such that
+// Earlier's children are Q and conditions that Later has as well (P): then
+// Later, "P and not (Q) and R", holds none of Earlier's records, and is
+// "P and R" less them. -1 when there is none.
+int NegatedEarlierPart(tRootReq* Later, tRootReq* Earlier) {
+  if (!IsPlainRoot(Later) || !IsPlainRoot(Earlier) || Later->Table() != Earlier->Table() ||
+      Later->IgnoreAccess() != Earlier->IgnoreAccess())
+    return -1;
+  const std::vector<tRequest*>& later = Later->Items();
+  std::vector<std::string> forms;
+  for (tRequest* node : later) forms.push_back(StoredForm(node));
+  std::vector<std::string> own;
+  for (tRequest* node : Earlier->Items()) own.push_back(StoredForm(node));
+  for (const std::string& form : forms)
+    if (form.empty()) return -1;
+  for (size_t at = 0; at < later.size(); ++at) {
+    auto* group = dynamic_cast<tLogicReq*>(later[at]);
+    if (group == nullptr || group->ClassType() != tLogicReq::StaticClass() || !group->Compl() ||
+        group->HasPath() || group->Items().empty() ||
+        (group->lOper() != opAnd && group->Items().size() > 1))
+      continue;
+    // Earlier's children that Later does not have besides the group.
+    std::vector<std::string> rest;
+    for (const std::string& form : own) {
+      bool shared = false;
+      for (size_t k = 0; k < forms.size() && !shared; ++k) shared = k != at && forms[k] == form;
+      if (!shared) rest.push_back(form);
+    }
+    std::vector<std::string> negated;
+    for (tRequest* node : group->Items()) negated.push_back(StoredForm(node));
+    std::sort(rest.begin(), rest.end());
+    std::sort(negated.begin(), negated.end());
+    if (!negated.empty() && rest == negated) return static_cast<int>(at);
+  }
+  return -1;
+}
+
 template <class Handler>
 void AttachColorizerHandler(TComEvent& Event) {
   new Handler(GetRecordColorizer(static_cast<TEvent_TableBrowser_Prepare*>(Event.Data)->Connector));
@@ -101,7 +161,11 @@ TCustomConnection* TBaseRecordColorizerHandler::Connection() const {
 // --- TRequestListItem ---
 
 TRequestListItem::TRequestListItem(TCustomConnection* Connection, const TColorRequestRow& Row)
-    : connection_(Connection), color_(Row.Color), icon_(Row.Icon), caption_(Row.Caption) {
+    : connection_(Connection),
+      color_(Row.Color),
+      icon_(Row.Icon),
+      caption_(Row.Caption),
+      resource_(Row.Request) {
   std::string bytes;
   if (FindAnyModuleResource(RT_RCDATA, Row.Request, &bytes))
     request_.reset(LoadRequestFromRes(Connection, Row.Request));
@@ -113,7 +177,35 @@ void TRequestListItem::Evaluate(tTabSelect* Selection) {
   matches_.reset();
   if (request_ == nullptr || Selection == nullptr) return;
   Owned<tTabSelect> copy(Selection->CopyTableFull(-1));
-  if (copy != nullptr && ExecRequest(request_.get(), copy.get(), false)) matches_ = std::move(copy);
+  if (copy == nullptr) return;
+  tRootReq* request = request_.get();
+  if (shortened_ != nullptr && excluded_->matches_ != nullptr) {
+    copy->LogicOper(opNot, excluded_->matches_.get());
+    request = shortened_.get();
+  }
+  if (ExecRequest(request, copy.get(), false)) matches_ = std::move(copy);
+}
+
+bool TRequestListItem::ExcludeEarlier(const TRequestListItem* Earlier) {
+  if (request_ == nullptr || Earlier == nullptr || Earlier->request_ == nullptr) return false;
+  try {
+    const int at = NegatedEarlierPart(request_.get(), Earlier->request_.get());
+    if (at < 0) return false;
+    // Read again rather than copied: a copy computes its relative dates
+    // anew, and its stored form would no longer show the same tree.
+    Owned<tRootReq> shortened(LoadRequestFromRes(connection_, resource_));
+    if (shortened == nullptr || shortened->Items().size() != request_->Items().size()) return false;
+    TObject* negated = shortened->Items()[at];
+    if (StoredForm(shortened->Items()[at]) != StoredForm(request_->Items()[at])) return false;
+    FreeReqHandle(negated);  // leaves its parent's list
+    shortened->Enumerate();
+    shortened_ = std::move(shortened);
+  } catch (const std::exception&) {
+    // Without the shorter form the whole request runs, as it always may.
+    return false;
+  }
+  excluded_ = Earlier;
+  return true;
 }
 
 bool TRequestListItem::Contains(int32_t RecNo) const {
@@ -138,6 +230,12 @@ void TBaseMultiColorRequestHandler::Start() {
 void TBaseMultiColorRequestHandler::LoadRequestTable(const std::vector<TColorRequestRow>& Rows) {
   for (const TColorRequestRow& row : Rows)
     items_.push_back(MakeOwned<TRequestListItem>(Connection(), row));
+  // A request that excludes an earlier one's condition ("not an error"
+  // among the warnings) takes the earlier records away instead of
+  // evaluating that condition a second time.
+  for (size_t k = 1; k < items_.size(); ++k)
+    for (size_t j = 0; j < k; ++j)
+      if (items_[k]->ExcludeEarlier(items_[j].get())) break;
 }
 
 int TBaseMultiColorRequestHandler::FindItem(TDataSet* DataSet) const {

@@ -61,9 +61,19 @@ class TRequestListItem : public TSBaseClass {
   const std::string& Icon() const { return icon_; }
   const std::string& Caption() const { return caption_; }
   // Runs the request over a full copy of Selection and keeps the result.
+  // After ExcludeEarlier found a shared part, and when the earlier item
+  // holds this round's result, runs the shorter request over the copy less
+  // the earlier item's records instead: the same records.
   void Evaluate(tTabSelect* Selection);
   // Whether the last evaluation holds physical record RecNo.
   bool Contains(int32_t RecNo) const;
+  // When this request is "P and not (Q) and R" and Earlier's is "P and Q"
+  // (root conditions compared by their stored forms), keeps "P and R" to
+  // run in its place; answers whether it did. Earlier must outlive this
+  // item and be evaluated before it.
+  bool ExcludeEarlier(const TRequestListItem* Earlier);
+  // The item whose records the evaluation leaves out; nil when none.
+  const TRequestListItem* Excluded() const { return excluded_; }
 
  private:
   TCustomConnection* connection_;
@@ -71,7 +81,10 @@ class TRequestListItem : public TSBaseClass {
   Owned<tRootReq> request_;
   std::string icon_;
   std::string caption_;
+  std::string resource_;
   Owned<tTabSelect> matches_;
+  const TRequestListItem* excluded_ = nullptr;
+  Owned<tRootReq> shortened_;  // request_ without the negated part
 };
 
 class TBaseMultiColorRequestHandler : public TBaseRecordColorizerHandler {

@@ -28,9 +28,12 @@
 namespace {
 
 constexpr char kCSVMask[] = "*.csv";
-// What one record line writes.
-const std::vector<std::string> kLineTables = {"ADDRESS", "A_N_FIAS", "MDF_ADDR", "PREDREG",
-                                              "IMP_REG"};
+// What one record line writes: its pre-registration and protocol row, and
+// the addresses it makes. Each table of a commit costs the engine its
+// syncs, written or not, and most lines find their addresses.
+const std::vector<std::string> kLineTables = {"PREDREG", "IMP_REG"};
+const std::vector<std::string> kAddressLineTables = {"ADDRESS", "A_N_FIAS", "MDF_ADDR", "PREDREG",
+                                                     "IMP_REG"};
 
 // The lines of a text file: ended by CR LF, LF or CR alone.
 std::vector<std::string> ReadLines(const std::string& FileName) {
@@ -131,9 +134,18 @@ void ImportPredRegCSVFile(TCustomConnection* Connection, TPredRegCSVParser& Pars
     try {
       // A line is its addresses, its pre-registration and its protocol row
       // together: a failure leaves none of them behind.
-      InTransaction(Connection, kLineTables, [&] {
-        ImportLine(Connection, Parser, Logger, lines[i], protocolKey, imported);
-      });
+      const auto importLine = [&](bool MakeAddresses) {
+        Parser.SetMakeAddresses(MakeAddresses);
+        InTransaction(Connection, MakeAddresses ? kAddressLineTables : kLineTables, [&] {
+          ImportLine(Connection, Parser, Logger, lines[i], protocolKey, imported);
+        });
+      };
+      try {
+        importLine(false);
+      } catch (const TPredRegCSVNewAddressNeeded&) {
+        // Nothing of the line was written: again, with the address tables.
+        importLine(true);
+      }
     } catch (Exception& e) {
       // The run ends here; the file stays "not loaded" so that nobody takes
       // a half-read file for a loaded one, and the report says where.

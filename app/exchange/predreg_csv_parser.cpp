@@ -331,7 +331,10 @@ void TPredRegCSVParser::SetAddress(int32_t First, const char* Field) {
   }
   const Owned<THousingModifiers> modifiers = MakeOwned<THousingModifiers>(column(4), column(7));
   Variant key = FindAddress(texts, house, letter, apartment, *modifiers);
-  if (key.IsEmpty()) key = CreateAddress(texts, house, letter, apartment, *modifiers);
+  if (key.IsEmpty()) {
+    if (!makeAddresses_) throw TPredRegCSVNewAddressNeeded();
+    key = CreateAddress(texts, house, letter, apartment, *modifiers);
+  }
   row_->FieldByName(Field)->SetAsVariant(key);
 }
 

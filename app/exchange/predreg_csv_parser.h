@@ -53,6 +53,11 @@ class THousingModifiers : public TSBaseClass {
   std::string type3_;
 };
 
+// Raised by ParseLine, while new addresses may not be made, at the first
+// address of the line that no record holds yet; the line has written
+// nothing.
+struct TPredRegCSVNewAddressNeeded {};
+
 class TPredRegCSVParser : public TSBaseClass {
   KALO_CLASS(TPredRegCSVParser, TSBaseClass)
  public:
@@ -70,6 +75,9 @@ class TPredRegCSVParser : public TSBaseClass {
   // pre-registration, or any failure while the row is filled, cancels it
   // and passes on.
   Variant ParseLine(const std::string& Line);
+  // Whether ParseLine may make the addresses it does not find (by default
+  // it may); when not, it raises TPredRegCSVNewAddressNeeded instead.
+  void SetMakeAddresses(bool Make) { makeAddresses_ = Make; }
   // The person of the last line for the log ("" when it cannot be told).
   std::string DescribePerson() const;
 
@@ -106,5 +114,6 @@ class TPredRegCSVParser : public TSBaseClass {
   Owned<TTerritoryDictionaryCache> cache_;
   std::vector<std::string> fields_;
   std::vector<std::string> messages_;
+  bool makeAddresses_ = true;
   TDataSet* row_ = nullptr;  // while a line is parsed
 };

@@ -1,6 +1,7 @@
 #include "app/exchange/predreg_xml_importer.h"
 
 #include <cmath>
+#include <exception>
 
 #include "app/common/address_objects.h"
 #include "app/common/image_files.h"
@@ -116,6 +117,28 @@ int64_t DayOf(TField* Field, int64_t Empty) {
              ? Empty
              : static_cast<int64_t>(std::floor(Field->AsDateTime()));
 }
+
+const std::vector<std::string> kProtocolTables = {"PROT_IMP", "IMP_ER", "IMP_REG", "ADDRESS",
+                                                  "ADDR_REG"};
+
+// What an accepted file writes, in one commit: its registration, the
+// registration address made actual again and its protocol, then the
+// addresses of a live address and the scans where the file has them. Each
+// table in a commit costs the engine its syncs, written or not.
+std::vector<std::string> RegistrationTables(const TXmlNode& Registration) {
+  std::vector<std::string> tables = {"PREDREG", "ADDR_REG", "PROT_IMP", "IMP_REG"};
+  if (!Registration.ChildElement("liveAddress").IsNull())
+    tables.insert(tables.end(), {"ADDRESS", "MDF_ADDR", "A_N_FIAS"});
+  const TXmlNode embeddings = Registration.ChildElement("embeddings");
+  if (!embeddings.IsNull() && !embeddings.FirstChild().IsNull()) tables.push_back("PR_FILE");
+  return tables;
+}
+
+// A failure to write an accepted file's protocol: not the file's fault, so
+// the file guard lets it through and the run ends with the error itself.
+struct TProtocolFailure {
+  std::exception_ptr Error;
+};
 
 }  // namespace
 
@@ -273,7 +296,6 @@ bool TPredRegXMLImporter::ProcessFile(const std::string& FileName) {
   const std::string archive =
       Source().GetIsCurrentArchive() ? ExtractFileName(Source().GetCurrentArchiveName()) : "";
   std::string errorText;
-  int32_t key = 0;
   try {
     // The name is a partner's text: a look-up that it fails is this file's
     // fault and must not stop the files after it.
@@ -301,7 +323,9 @@ bool TPredRegXMLImporter::ProcessFile(const std::string& FileName) {
     personDescription_ = DescribePersonForImportLog(
         raw(person, "lastName"), raw(person, "firstName"), raw(person, "middleName"),
         raw(registration, "dateOut"), raw(registration, "dateIn"), raw(person, "birthDate"));
-    key = ImportRegistration(registration);
+    ImportRegistration(registration);
+  } catch (const TProtocolFailure& failure) {
+    std::rethrow_exception(failure.Error);
   } catch (const EImportXMLInvalidFileNameStructure&) {
     errorText = std::string(kWrongPredRegFileName) + ". " + _SPredRegFileNameRule;
   } catch (const EImportXMLInvalidData& e) {
@@ -318,41 +342,56 @@ bool TPredRegXMLImporter::ProcessFile(const std::string& FileName) {
         Format("TPredRegImporter.ProcessFile(%s): %s - %s", name.c_str(), "exception", e.what()));
     errorText = "Ошибка чтения принимаемого файла";
   }
-  if (!errorText.empty()) Source().AddFileDetails(errorText, personDescription_);
-  WriteProtocol(key, errorText);
-  return errorText.empty();
+  // An accepted file's protocol went with its registration.
+  if (errorText.empty()) return true;
+  Source().AddFileDetails(errorText, personDescription_);
+  WriteProtocol(0, errorText);
+  return false;
 }
 
-int32_t TPredRegXMLImporter::ImportRegistration(const TXmlNode& Registration) {
+void TPredRegXMLImporter::ImportRegistration(const TXmlNode& Registration) {
   authorityDateField_.clear();
   authoritySubdivisionField_.clear();
   partial_ = false;
   int32_t key = 0;
-  // The addresses a live address makes are written in this transaction too.
-  InTransaction(DB(), {"PREDREG", "PR_FILE", "ADDRESS", "MDF_ADDR", "A_N_FIAS", "ADDR_REG"}, [&] {
-    Owned<TDataSet> row(OpenEmptyTable(DB(), "PREDREG"));
-    predReg_ = row.get();
-    struct Reset {
-      TDataSet*& row;
-      ~Reset() { row = nullptr; }
-    } reset{predReg_};
-    row->Append();
-    ReadPerson(Registration);
-    ReadDocuments(Registration);
-    try {
-      ReadLiveAddress(Registration);
-    } catch (const std::exception& e) {
-      LogPrintLine(Format("TPredRegImporter.LiveAddress: %s", e.what()));
-      AcceptPartly(Format("Файл принят частично: %s", CleanedImportText(e.what(), true).c_str()));
-    }
-    row->FieldByName("КодРежВвод")->SetAsInteger(2);
-    row->Post();
-    key = row->FieldByName("КодПредРег")->AsInteger();
-    ImportScans(Registration, key);
-    ++accepted_;
-    if (partial_) ++partly_;
-  });
-  return key;
+  std::exception_ptr protocolFailure;
+  // The addresses a live address makes are written in this transaction
+  // too, and so is the protocol: a refused file rolls all of it back and
+  // gets its protocol apart.
+  try {
+    InTransaction(DB(), RegistrationTables(Registration), [&] {
+      Owned<TDataSet> row(OpenEmptyTable(DB(), "PREDREG"));
+      predReg_ = row.get();
+      struct Reset {
+        TDataSet*& row;
+        ~Reset() { row = nullptr; }
+      } reset{predReg_};
+      row->Append();
+      ReadPerson(Registration);
+      ReadDocuments(Registration);
+      try {
+        ReadLiveAddress(Registration);
+      } catch (const std::exception& e) {
+        LogPrintLine(Format("TPredRegImporter.LiveAddress: %s", e.what()));
+        AcceptPartly(Format("Файл принят частично: %s", CleanedImportText(e.what(), true).c_str()));
+      }
+      row->FieldByName("КодРежВвод")->SetAsInteger(2);
+      row->Post();
+      key = row->FieldByName("КодПредРег")->AsInteger();
+      ImportScans(Registration, key);
+      try {
+        WriteProtocolRows(key, std::string());
+      } catch (...) {
+        protocolFailure = std::current_exception();
+        throw;
+      }
+      ++accepted_;
+      if (partial_) ++partly_;
+    });
+  } catch (...) {
+    if (protocolFailure) throw TProtocolFailure{protocolFailure};
+    throw;
+  }
 }
 
 void TPredRegXMLImporter::ReadPerson(const TXmlNode& Registration) {
@@ -609,36 +648,38 @@ void TPredRegXMLImporter::ImportScan(const TXmlNode& Scan, int32_t PredRegKey) {
 }
 
 void TPredRegXMLImporter::WriteProtocol(int32_t PredRegKey, const std::string& ErrorText) {
-  InTransaction(DB(), {"PROT_IMP", "IMP_ER", "IMP_REG", "ADDRESS", "ADDR_REG"}, [&] {
-    Owned<TDataSet> protocol(OpenEmptyTable(DB(), "PROT_IMP"));
-    protocol->Append();
-    protocol->FieldByName("ДатаПрием")->SetAsDateTime(std::floor(StartTime));
-    protocol->FieldByName("ВремПрием")->SetAsDateTime(StartTime - std::floor(StartTime));
-    protocol->FieldByName("КодЗагруз")->SetAsInteger(ErrorText.empty() ? 1 : 2);
-    // A name that the database cannot hold is kept in its storable form,
-    // so that the protocol of its refusal is written all the same.
-    protocol->FieldByName("XML-файл")
-        ->SetAsString(OemStorableText(ExtractFileName(Source().GetCurrentFileName())));
-    if (Source().GetIsCurrentArchive())
-      protocol->FieldByName("ZIP-архив")
-          ->SetAsString(OemStorableText(ExtractFileName(Source().GetCurrentArchiveName())));
-    protocol->Post();
-    const int32_t protocolKey = protocol->FieldByName("ПротПриема")->AsInteger();
-    if (!ErrorText.empty()) {
-      Owned<TDataSet> error(OpenEmptyTable(DB(), "IMP_ER"));
-      error->Append();
-      error->FieldByName("ПротПриема")->SetAsInteger(protocolKey);
-      error->FieldByName("ТекстОшиб")->SetAsString(OemStorableText(ErrorText));
-      error->Post();
-    }
-    if (PredRegKey != 0) {
-      Owned<TDataSet> link(OpenEmptyTable(DB(), "IMP_REG"));
-      link->Append();
-      link->FieldByName("КодПредРег")->SetAsInteger(PredRegKey);
-      link->FieldByName("ПротПриема")->SetAsInteger(protocolKey);
-      link->Post();
-    }
-  });
+  InTransaction(DB(), kProtocolTables, [&] { WriteProtocolRows(PredRegKey, ErrorText); });
+}
+
+void TPredRegXMLImporter::WriteProtocolRows(int32_t PredRegKey, const std::string& ErrorText) {
+  Owned<TDataSet> protocol(OpenEmptyTable(DB(), "PROT_IMP"));
+  protocol->Append();
+  protocol->FieldByName("ДатаПрием")->SetAsDateTime(std::floor(StartTime));
+  protocol->FieldByName("ВремПрием")->SetAsDateTime(StartTime - std::floor(StartTime));
+  protocol->FieldByName("КодЗагруз")->SetAsInteger(ErrorText.empty() ? 1 : 2);
+  // A name that the database cannot hold is kept in its storable form,
+  // so that the protocol of its refusal is written all the same.
+  protocol->FieldByName("XML-файл")
+      ->SetAsString(OemStorableText(ExtractFileName(Source().GetCurrentFileName())));
+  if (Source().GetIsCurrentArchive())
+    protocol->FieldByName("ZIP-архив")
+        ->SetAsString(OemStorableText(ExtractFileName(Source().GetCurrentArchiveName())));
+  protocol->Post();
+  const int32_t protocolKey = protocol->FieldByName("ПротПриема")->AsInteger();
+  if (!ErrorText.empty()) {
+    Owned<TDataSet> error(OpenEmptyTable(DB(), "IMP_ER"));
+    error->Append();
+    error->FieldByName("ПротПриема")->SetAsInteger(protocolKey);
+    error->FieldByName("ТекстОшиб")->SetAsString(OemStorableText(ErrorText));
+    error->Post();
+  }
+  if (PredRegKey != 0) {
+    Owned<TDataSet> link(OpenEmptyTable(DB(), "IMP_REG"));
+    link->Append();
+    link->FieldByName("КодПредРег")->SetAsInteger(PredRegKey);
+    link->FieldByName("ПротПриема")->SetAsInteger(protocolKey);
+    link->Post();
+  }
 }
 
 void TPredRegXMLImporter::WriteToLog() {

@@ -80,7 +80,8 @@ class TPredRegXMLImporter : public TBaseXMLImporter {
 
  private:
   TPredRegFileSource& Source() const;
-  int32_t ImportRegistration(const TXmlNode& Registration);
+  // The registration with its protocol, in one transaction.
+  void ImportRegistration(const TXmlNode& Registration);
   void ReadPerson(const TXmlNode& Registration);
   void ReadDocuments(const TXmlNode& Registration);
   void ReadLiveAddress(const TXmlNode& Registration);
@@ -88,7 +89,10 @@ class TPredRegXMLImporter : public TBaseXMLImporter {
   void ImportScan(const TXmlNode& Scan, int32_t PredRegKey);
   void ChooseIssuingAuthority(TDataSet& Rows, Variant& Value);
   void AcceptPartly(const std::string& Text);
+  // The protocol of a refused file in its own transaction.
   void WriteProtocol(int32_t PredRegKey, const std::string& ErrorText);
+  // The protocol's rows, in the caller's transaction.
+  void WriteProtocolRows(int32_t PredRegKey, const std::string& ErrorText);
 
   Owned<TDataBaseDirCache> cache_;
   std::string personDescription_;

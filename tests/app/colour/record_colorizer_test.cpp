@@ -16,11 +16,16 @@
 #include <QMenu>
 #include <cmath>
 
+#include "app/colour/colorizer_handlers.h"
 #include "app/colour/colorizer_menu.h"
 #include "app/workspace/workspace_attach.h"
 #include "core/bus/bus.h"
 #include "core/sys/resources.h"
+#include "dblayer/requests/req_api_exec.h"
 #include "dblayer/requests/req_const.h"
+#include "dblayer/requests/requests.h"
+#include "dblayer/tables/tab_select.h"
+#include "dbui/datasets/mdb_table.h"
 #include "platform/classes/actions.h"
 #include "platform/classes/dataset.h"
 #include "platform/rtl/date_time.h"
@@ -445,6 +450,81 @@ TEST_F(RecordColorizerTest, RussianExportsWaitForThePeriodUnlessProcessed) {
   for (const Case& c : cases)
     if (c.days >= 0) expected.push_back(c.colour);
   EXPECT_EQ(RowColours(protocol), expected);
+}
+
+// The warning request holds "not an error": its item takes the error item's
+// records away from the list instead of evaluating the error's condition
+// again, and keeps exactly the records its whole request selects, also
+// those that meet the warning's own conditions and are errors as well.
+TEST_F(RecordColorizerTest, TheWarningsLeaveTheErrorsOutByTheirRecordsWithTheSameResult) {
+  constexpr int kNone = -100;
+  struct Case {
+    int registered, block, stayUntil, planned;
+    const char* change;
+  } cases[] = {
+      {1, 0, 0, kNone, ""},      // a day old, not exported, staying until today: both
+      {0, 0, kNone, kNone, ""},  // today, not exported: a warning
+      {0, 4, 0, kNone, ""},      // blocked
+      {2, 0, 0, 1, ""},          // overdue departure and a stay until today: both
+      {0, 0, kNone, kNone, "Ошибка"},
+      {1, 0, kNone, kNone, "Ошибка"},
+  };
+  for (const Case& c : cases) {
+    const auto date = [](int Days) { return Days == kNone ? Variant() : Variant(DaysAgo(Days)); };
+    AddRow("REGISTRY", "КодРегистр",
+           {{"ДатаРегист", DaysAgo(c.registered)},
+            {"КодБлок", c.block},
+            {"ПричинаИзм", c.change},
+            {"ДатаУбытПл", date(c.planned)},
+            {"СрокПребыв", date(c.stayUntil)}});
+  }
+  // Accepted and no longer waiting: neither.
+  AddExport("REG_PROT", "КодЗаписи", "КодРегистр", AddRegistration(7, 3, 0, ""), 2, 2, 0.0, 1);
+  const TColorRequestRow normal{clDefault, "", "", "{5A2BA271-8809-49FF-AC3F-114A6994CF19}"};
+  const TColorRequestRow error{kLightRed, "", "", "{C9C2C4BE-149B-43FB-B700-44CB5B870E05}"};
+  const TColorRequestRow warning{kLightYellow, "", "", "{977F6AD5-58F6-4380-8B04-84B34AEB3880}"};
+  TRequestListItem normals(Connection(), normal), errors(Connection(), error),
+      warnings(Connection(), warning), unevaluated(Connection(), error);
+  EXPECT_FALSE(errors.ExcludeEarlier(&normals));
+  EXPECT_FALSE(errors.ExcludeEarlier(&warnings));
+  EXPECT_FALSE(normals.ExcludeEarlier(&errors));
+  ASSERT_TRUE(warnings.ExcludeEarlier(&errors));
+  EXPECT_EQ(warnings.Excluded(), &errors);
+
+  Owned<TMeridDB_Table> list(Connection()->OpenDataSet("REGISTRY", true));
+  tTabSelect* selection = list->Selection();
+  // What the whole request selects, by physical record number.
+  const auto selected = [&](const TRequestListItem& Item) {
+    Owned<tTabSelect> copy(selection->CopyTableFull(-1));
+    EXPECT_TRUE(ExecRequest(Item.Request(), copy.get(), false));
+    std::vector<int32_t> records;
+    for (int32_t recNo = 1; recNo <= 7; ++recNo)
+      if (copy->ConvFizToPoz(recNo) > 0) records.push_back(recNo);
+    return records;
+  };
+  const auto held = [](const TRequestListItem& Item) {
+    std::vector<int32_t> records;
+    for (int32_t recNo = 1; recNo <= 7; ++recNo)
+      if (Item.Contains(recNo)) records.push_back(recNo);
+    return records;
+  };
+  const std::vector<int32_t> expected = selected(warnings);
+  EXPECT_EQ(expected, (std::vector<int32_t>{2, 5}));
+  EXPECT_EQ(selected(errors), (std::vector<int32_t>{1, 4, 6}));
+  errors.Evaluate(selection);
+  warnings.Evaluate(selection);
+  EXPECT_EQ(held(warnings), expected);
+  // Before the error item has a result the whole request runs.
+  ASSERT_TRUE(warnings.ExcludeEarlier(&unevaluated));
+  warnings.Evaluate(selection);
+  EXPECT_EQ(held(warnings), expected);
+
+  // The citizens' lists pair their requests the same way.
+  TRequestListItem citizenErrors(Connection(),
+                                 {kLightRed, "", "", "{FD3B5602-84A6-412C-9BE5-1A9892B5C1B9}"}),
+      citizenWarnings(Connection(),
+                      {kLightYellow, "", "", "{587A3B64-B2D4-4CA2-8FC1-99975364DB90}"});
+  EXPECT_TRUE(citizenWarnings.ExcludeEarlier(&citizenErrors));
 }
 
 TEST_F(RecordColorizerTest, ABrowserInsideACardSectionIsNotColoured) {

@@ -15,6 +15,7 @@
 #include "tests/app/exchange/predreg_import_fixture.h"
 #include "tests/guestdomain/import/mail_fixture.h"
 #include "uiframework/datasets/mdb_values.h"
+#include "uiframework/datasets/trigger_container.h"
 
 namespace {
 
@@ -77,6 +78,28 @@ TEST_F(PredRegImportTest, LooseFileIsAcceptedWithItsProtocolAndSaved) {
   EXPECT_EQ(Column("PREDREG", "Фамилия").size(), 1u);
   EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings{"1"});
   EXPECT_TRUE(Contains(Log(), "Файл не принят, так как он был загружен ранее"));
+}
+
+// An accepted file's protocol is written with its registration: when the
+// protocol cannot be written, the registration goes too, no file takes the
+// failure for its own and the run ends with it.
+TEST_F(PredRegImportTest, AProtocolThatCannotBeWrittenTakesItsRegistrationAlongAndEndsTheRun) {
+  const TComEventHandler refuse =
+      ProcToEventHandler(nullptr, [](void*, TComEvent&) { throw EError("Протокол не записан"); });
+  C()->TriggerContainer()->RegisterTableTrigger("IMP_REG", refuse);
+  Incoming(kName, PredRegXml());
+  try {
+    Run();
+    ADD_FAILURE() << "the run went on";
+  } catch (const EError& e) {
+    EXPECT_STREQ(e.what(), "Протокол не записан");
+  }
+  EXPECT_EQ(Column("PREDREG", "КодПредРег"), Strings{});
+  EXPECT_EQ(Column("PROT_IMP", "КодЗагруз"), Strings{});
+  EXPECT_EQ(Column("IMP_ER", "ТекстОшиб"), Strings{});
+  // The address that the registration made actual again is as it was.
+  EXPECT_EQ(Column("ADDR_REG", "КодАктуал"), Strings{"2"});
+  EXPECT_FALSE(Contains(Log(), "Ошибка чтения принимаемого файла")) << Log();
 }
 
 TEST_F(PredRegImportTest, RejectedFilesGoToErrorWithTheirTexts) {
