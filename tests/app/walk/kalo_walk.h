@@ -188,6 +188,18 @@ class KaloWalk : public ::testing::Test {
       EXPECT_EQ(box.find(kLoginCaption), std::string::npos) << "the login came again";
   }
 
+  // The demo made (MakeDemo; its description file into Kst), the program
+  // started on it and the clerk logged in (LogIn, its pictures beginning
+  // with Prefix).
+  void StartAsTheClerk(XSession& x, const std::string& Prefix, std::string* Kst,
+                       Background* Program, Window* Main, std::vector<std::string>* Boxes) {
+    *Kst = MakeDemo(x);
+    if (HasFailure()) return;
+    // The login dialog comes up by itself over the main window.
+    *Program = Start(x, {*Kst}, environment_);
+    LogIn(x, *Program, Prefix, kDefaultDemoClerkLogin, kDefaultDemoClerkPassword, Main, Boxes);
+  }
+
   // Alt+F4 on the main window: the close question comes once, Enter
   // answers Yes and the program ends by itself with 0.
   void Close(XSession& x, const Window& main, Background& program, const std::string& Prefix) {

@@ -223,13 +223,12 @@ class Clerk {
 TEST_F(KaloWalk, AClerkRegistersANewGuestWithANewPassportThroughTheCards) {
   XSession x(out_.path());
   ASSERT_TRUE(x.Started()) << x.Failure();
-  const std::string kst = MakeDemo(x);
-  if (HasFailure()) return;
-  Background program = Start(x, {kst}, environment_);
+  std::string kst;
+  Background program;
   Window main;
   std::vector<std::string> boxes;
-  LogIn(x, program, "guest_", kDefaultDemoClerkLogin, kDefaultDemoClerkPassword, &main, &boxes);
-  if (HasFatalFailure()) return;
+  StartAsTheClerk(x, "guest_", &kst, &program, &main, &boxes);
+  if (HasFailure()) return;
   const os::LocalDateTime now = os::LocalNow();
   const QDate today(now.year, now.month, now.day);
 

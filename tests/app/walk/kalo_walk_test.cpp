@@ -87,16 +87,13 @@ TEST_F(KaloWalk, TheClerkLogsInOnAFreshDataFolderWorksAndClosesTheProgram) {
   walk::XSession x(out_.path());
   ASSERT_TRUE(x.Started()) << x.Failure();
 
-  // The demo, as `make run` makes it.
-  const std::string kst = MakeDemo(x);
-  if (HasFailure()) return;
-
-  // The login dialog comes up by itself over the main window.
-  walk::Background program = Start(x, {kst}, environment_);
+  // The demo, as `make run` makes it, and the clerk at the desk.
+  std::string kst;
+  walk::Background program;
   Window main;
   std::vector<std::string> boxes;
-  LogIn(x, program, "", kDefaultDemoClerkLogin, kDefaultDemoClerkPassword, &main, &boxes);
-  if (HasFatalFailure()) return;
+  StartAsTheClerk(x, "", &kst, &program, &main, &boxes);
+  if (HasFailure()) return;
   const QImage window = x.Shot("main_window.png");
   ASSERT_FALSE(window.isNull());
   EXPECT_GT(main.width, 500);
@@ -260,13 +257,12 @@ int ScrolledBy(const QImage& Before, const QImage& After) {
 TEST_F(KaloWalk, ATallCardScrollsByTheWheelAndTheMainWindowsCloseButtonAsksOverIt) {
   walk::XSession x(out_.path());
   ASSERT_TRUE(x.Started()) << x.Failure();
-  const std::string kst = MakeDemo(x);
-  if (HasFailure()) return;
-  walk::Background program = Start(x, {kst}, environment_);
+  std::string kst;
+  walk::Background program;
   Window main;
   std::vector<std::string> boxes;
-  LogIn(x, program, "", kDefaultDemoClerkLogin, kDefaultDemoClerkPassword, &main, &boxes);
-  if (HasFatalFailure()) return;
+  StartAsTheClerk(x, "", &kst, &program, &main, &boxes);
+  if (HasFailure()) return;
 
   x.Click(main, kAddRegistryButton.x, kAddRegistryButton.y);
   const Window card = x.WaitFor([](const Window& w) { return w.name == kNewRegistryCard; }, kStepMs,
