@@ -407,15 +407,35 @@ void tChangerBase::RefreshDuplicates() {
   for (tChangerBase* c : duplicates) {
     objlib::SendMess(c, this, kMaskChanger, kChangerSynchronize, 0, changed_.data());
   }
-  objlib::SendMess(this, this, kMaskChanger, kChangerSynchronize, 0, changed_.data());
+  ownWrite_ = true;
+  try {
+    objlib::SendMess(this, this, kMaskChanger, kChangerSynchronize, 0, changed_.data());
+  } catch (...) {
+    ownWrite_ = false;
+    throw;
+  }
+  ownWrite_ = false;
 }
 
 void tChangerBase::Synchronize(const uint8_t* changed) {
   auto* ks = dynamic_cast<TKsTable*>(EngineTable());
   if (!(state_ & soaPhysical) || image_ == nullptr || ks == nullptr) return;
   if (IsTransaction() && !StoreData()) return;
+  const bool ownWrite = ownWrite_;
+  ownWrite_ = false;
   // A selection read before the write sees the record as it was then.
-  ks->Touch();
+  const bool moved = ks->Touch();
+  if (ownWrite && ks->ChSel() && !moved && ks->SubjectTables().empty() && ks->RowBytes() > 0) {
+    // Right after this changer's own edit, with the table's selection
+    // brought past it by the write and nothing written to the table since
+    // (else the engine calls the selection obsolete and it moves), the
+    // stored record is the image the write took: its changed fields are
+    // already in the image, and the row buffer gets the stored bytes back
+    // as reading the record would give them.
+    std::memcpy(ks->Buffer(), image_->Buffer(), ks->RowBytes());
+    if (!hasStored_) Send(kEvChangerRefreshed);
+    return;
+  }
   ks->phItemGet(recordNumber_);
   tIARecord* own = ks->OwnPIRec();
   tIARecord* image = image_->Record();
@@ -588,7 +608,8 @@ bool OpenedWithChangeDate(tTable* table) {
 
 }  // namespace
 
-tChanger::tChanger(tTable* table) : tChangerBase(table), changeDateModel_(OpenedWithChangeDate(table)) {
+tChanger::tChanger(tTable* table)
+    : tChangerBase(table), changeDateModel_(OpenedWithChangeDate(table)) {
   tIARecord* own = table->OwnPIRec();
   if (changeDateModel_ && KeyField() > 0 && own->FieldFromName("ДатаИзмен.") > 0 &&
       own->FieldFromName("ВремяИзмен") > 0 && own->FieldFromName("Ответств.") > 0) {

@@ -118,7 +118,9 @@ class tChangerBase : public objlib::tSubject {
   void Touch();
   // Command 4: the fields marked in `changed` (one byte per field) are
   // taken from the stored record; kEvChangerRefreshed at once, or at commit
-  // when inside a transaction (the image is kept for a roll-back).
+  // when inside a transaction (the image is kept for a roll-back). Right
+  // after the changer's own edit, with nothing written to the table since,
+  // the image already is the stored record and nothing is read.
   void Synchronize(const uint8_t* changed);
 
   // Prepares the image; refused operations raise "Запрещено изменение
@@ -182,6 +184,8 @@ class tChangerBase : public objlib::tSubject {
   std::vector<char> stored_;
   bool hasStored_ = false;
   std::vector<uint8_t> changed_;  // the last edit's changed-field map
+  // Set while the changer refreshes itself right after its own edit.
+  bool ownWrite_ = false;
   // The image's technical fields, found once when the image is made.
   struct TechFields;
   std::unique_ptr<TechFields> tech_;
@@ -318,7 +322,7 @@ class tChanger : public tChangerBase {
 
   int16_t errorCode_ = 0;
   tCompaundData* compaund_ = nullptr;  // owned
-  bool changeDateModel_ = false;  // the database was opened with the flag
+  bool changeDateModel_ = false;       // the database was opened with the flag
 };
 
 // The process's list of changers (made at first use, with the handler that

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bus/bus.h"
 #include "core/text/strings.h"
 #include "dblayer/records/changer.h"
 #include "dblayer/records/int_record.h"
@@ -195,6 +196,57 @@ TEST(ChangerProcesses, AnotherStationsEditIsSeenAfterTouch) {
   viewer->Touch();
   EXPECT_EQ(Guests(shown), std::vector<std::string>{"Иванов Иван"});
   EXPECT_EQ(viewer->FreshTable(), 1);
+  other.Release();
+  EXPECT_EQ(other.Join(), 0);
+}
+
+// Another station commits its edit of a record after this station's edit of
+// it was written but before the writer took the stored values back (while a
+// second changer of the record hears of the edit): the writer's image and
+// the table's row then hold what the other station stored.
+void LetTheOtherStationCommit(void* process, TComEvent&) {
+  auto* other = static_cast<ChildProcess*>(process);
+  other->Release();
+  other->WaitReady();
+}
+
+TEST(ChangerProcesses, AnotherStationsCommitRightAfterAnEditIsReadBack) {
+  TempDir dir;
+  const std::string root = dir.path();
+  PlaceDemo(root);
+  ChildProcess other([&](ChildProcess& self) {
+    self.AwaitRelease();
+    DemoStation station(root, "ST2");
+    tTabSelect* guests = station.Guests();
+    Owned<tChangerBase> changer(CreateChanger(guests));
+    changer->Rights = 7;
+    InTransaction(guests, [&] {
+      Post(changer.get(), kOpEdit, Find(guests, "Петров"),
+           {{"ФАМИЛИЯ", "Сидоров"}, {"ИМЯ", "Сидор"}});
+    });
+    self.Ready();
+    self.AwaitRelease();
+  });
+  DemoStation station(root, "ST1");
+  tTabSelect* guests = station.Guests();
+  Owned<tChangerBase> writer(CreateChanger(guests));
+  writer->Rights = 7;
+  InTransaction(guests, [&] { Post(writer.get(), kOpAdd, 0, {{"ФАМИЛИЯ", "Иванов"}}, 1); });
+  const int32_t recNo = writer->RecordNumber();
+  ASSERT_GT(recNo, 0);
+  Owned<tChangerBase> second(CreateChanger(guests));
+  second->Rights = 7;
+  second->SetPhNumber(recNo);
+  second->Start_Change_Rec(kOpEdit);
+  InstallEventHandler(second.get(), kEvChangerRefreshed,
+                      ProcToEventHandler(&other, &LetTheOtherStationCommit));
+
+  Post(writer.get(), kOpEdit, Find(guests, "Иванов"), {{"ФАМИЛИЯ", "Петров"}});
+  tIARecord* image = writer->Image()->Record();
+  EXPECT_EQ(TrimRightSp(image->GetAsString("ФАМИЛИЯ")), "Сидоров");
+  EXPECT_EQ(Text(guests, "ФАМИЛИЯ"), "Сидоров");
+  EXPECT_EQ(Text(guests, "ИМЯ"), "Сидор");
+  EXPECT_EQ(Guests(guests), std::vector<std::string>{"Сидоров Сидор"});
   other.Release();
   EXPECT_EQ(other.Join(), 0);
 }

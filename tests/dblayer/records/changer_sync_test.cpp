@@ -9,6 +9,7 @@
 #include "dblayer/records/int_record.h"
 #include "dblayer/startup/trans_man.h"
 #include "dblayer/tables/sim_table.h"
+#include "dblayer/tables/tab_select.h"
 #include "tests/dblayer/tables/engine_db.h"
 
 namespace {
@@ -46,8 +47,10 @@ struct Holder {
 class ChangerSync : public ::testing::Test {
  protected:
   void SetUp() override {
-    first_ = dbtest::EngineDb::Add(e_.Table("MAIN"), {{"ID", 1}}, {{"NAME", "Иванов"}, {"NOTE", "a"}});
-    second_ = dbtest::EngineDb::Add(e_.Table("MAIN"), {{"ID", 2}}, {{"NAME", "Петров"}, {"NOTE", "b"}});
+    first_ =
+        dbtest::EngineDb::Add(e_.Table("MAIN"), {{"ID", 1}}, {{"NAME", "Иванов"}, {"NOTE", "a"}});
+    second_ =
+        dbtest::EngineDb::Add(e_.Table("MAIN"), {{"ID", 2}}, {{"NAME", "Петров"}, {"NOTE", "b"}});
   }
   dbtest::EngineDb e_;
   int32_t first_ = 0;
@@ -104,6 +107,54 @@ TEST_F(ChangerSync, InsideATransactionTheRefreshWaitsForItsEnd) {
   }
 }
 
+// An edit that takes a record out of its selection's condition leaves it
+// in the selection (a selection holds the records it found), showing the
+// stored values at once, after the commit and after a full refresh; the
+// image and the table's row hold the stored record. A new selection by the
+// same condition no longer finds it.
+TEST_F(ChangerSync, AnEditOutOfTheSelectionsConditionKeepsTheRecordShown) {
+  const struct {
+    bool transaction;
+    const char* pattern;
+    const char* renamed;
+  } cases[] = {{true, "Иван*", "Смирнов"}, {false, "Петр*", "Соколов"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.transaction);
+    tTabSelect* table = e_.Table("MAIN");
+    table->KeyWildCard(opAnd, "NAME", c.pattern, false);
+    ASSERT_EQ(table->tItemNum(), 1);
+    Holder writer(table, 1);
+    writer.Write("NAME", c.renamed);
+    writer.Write("NOTE", "moved");
+    int16_t level = 0;
+    if (c.transaction) {
+      AddTransSub(e_.db, "MAIN");
+      StartTransaction(level);
+    }
+    writer.changer->Finish_Change_Rec(kOpEdit);
+    EXPECT_EQ(TrimRightSp(table->Record()->GetAsString("NAME")), c.renamed) << "the row";
+    EXPECT_EQ(writer.Text("NAME"), c.renamed);
+    EXPECT_EQ(writer.refreshed, c.transaction ? 0 : 1);
+    auto shown = [&] {
+      if (table->tItemNum() != 1) return std::string("rows: ") + std::to_string(table->tItemNum());
+      table->ItemGet(1);
+      return TrimRightSp(table->Record()->GetAsString("NAME")) + "/" +
+             TrimRightSp(table->Record()->GetAsString("NOTE"));
+    };
+    const std::string expected = std::string(c.renamed) + "/moved";
+    EXPECT_EQ(shown(), expected);
+    if (c.transaction) Commit(level, false);
+    EXPECT_EQ(writer.refreshed, 1);
+    table->Touch();
+    EXPECT_EQ(shown(), expected);
+    DirtyTouch(table);
+    EXPECT_EQ(shown(), expected) << "as a full refresh gives it";
+    tTabSelect* fresh = e_.Table("MAIN");
+    fresh->KeyWildCard(opAnd, "NAME", c.pattern, false);
+    EXPECT_EQ(fresh->tItemNum(), 0);
+  }
+}
+
 // Leaving a physical record (another number, a state without the
 // physical bit, a new choice) is announced; staying on it is not.
 TEST_F(ChangerSync, LeavingThePhysicalRecordIsAnnounced) {
@@ -117,9 +168,11 @@ TEST_F(ChangerSync, LeavingThePhysicalRecordIsAnnounced) {
     bool physical;
   } steps[] = {
       {"same number", [](tChangerBase& x, int32_t f, int32_t) { x.SetNumber(f); }, 0, true},
-      {"keeps physical", [](tChangerBase& x, int32_t, int32_t) { x.SetStateOfAdd(soaPhysical | soaEdit); }, 0, true},
+      {"keeps physical",
+       [](tChangerBase& x, int32_t, int32_t) { x.SetStateOfAdd(soaPhysical | soaEdit); }, 0, true},
       {"other number", [](tChangerBase& x, int32_t, int32_t s) { x.SetNumber(s); }, 1, true},
-      {"logical state", [](tChangerBase& x, int32_t, int32_t) { x.SetStateOfAdd(soaEdit); }, 1, false},
+      {"logical state", [](tChangerBase& x, int32_t, int32_t) { x.SetStateOfAdd(soaEdit); }, 1,
+       false},
       {"logical number", [](tChangerBase& x, int32_t, int32_t) { x.SetNumber(1); }, 0, false},
       {"physical again", [](tChangerBase& x, int32_t f, int32_t) { x.SetPhNumber(f); }, 0, true},
       {"a new choice", [](tChangerBase& x, int32_t, int32_t) { x.SetParams(2); }, 1, false},
