@@ -205,7 +205,8 @@ TEST(TMeridDBDateTimeFields, ShortCutShowsWhatTheGeneralRoadShows) {
   const std::pair<Day, const char*> shown[] = {
       {{2024, 2, 29}, "29.02.2024"},  {{1900, 1, 1}, "01.01.1900"},
       {{2078, 12, 31}, "31.12.2078"}, {{1, 1, 1}, "01.01.1901"},  // a two-digit year widened
-      {{2079, 1, 1}, "  .  .    "},   {{9999, 12, 31}, "  .  .    "}};
+      {{2079, 1, 1}, "  .  .    "},   {{9999, 12, 31}, "  .  .    "},
+      {{1899, 12, 31}, "  .  .    "}};  // the engine's null date
   for (const auto& [day, text] : shown) {
     TDateTime value = 0;
     ASSERT_TRUE(TryEncodeDate(day.y, day.m, day.d, value));
