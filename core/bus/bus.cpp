@@ -62,8 +62,10 @@ void InitThreadState() {
 bool BeforeFree(TObject* obj) {
   TDeferredError error;
   error.Run([&] {
-    if (EventCarrier(obj) != nullptr) {
-      SendEvent(obj, kEvBeforeFree, obj);
+    if (TSBaseClass* carrier = EventCarrier(obj)) {
+      // A carrier without an event list has no handler to tell; most of the
+      // objects freed (a dataset's fields on every close) are such.
+      if (carrier->EventList() != nullptr) SendEvent(obj, kEvBeforeFree, obj);
     } else if (TPlainObjectFreeHook hook = gPlainObjectFreeHook.load()) {
       hook(obj);
     }

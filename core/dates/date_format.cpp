@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/dates/date_format_by_runs.h"
 #include "core/exceptions/exceptions.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
@@ -100,9 +101,41 @@ void ReadDMY(const std::string& fmt, const std::string& text, int& d, int& m, in
   if (ReadNumber(fmt, text, 'y', y) == ReadResult::kBad) y = -1;
 }
 
+// The layouts the datasets and cards show dates in: two-digit day and month
+// and a two- or four-digit year, each lower case, apart by one character
+// that is no letter ("dd/mm/yyyy", "dd.mm.yy"). Written straight in, as
+// DateToDateStringByRuns would write them, for a day of the accepted years.
+bool IsFixedDateLayout(const std::string& fmt) {
+  const auto notLetter = [](char c) { return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')); };
+  if (fmt.size() != 10 && fmt.size() != 8) return false;
+  if (fmt.compare(0, 2, "dd") != 0 || fmt.compare(3, 2, "mm") != 0) return false;
+  if (fmt.compare(6, std::string::npos, fmt.size() == 10 ? "yyyy" : "yy") != 0) return false;
+  return notLetter(fmt[2]) && notLetter(fmt[5]);
+}
+
+void PutTwoDigits(std::string& s, size_t pos, int value) {
+  s[pos] = static_cast<char>('0' + value / 10 % 10);
+  s[pos + 1] = static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
 
 std::string DateToDateString(const std::string& fmt, SDate date, bool showNull) {
+  if (date != kInvalidSDate && date != kNullSDate && IsFixedDateLayout(fmt)) {
+    int d, m, y;
+    DateToDMY(date, d, m, y);
+    std::string s = fmt;
+    PutTwoDigits(s, 0, d);
+    PutTwoDigits(s, 3, m);
+    if (s.size() == 10) PutTwoDigits(s, 6, y / 100);
+    PutTwoDigits(s, s.size() - 2, y);
+    ReplaceChar(s, DateSeparator, '/');
+    return s;
+  }
+  return DateToDateStringByRuns(fmt, date, showNull);
+}
+
+std::string DateToDateStringByRuns(const std::string& fmt, SDate date, bool showNull) {
   std::string s = fmt;
   if (date == kInvalidSDate || (date == kNullSDate && !showNull)) {
     BlankLetters(s, "mdy");

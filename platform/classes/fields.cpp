@@ -1264,9 +1264,20 @@ TFieldDef* TFieldDefs::Add(const std::string& Name, TFieldType DataType, int Siz
   return def;
 }
 
+namespace {
+
+// SameText for the name look-ups that run for every field of every opened
+// dataset: names of other lengths never match, so most are passed over
+// without a letter compared.
+bool SameNameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && SameText(a, b);
+}
+
+}  // namespace
+
 int TFieldDefs::IndexOf(const std::string& Name) const {
   for (int i = 0; i < Count(); ++i) {
-    if (SameText(Items(i)->Name(), Name)) return i;
+    if (SameNameText(Items(i)->Name(), Name)) return i;
   }
   return -1;
 }
@@ -1302,7 +1313,7 @@ int TFields::IndexOf(const TField* Field) const {
 
 TField* TFields::FindField(const std::string& FieldName) const {
   for (TField* f : list_) {
-    if (SameText(f->FieldName(), FieldName)) return f;
+    if (SameNameText(f->FieldName(), FieldName)) return f;
   }
   return nullptr;
 }

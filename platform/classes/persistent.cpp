@@ -223,6 +223,13 @@ void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurNa
 }
 
 void TComponent::Notify(TComponent* Target, TComponent* AComponent, TOperation Operation) {
+  // An owner tells each of its components of every one added or removed (a
+  // dataset's fields, each open and close): with nobody hooked on the
+  // target's notifications the default runs at once, as the bus would run it.
+  if (Target->notificationEntry_ == nullptr) {
+    Target->Notification(AComponent, Operation);
+    return;
+  }
   TEvent_Component_Notification data{AComponent, Operation};
   SendEventDirectlyEx(Target->notificationEntry_, &data,
                       ProcToEventHandler(Target, &TComponent::DefaultNotification));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/os/local_clock.h"
+#include "platform/rtl/date_time_by_runs.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/format.h"
 
@@ -224,7 +225,65 @@ bool TryStrToDateTime(const std::string& text, TDateTime& out) {
   return true;
 }
 
+namespace {
+
+// A character of a pattern copied as it stands: neither a letter nor a quote.
+bool IsPlainChar(char c) {
+  return !std::isalpha(static_cast<unsigned char>(c)) && c != '"' && c != '\'';
+}
+
+void AppendDigits(std::string& out, int value, int width) {
+  char digits[4];
+  for (int i = width; i-- > 0; value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  out.append(digits, static_cast<size_t>(width));
+}
+
+// The layouts the system writes its dates and times in ("dd.mm.yyyy",
+// "h:nn:ss", "hh:nn:ss", with any plain characters between the parts),
+// written straight in as the walk over the letter runs would write them;
+// false for every other pattern. The parts are those DecodeDate and
+// DecodeTime give: a year 1 .. 9999, an hour 0 .. 23.
+bool FixedLayoutText(const std::string& p, int y, int mo, int d, int h, int mi, int s,
+                     std::string& out) {
+  if (p.size() == 10 && p.compare(0, 2, "dd") == 0 && p.compare(3, 2, "mm") == 0 &&
+      p.compare(6, 4, "yyyy") == 0 && IsPlainChar(p[2]) && IsPlainChar(p[5])) {
+    out.reserve(10);
+    AppendDigits(out, d, 2);
+    out += p[2];
+    AppendDigits(out, mo, 2);
+    out += p[5];
+    AppendDigits(out, y, 4);
+    return true;
+  }
+  const size_t hours = p.size() == 8 && p.compare(0, 2, "hh") == 0   ? 2
+                       : p.size() == 7 && p[0] == 'h' && p[1] != 'h' ? 1
+                                                                     : 0;
+  if (hours != 0 && IsPlainChar(p[hours]) && p.compare(hours + 1, 2, "nn") == 0 &&
+      IsPlainChar(p[hours + 3]) && p.compare(hours + 4, 2, "ss") == 0) {
+    out.reserve(8);
+    AppendDigits(out, h, hours == 2 || h >= 10 ? 2 : 1);
+    out += p[hours];
+    AppendDigits(out, mi, 2);
+    out += p[hours + 3];
+    AppendDigits(out, s, 2);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string FormatDateTime(const std::string& pattern, TDateTime value) {
+  if (pattern.empty()) return DateTimeToStr(value);
+  int y, mo, d, h, mi, s, ms;
+  DecodeDate(value, y, mo, d);
+  DecodeTime(value, h, mi, s, ms);
+  std::string out;
+  if (FixedLayoutText(pattern, y, mo, d, h, mi, s, out)) return out;
+  return FormatDateTimeByRuns(pattern, value);
+}
+
+std::string FormatDateTimeByRuns(const std::string& pattern, TDateTime value) {
   if (pattern.empty()) return DateTimeToStr(value);
   int y, mo, d, h, mi, s, ms;
   DecodeDate(value, y, mo, d);

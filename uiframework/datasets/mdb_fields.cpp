@@ -123,13 +123,27 @@ const TMeridDB_BytesFieldController* ControllerFor(uint8_t DataType) {
 // --- Date and time fields ---
 
 std::string TMeridDB_DateField::GetText(bool) const {
+  static const std::string kDefault = kDefaultDateFormat;
+  const std::string& fmt = DisplayFormat().empty() ? kDefault : DisplayFormat();
+  // The core's date texts are already in the program's code page; its "/"
+  // is the separator's place, shown as the system's separator.
+  if (DataType() == ftDate) {
+    // A list shows many dates a page: a stored day of the accepted years is
+    // read once and goes to its text as a whole day number. The engine's
+    // null date (31 December 1899) lies before those years and shows as
+    // the blanked layout, as the road below shows it.
+    int32_t day = 0;
+    if (!Read(day) || day == 0) return std::string();
+    const int64_t date = int64_t{day} - kDateDelta - 1;
+    if (date >= kNullSDate && date <= MaxDate) {
+      const SDate shown = date == kNullSDate ? kInvalidSDate : static_cast<SDate>(date);
+      return ShownDateText(DateToDateString(fmt, shown, false));
+    }
+  }
   TDateTime v = 0;
   if (!Read(v) || v == 0) return std::string();
   int y, m, d;
   DecodeDate(AsDateTime(), y, m, d);
-  const std::string& fmt = DisplayFormat().empty() ? kDefaultDateFormat : DisplayFormat();
-  // The core's date texts are already in the program's code page; its "/"
-  // is the separator's place, shown as the system's separator.
   return ShownDateText(DateToDateString(fmt, DMYtoDate(d, m, y), false));
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dates/date_format_by_runs.h"
 #include "core/exceptions/exceptions.h"
 
 namespace {
@@ -80,6 +81,45 @@ TEST_F(DateFormatTest, ReadsDatesWithDefaultsAndErrorValues) {
     EXPECT_EQ(m, c.m) << c.text;
     EXPECT_EQ(y, c.y) << c.text;
   }
+}
+
+// The usual layouts take a short cut; every layout, date and separator must
+// give what the general walk over the letter runs gives.
+TEST_F(DateFormatTest, UsualLayoutsWriteWhatTheGeneralWalkWrites) {
+  const char* const formats[] = {"dd/mm/yyyy", "dd.mm.yyyy", "dd/mm/yy",    "dd.mm.yy",
+                                 "dd-mm-yyyy", "dd1mm2yyyy", "dd mm yy",    "DD/MM/YYYY",
+                                 "d/m/yyyy",   "dd/mm/yyy",  "dd/mm/yyyyy", "mm/dd/yyyy",
+                                 "dd/dd/yyyy", "dd/mm/yyyy "};
+  const SDate dates[] = {kNullSDate,
+                         kInvalidSDate,
+                         1,
+                         DMYtoDate(9, 9, 1909),
+                         DMYtoDate(29, 2, 1904),
+                         DMYtoDate(28, 2, 1900),
+                         DMYtoDate(1, 3, 1900),
+                         DMYtoDate(29, 2, 2000),
+                         DMYtoDate(29, 2, 2024),
+                         DMYtoDate(31, 12, 1999),
+                         DMYtoDate(10, 10, 2010),
+                         MaxDate,
+                         static_cast<SDate>(MaxDate + 1),
+                         65534};
+  for (char separator : {'.', '/', '1'}) {
+    DateSeparator = separator;
+    for (const char* fmt : formats) {
+      for (SDate date : dates) {
+        for (bool showNull : {false, true}) {
+          EXPECT_EQ(DateToDateString(fmt, date, showNull),
+                    DateToDateStringByRuns(fmt, date, showNull))
+              << fmt << " " << date << " separator " << separator << " showNull " << showNull;
+        }
+      }
+    }
+  }
+  DateSeparator = '.';
+  EXPECT_EQ(DateToDateString("dd.mm.yyyy", DMYtoDate(29, 2, 2024), false), "29/02/2024");
+  EXPECT_EQ(DateToDateString("dd.mm.yy", DMYtoDate(1, 1, 1900), false), "01/01/00");
+  EXPECT_EQ(DateToDateString("dd.mm.yyyy", kNullSDate, false), "  /  /    ");
 }
 
 TEST_F(DateFormatTest, DateTextToDayNumber) {

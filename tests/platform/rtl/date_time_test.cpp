@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/rtl/date_time_by_runs.h"
 #include "platform/rtl/exception.h"
 #include "platform/rtl/float_cast.h"
 
@@ -103,6 +107,49 @@ TEST(DateTimeTest, Patterns) {
   EXPECT_EQ(FormatDateTime("h 'ч' n 'мин'", v), "9 ч 7 мин");
   EXPECT_EQ(FormatDateTime("", v), "05.03.2024 9:07:02");
   EXPECT_EQ(TimeToStr(v), "9:07:02");
+}
+
+// The system's own layouts take a short cut; every pattern and value must
+// give what the general walk over the pattern gives.
+TEST(DateTimeTest, OwnLayoutsWriteWhatTheGeneralWalkWrites) {
+  const char* const patterns[] = {
+      "dd.mm.yyyy",  "dd/mm/yyyy", "dd-mm-yyyy", "dd1mm2yyyy", "dd'mm'yyyy", "dd.mm.yyy",
+      "dd.mm.yyyyy", "DD.MM.YYYY", "h:nn:ss",    "hh:nn:ss",   "h.nn.ss",    "hh:mm:ss",
+      "h:nn:s",      "hhh:nn:ss",  "h:nn:ss ",   "hh\"nn:ss",  "H:NN:SS",    "dd.mm.yyyy hh:nn:ss"};
+  const std::pair<int, int> days[] = {{1, 1},  {1, 1},  {3, 1},  {12, 31}, {2, 29},
+                                      {2, 28}, {3, 1},  {7, 4},  {10, 10}, {12, 31},
+                                      {1, 1},  {2, 29}, {2, 29}, {12, 31}};
+  const int years[] = {1, 9, 99, 999, 4, 1900, 1900, 1066, 2010, 1899, 2000, 2000, 2024, 9999};
+  std::vector<TDateTime> values = {0, 0.5, 1, -1.25, -0.75};
+  for (size_t i = 0; i < std::size(years); ++i) {
+    TDateTime date = 0;
+    ASSERT_TRUE(TryEncodeDate(years[i], days[i].first, days[i].second, date)) << years[i];
+    values.push_back(date);
+    values.push_back(date >= 0 ? date + 0.999999 : date - 0.999999);
+  }
+  for (const char* time : {"0:00:00", "9:07:02", "10:00:00", "23:59:59"}) {
+    TDateTime t = 0;
+    ASSERT_TRUE(TryStrToTime(time, t));
+    values.push_back(t);
+    values.push_back(45000 + t);
+    values.push_back(-600000 + t);
+  }
+  for (const char* pattern : patterns) {
+    for (TDateTime v : values) {
+      EXPECT_EQ(FormatDateTime(pattern, v), FormatDateTimeByRuns(pattern, v))
+          << pattern << " " << v;
+    }
+  }
+  for (TDateTime outside : {-700000.0, 3000000.0}) {
+    EXPECT_THROW(FormatDateTime("dd.mm.yyyy", outside), EConvertError);
+    EXPECT_THROW(FormatDateTimeByRuns("dd.mm.yyyy", outside), EConvertError);
+  }
+  TDateTime first = 0, last = 0;
+  ASSERT_TRUE(TryEncodeDate(1, 1, 1, first));
+  ASSERT_TRUE(TryEncodeDate(9999, 12, 31, last));
+  EXPECT_EQ(DateToStr(first), "01.01.0001");
+  EXPECT_EQ(DateToStr(last), "31.12.9999");
+  EXPECT_EQ(TimeToStr(last + 0.5), "12:00:00");
 }
 
 }  // namespace

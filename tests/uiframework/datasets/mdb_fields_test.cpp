@@ -4,10 +4,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "core/dates/date_format_by_runs.h"
+#include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
 #include "descriptions/db_const.h"
 #include "platform/classes/memory_dataset.h"
+#include "platform/rtl/date_time.h"
 #include "tests/support/error_text.h"
 
 namespace {
@@ -166,6 +170,49 @@ TEST(TMeridDBDateTimeFields, TextsInTheSystemForms) {
   time->SetAsString("13:45:10");
   EXPECT_NEAR(time->AsDateTime(), (13 * 3600 + 45 * 60 + 10) / 86400.0, 1e-9);
   EXPECT_THROW(time->SetAsString("25:00:00"), EError);
+}
+
+// A list's dates take a short cut from the stored day to the text; every
+// stored date and layout must show as the general road shows it: the day
+// taken apart, checked as a date of the accepted years (two-digit years
+// widened), and written by the core's letter runs.
+TEST(TMeridDBDateTimeFields, ShortCutShowsWhatTheGeneralRoadShows) {
+  auto ds = OneRecord();
+  auto* date = dynamic_cast<TDateTimeField*>(ds->FieldByName("Date"));
+  ASSERT_NE(date, nullptr);
+  struct Day {
+    int y, m, d;
+  };
+  const Day days[] = {{1, 1, 1},      {4, 2, 29},     {99, 12, 31},  {999, 12, 31}, {1899, 12, 30},
+                      {1899, 12, 31}, {1900, 1, 1},   {1900, 2, 28}, {1904, 2, 29}, {2000, 2, 29},
+                      {2024, 2, 29},  {2078, 12, 31}, {2079, 1, 1},  {9999, 12, 31}};
+  for (const char* fmt : {"", "dd/mm/yyyy", "dd.mm.yyyy", "dd/mm/yy", "DD/MM/YYYY", "d.m.yy"}) {
+    date->SetDisplayFormat(fmt);
+    const std::string layout = *fmt == 0 ? "dd/mm/yyyy" : fmt;
+    for (const Day& day : days) {
+      TDateTime value = 0;
+      ASSERT_TRUE(TryEncodeDate(day.y, day.m, day.d, value));
+      date->SetAsDateTime(value);
+      const std::string general =
+          ShownDateText(DateToDateStringByRuns(layout, DMYtoDate(day.d, day.m, day.y), false));
+      EXPECT_EQ(date->AsString(), general) << fmt << " " << day.d << "." << day.m << "." << day.y;
+      EXPECT_EQ(date->Text(), general);
+    }
+    date->Clear();
+    EXPECT_EQ(date->AsString(), "");
+  }
+  date->SetDisplayFormat("dd/mm/yyyy");
+  const std::pair<Day, const char*> shown[] = {
+      {{2024, 2, 29}, "29.02.2024"},  {{1900, 1, 1}, "01.01.1900"},
+      {{2078, 12, 31}, "31.12.2078"}, {{1, 1, 1}, "01.01.1901"},  // a two-digit year widened
+      {{2079, 1, 1}, "  .  .    "},   {{9999, 12, 31}, "  .  .    "},
+      {{1899, 12, 31}, "  .  .    "}};  // the engine's null date
+  for (const auto& [day, text] : shown) {
+    TDateTime value = 0;
+    ASSERT_TRUE(TryEncodeDate(day.y, day.m, day.d, value));
+    date->SetAsDateTime(value);
+    EXPECT_EQ(date->AsString(), text);
+  }
 }
 
 }  // namespace
