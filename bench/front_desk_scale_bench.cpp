@@ -714,16 +714,20 @@ void SqliteFill(benchmark::State& state, int n) {
   state.counters["MB"] = static_cast<double>(theSqlite->fileBytes) / 1e6;
   state.counters["peak_MB"] = static_cast<double>(PeakMemory()) / 1e6;
 }
-void SqliteFirstPage(benchmark::State& state, int n) {
-  SqliteSide& s = Sqlite(n);
-  const std::string sql = "SELECT " + s.gridColumns + " FROM REGISTRY";
+// The first page of the list that Sql selects, prepared and read anew for
+// each round.
+void SqlitePage(benchmark::State& state, SqliteSide& s, const std::string& Sql) {
   int64_t length = 0;
   for (auto _ : state) {
-    sqlite3_stmt* st = bench::SqlPrepare(s.db, sql.c_str());
+    sqlite3_stmt* st = bench::SqlPrepare(s.db, Sql.c_str());
     length += s.ReadPage(st);
     sqlite3_finalize(st);
   }
   benchmark::DoNotOptimize(length);
+}
+void SqliteFirstPage(benchmark::State& state, int n) {
+  SqliteSide& s = Sqlite(n);
+  SqlitePage(state, s, "SELECT " + s.gridColumns + " FROM REGISTRY");
 }
 // What the engine's selection gives: the count from the index (SQLite's
 // index holds the folded surname only, so its count is by the folded
@@ -768,15 +772,8 @@ void SqliteCountSum(benchmark::State& state, int n) {
 }
 void SqliteSort(benchmark::State& state, int n) {
   SqliteSide& s = Sqlite(n);
-  const std::string sql =
-      "SELECT " + s.gridColumns + " FROM REGISTRY ORDER BY " + s.StayColumn("ДатаУбытПл");
-  int64_t length = 0;
-  for (auto _ : state) {
-    sqlite3_stmt* st = bench::SqlPrepare(s.db, sql.c_str());
-    length += s.ReadPage(st);
-    sqlite3_finalize(st);
-  }
-  benchmark::DoNotOptimize(length);
+  SqlitePage(state, s,
+             "SELECT " + s.gridColumns + " FROM REGISTRY ORDER BY " + s.StayColumn("ДатаУбытПл"));
 }
 void SqliteLookup(benchmark::State& state, int n) {
   SqliteSide& s = Sqlite(n);

@@ -160,6 +160,21 @@ TEST(ChangerProcesses, AddEditCopyAndDeleteSurviveTheStation) {
   EXPECT_EQ(keys, (std::vector<int64_t>{1, 2, 4}));
 }
 
+// The body of a second station's process: once released, it edits the
+// guest named Surname with Values in a transaction of its own, says so, and
+// waits to be released again.
+void EditAsAnotherStation(ChildProcess& Self, const std::string& Root, const char* Surname,
+                          const Fields& Values) {
+  Self.AwaitRelease();
+  DemoStation station(Root, "ST2");
+  tTabSelect* guests = station.Guests();
+  Owned<tChangerBase> changer(CreateChanger(guests));
+  changer->Rights = 7;
+  InTransaction(guests, [&] { Post(changer.get(), kOpEdit, Find(guests, Surname), Values); });
+  Self.Ready();
+  Self.AwaitRelease();
+}
+
 // A second station edits the record the first one shows; the first sees
 // the change once its changer touches the table.
 TEST(ChangerProcesses, AnotherStationsEditIsSeenAfterTouch) {
@@ -167,16 +182,7 @@ TEST(ChangerProcesses, AnotherStationsEditIsSeenAfterTouch) {
   const std::string root = dir.path();
   PlaceDemo(root);
   ChildProcess other([&](ChildProcess& self) {
-    self.AwaitRelease();
-    DemoStation station(root, "ST2");
-    tTabSelect* guests = station.Guests();
-    Owned<tChangerBase> changer(CreateChanger(guests));
-    changer->Rights = 7;
-    InTransaction(guests, [&] {
-      Post(changer.get(), kOpEdit, Find(guests, "Иванов"), {{"ИМЯ", "Иван"}});
-    });
-    self.Ready();
-    self.AwaitRelease();
+    EditAsAnotherStation(self, root, "Иванов", {{"ИМЯ", "Иван"}});
   });
   DemoStation station(root, "ST1");
   tTabSelect* guests = station.Guests();
@@ -215,17 +221,7 @@ TEST(ChangerProcesses, AnotherStationsCommitRightAfterAnEditIsReadBack) {
   const std::string root = dir.path();
   PlaceDemo(root);
   ChildProcess other([&](ChildProcess& self) {
-    self.AwaitRelease();
-    DemoStation station(root, "ST2");
-    tTabSelect* guests = station.Guests();
-    Owned<tChangerBase> changer(CreateChanger(guests));
-    changer->Rights = 7;
-    InTransaction(guests, [&] {
-      Post(changer.get(), kOpEdit, Find(guests, "Петров"),
-           {{"ФАМИЛИЯ", "Сидоров"}, {"ИМЯ", "Сидор"}});
-    });
-    self.Ready();
-    self.AwaitRelease();
+    EditAsAnotherStation(self, root, "Петров", {{"ФАМИЛИЯ", "Сидоров"}, {"ИМЯ", "Сидор"}});
   });
   DemoStation station(root, "ST1");
   tTabSelect* guests = station.Guests();
