@@ -253,12 +253,9 @@ int ScrolledBy(const QImage& Before, const QImage& After) {
 // Yes the card closes through its own close (which asks about its unsaved
 // defaults) and the program ends. Qt by itself drops a close request for a
 // window behind a modal one. On the way the card, taller than the screen,
-// scrolls by the wheel.
-// Disabled: the close question over the card did not come in the runs on
-// the merged tree (the card scrolls; the close request, sent by the window
-// manager or straight as WM_DELETE_WINDOW, got no answer), while it passed
-// where it was written; to be found before it runs again.
-TEST_F(KaloWalk, DISABLED_ATallCardScrollsByTheWheelAndTheMainWindowsCloseButtonAsksOverIt) {
+// scrolls by the wheel, and its own close button asks as before (answered
+// No, the card stays).
+TEST_F(KaloWalk, ATallCardScrollsByTheWheelAndTheMainWindowsCloseButtonAsksOverIt) {
   walk::XSession x(out_.path());
   ASSERT_TRUE(x.Started()) << x.Failure();
   std::string kst;
@@ -283,12 +280,25 @@ TEST_F(KaloWalk, DISABLED_ATallCardScrollsByTheWheelAndTheMainWindowsCloseButton
   const QImage scrolled = x.Read(card.id);
   x.Shot("registry_card_wheeled.png");
   EXPECT_GT(ScrolledBy(top, scrolled), 0) << "the wheel did not scroll the card";
+  // A box of the program's own, neither the main window nor the card.
+  const auto box = [&](const Window& w) {
+    return w.id != main.id && w.id != card.id && w.name == KALO_PROJECT_NAME;
+  };
+  ASSERT_TRUE(x.CloseByManager(card));
+  const Window own = x.WaitFor(box, kStepMs, "no_card_close_question");
+  ASSERT_FALSE(own.id.empty()) << "the card's close asked nothing; the windows:\n" << x.Seen();
+  x.Shot("card_close_question.png");
+  x.Keys(own, {"Escape"});
+  const auto gone = walk::Clock::now() + std::chrono::milliseconds(kStepMs);
+  // Only the main window and the card are left.
+  const auto cardStays = [&] {
+    const std::vector<Window> left = x.Windows();
+    return left.size() == 2 && (left[0].id == card.id || left[1].id == card.id);
+  };
+  while (!cardStays() && walk::Clock::now() < gone) walk::Sleep(250);
+  ASSERT_TRUE(cardStays()) << "not the main window and the card; the windows:\n" << x.Seen();
   ASSERT_TRUE(x.CloseByManager(main));
-  const Window question = x.WaitFor(
-      [&](const Window& w) {
-        return w.id != main.id && w.id != card.id && w.name == KALO_PROJECT_NAME;
-      },
-      kStepMs, "no_close_question_over_card");
+  const Window question = x.WaitFor(box, kStepMs, "no_close_question_over_card");
   ASSERT_FALSE(question.id.empty()) << "no close question; the windows:\n" << x.Seen();
   x.Shot("close_question_over_card.png");
   // Yes; the card's own close asks next (the new card holds the hotel's

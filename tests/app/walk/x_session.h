@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -201,8 +202,11 @@ inline QImage GrabX(const std::string& Display, uint32_t Drawable, int* X = null
 // xdotool binds each letter it types to a spare key code for that one
 // press and takes it back, and a program that has not caught up with the
 // changed map reads the press as another letter or none (the first letter
-// of a word typed after a key press was seen lost or read as "U"). Whether
-// every letter got a key.
+// of a word typed after a key press was seen lost or read as "U"). The
+// keys change in one request: each change of the map makes every client,
+// the window manager too, read the map and grab its keys again, which took
+// the window manager seconds for a request a letter. Whether every letter
+// got a key.
 inline bool BindCyrillicKeys(const std::string& Display) {
   int screenNumber = 0;
   xcb_connection_t* connection = xcb_connect(Display.c_str(), &screenNumber);
@@ -212,7 +216,7 @@ inline bool BindCyrillicKeys(const std::string& Display) {
     const int low = setup->min_keycode, high = setup->max_keycode;
     xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
         connection, xcb_get_keyboard_mapping(connection, low, high - low + 1), nullptr);
-    if (map != nullptr) {
+    if (map != nullptr && map->keysyms_per_keycode >= 2) {
       // The letters' keysyms: 0x6c0-0x6df lower case, 0x6e0-0x6ff upper,
       // then ё and Ё.
       std::vector<std::pair<uint32_t, uint32_t>> letters;
@@ -220,26 +224,76 @@ inline bool BindCyrillicKeys(const std::string& Display) {
       letters.emplace_back(0x6a3, 0x6b3);
       const int per = map->keysyms_per_keycode;
       const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(map);
+      // The map from the lowest code given a letter up to the highest:
+      // the others in between as they were.
+      std::vector<xcb_keysym_t> changed(keysyms + 0, keysyms + (high - low + 1) * per);
       size_t next = 0;
+      int first = high + 1;
       for (int code = high; code >= low && next < letters.size(); --code) {
+        xcb_keysym_t* row = &changed[(code - low) * per];
         bool spare = true;
-        for (int j = 0; j < per; ++j) {
-          const xcb_keysym_t k = keysyms[(code - low) * per + j];
-          if (k != 0 && (k < 0x1008FF00 || k > 0x1008FFFF)) spare = false;
-        }
+        for (int j = 0; j < per; ++j)
+          if (row[j] != 0 && (row[j] < 0x1008FF00 || row[j] > 0x1008FFFF)) spare = false;
         if (!spare) continue;
-        const xcb_keysym_t pair[2] = {letters[next].first, letters[next].second};
-        xcb_change_keyboard_mapping(connection, 1, static_cast<xcb_keycode_t>(code), 2, pair);
+        std::fill(row, row + per, 0);
+        row[0] = letters[next].first;
+        row[1] = letters[next].second;
+        first = code;
         ++next;
       }
       bound = next == letters.size();
-      free(map);
+      if (next > 0)
+        xcb_change_keyboard_mapping(connection, static_cast<uint8_t>(high - first + 1),
+                                    static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(per),
+                                    &changed[(first - low) * per]);
     }
+    free(map);
     // A round trip: the new map is the server's before anyone types.
     free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   }
   xcb_disconnect(connection);
   return bound;
+}
+
+// Whether the window manager of Display takes a new window in hand within
+// TimeoutMs: a small window is mapped and the manager puts it into a frame
+// of its own. It handles what comes to it in order, so everything before
+// (the key map's change, which it answers by grabbing its keys again) is
+// done by then; a program started earlier would have its windows mapped
+// late, its first pictures showing the bare screen where they are meant to
+// be.
+inline bool ManagerTakesWindows(const std::string& Display, int TimeoutMs) {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(Display.c_str(), &screenNumber);
+  bool taken = false;
+  if (xcb_connection_has_error(connection) == 0) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+    const xcb_window_t probe = xcb_generate_id(connection);
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screens.data->root, 0, 0, 8, 8, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screens.data->root_visual, XCB_CW_EVENT_MASK,
+                      &mask);
+    xcb_map_window(connection, probe);
+    xcb_flush(connection);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (!taken && Clock::now() < deadline) {
+      xcb_generic_event_t* event = xcb_poll_for_event(connection);
+      if (event == nullptr) {
+        if (xcb_connection_has_error(connection) != 0) break;
+        pollfd p{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&p, 1, 50);
+        continue;
+      }
+      if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
+        taken = reinterpret_cast<xcb_reparent_notify_event_t*>(event)->window == probe;
+      free(event);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+  }
+  xcb_disconnect(connection);
+  return taken;
 }
 
 class XSession {
@@ -273,7 +327,10 @@ class XSession {
     // The window manager is up once it answers the desktop question.
     while (Clock::now() < deadline) {
       if (Xdo({"get_desktop"}).code == 0) {
-        if (!BindCyrillicKeys(display_)) failure_ = "the Cyrillic letters got no keys";
+        if (!BindCyrillicKeys(display_))
+          failure_ = "the Cyrillic letters got no keys";
+        else if (!ManagerTakesWindows(display_, 30000))
+          failure_ = "the window manager took no window after the key map's change";
         return;
       }
       Sleep(100);
@@ -394,7 +451,7 @@ class XSession {
 
   // Asks the window manager to close the window, as its close button does
   // (the desktop's close request; the manager sends the window its
-  // WM_DELETE_WINDOW); whether the request was sent.
+  // WM_DELETE_WINDOW); whether the server took the request.
   bool CloseByManager(const Window& W) const {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(display_.c_str(), &screenNumber);
@@ -416,7 +473,13 @@ class XSession {
         xcb_send_event(connection, 0, screens.data->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
-        sent = xcb_flush(connection) > 0;
+        // A round trip before the connection goes: the server drops
+        // requests it has not yet read from a connection that closes (one
+        // close in a few hundred was lost so).
+        xcb_get_input_focus_reply_t* done =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        sent = done != nullptr;
+        free(done);
         free(atom);
       }
     }

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,9 +42,15 @@ TEST_F(HintShadowChild, Shows) {
   edit->SetParent(&form);
   edit->SetBounds(20, 100, 150, 24);
   form.Show();
+  // On the screen once the window manager has framed and mapped it: until
+  // then the screen beside the hint is the bare (black) root window.
   QElapsedTimer wait;
   wait.start();
-  while (wait.elapsed() < 1000) QApplication::processEvents();
+  while (!form.Widget()->windowHandle()->isExposed() && wait.elapsed() < 20000)
+    QApplication::processEvents();
+  ASSERT_TRUE(form.Widget()->windowHandle()->isExposed()) << "the form is not on the screen";
+  wait.restart();
+  while (wait.elapsed() < 500) QApplication::processEvents();
   ShowHintWindow(edit, "Поле обязательно для заполнения", 60000);
   THintMessageHandler* hint = THintMessageHandler::Find(edit);
   ASSERT_NE(hint, nullptr);
@@ -52,6 +59,7 @@ TEST_F(HintShadowChild, Shows) {
   while (wait.elapsed() < 1000) QApplication::processEvents();
   // The screen one pixel right of the hint's right edge, half way down.
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  screen.save(QString::fromLocal8Bit(getenv("KALO_HINT_CHILD")));
   const QColor beside =
       screen.pixelColor(window->Left() + window->Width() + 1, window->Top() + window->Height() / 2);
   printf("shadow=%d black=%d\n", window->Shadow() != nullptr ? 1 : 0,
@@ -94,14 +102,16 @@ class CompositorStandIn {
 
 class HintShadow : public ::testing::Test {
  protected:
-  std::string RunChild(walk::XSession& X) {
+  // The child's output; its picture of the screen is Png in the test's
+  // folder.
+  std::string RunChild(walk::XSession& X, const std::string& Png) {
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return {};
-    walk::Output child =
-        walk::RunFor(X.Env({self, "--gtest_filter=HintShadowChild.*"},
-                           {"QT_QPA_PLATFORM=xcb", "KALO_HINT_CHILD=1", "LC_ALL=C.UTF-8"}),
-                     60000);
+    walk::Output child = walk::RunFor(
+        X.Env({self, "--gtest_filter=HintShadowChild.*"},
+              {"QT_QPA_PLATFORM=xcb", "KALO_HINT_CHILD=" + dir_ / Png, "LC_ALL=C.UTF-8"}),
+        60000);
     EXPECT_EQ(child.code, 0) << child.text;
     EXPECT_NE(child.text.find("[  PASSED  ] 1 test"), std::string::npos) << child.text;
     return child.text;
@@ -109,17 +119,14 @@ class HintShadow : public ::testing::Test {
   TempDir dir_;
 };
 
-// Disabled: since the test display gives the Cyrillic letters keys of
-// their own before anything starts, the pixel beside the hint reads black
-// without a shadow window; to be found before it runs again.
-TEST_F(HintShadow, DISABLED_OnlyWhereACompositingManagerBlendsWindows) {
+TEST_F(HintShadow, OnlyWhereACompositingManagerBlendsWindows) {
   walk::XSession x(dir_.path());
   ASSERT_TRUE(x.Started()) << x.Failure();
-  const std::string plain = RunChild(x);
+  const std::string plain = RunChild(x, "plain.png");
   EXPECT_NE(plain.find("shadow=0 black=0"), std::string::npos) << plain;
   CompositorStandIn compositor(x.Display());
   ASSERT_TRUE(compositor.Owns());
-  const std::string blended = RunChild(x);
+  const std::string blended = RunChild(x, "blended.png");
   EXPECT_NE(blended.find("shadow=1"), std::string::npos) << blended;
 }
 
