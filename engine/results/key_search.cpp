@@ -213,6 +213,23 @@ void ForEachEntry(tTableIndex& index, int32_t from, int32_t to, const tFilterMet
   }
 }
 
+// The records a journal walk has decided, made at the first: a snapshot
+// whose journal is empty needs none (a table as large as 2^24 records
+// would clear 2 MiB for every search).
+class tDecided {
+ public:
+  explicit tDecided(int32_t total) : bytes_(static_cast<size_t>(total / 8 + 1)) {}
+  bool Test(int32_t n) const { return !bits_.empty() && TestBit(bits_, n); }
+  void Put(int32_t n) {
+    if (bits_.empty()) bits_.assign(bytes_, 0);
+    PutBit(bits_, n, true);
+  }
+
+ private:
+  size_t bytes_;
+  tBitBytes bits_;
+};
+
 // The journal's versions of the snapshot: clear(n) for every record it
 // deleted, and for every record it added or changed, pass(n) when the
 // record's latest value of `element` passes `filter`, else fail(n). A
@@ -225,10 +242,10 @@ template <class Pass, class Fail>
 void ForEachJournalVersion(tTab& t, tTablePhoto& snapshot, int32_t element,
                            const tFilterMethod& filter, Pass pass, Fail fail) {
   const int32_t total = snapshot.TotalRecords();
-  tBitBytes seen(static_cast<size_t>(total / 8 + 1), 0);
+  tDecided seen(total);
   snapshot.ForEachDeleted([&](int32_t n) {
     if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
-    PutBit(seen, n, true);
+    seen.Put(n);
     fail(n);
   });
   const tDetail& d = t.Detail(element);
@@ -240,8 +257,8 @@ void ForEachJournalVersion(tTab& t, tTablePhoto& snapshot, int32_t element,
           const char* item = keys.Item(i);
           const int32_t n = RecNumToPos(item + valueLength);
           if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
-          if (TestBit(seen, n)) continue;
-          PutBit(seen, n, true);
+          if (seen.Test(n)) continue;
+          seen.Put(n);
           if (filter(item) > 0) {
             pass(n);
           } else {
@@ -268,10 +285,10 @@ template <class Pass, class Clear>
 void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const tSearchData& sd,
                         bool permanent, Pass pass, Clear clear) {
   const int32_t total = snapshot.TotalRecords();
-  tBitBytes seen(static_cast<size_t>(total / 8 + 1), 0);
+  tDecided seen(total);
   snapshot.ForEachDeleted([&](int32_t n) {
     if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
-    PutBit(seen, n, true);
+    seen.Put(n);
     if (permanent) clear(n);
   });
   const tDetail& d = t.Detail(element);
@@ -285,7 +302,7 @@ void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const t
           const int32_t n = RecNumToPos(keys.Item(i) + valueLength);
           if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
           numbers[static_cast<size_t>(i)] = n;
-          if (permanent && !TestBit(seen, n)) clear(n);
+          if (permanent && !seen.Test(n)) clear(n);
         }
         const auto seek = [&](const std::string& key, bool last) {
           int32_t lo = 0;
@@ -311,8 +328,8 @@ void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const t
         }
         for (const tPositions& p : ranges)
           for (int32_t i = p.From; i < p.To; ++i)
-            if (const int32_t n = numbers[static_cast<size_t>(i)]; !TestBit(seen, n)) pass(n);
-        for (const int32_t n : numbers) PutBit(seen, n, true);
+            if (const int32_t n = numbers[static_cast<size_t>(i)]; !seen.Test(n)) pass(n);
+        for (const int32_t n : numbers) seen.Put(n);
       });
 }
 
@@ -454,7 +471,10 @@ Owned<tReqResult> RecordNumberSearch(tTabHandle handle, const tSearchData& sd, i
   lo = std::max(lo, 1);
   hi = std::min(hi, n);
   const bool negated = Negated(kind);
-  if (!(whole && kind == 2) && (lo < hi || !negated)) {
+  // Every live record (all records above 0, as a selection's recovery asks)
+  // is the live set as it stands: it holds no bit outside 1..total.
+  const bool allLive = whole && kind != 2 && !negated && lo <= 1 && hi >= n;
+  if (!(whole && kind == 2) && !allLive && (lo < hi || !negated)) {
     tBitBytes bits = ReadBitSet(*r);
     const int32_t end = static_cast<int32_t>(bits.size()) * 8;
     // Bit 0 is no record and stays as it is.

@@ -7,11 +7,18 @@
 #include "lib/streams/memory_stream.h"
 
 tBitBytes ReadBitSet(tReqResult& result) {
-  tBitBytes bits(static_cast<size_t>(result.HasContents() ? result.DataLength() : 0));
-  if (!bits.empty()) {
-    result.Contents()->Seek(0, soFromBeginning);
-    result.Contents()->ReadBuffer(bits.data(), static_cast<int32_t>(bits.size()));
+  const int32_t length = result.HasContents() ? result.DataLength() : 0;
+  if (length <= 0) return {};
+  // A set in memory (the usual case) is copied straight, without zeroing
+  // the copy first or moving the stream.
+  if (auto* memory = dynamic_cast<tCustomMemoryStream*>(result.Contents());
+      memory != nullptr && memory->Memory() != nullptr && memory->Size() >= length) {
+    const auto* bytes = static_cast<const uint8_t*>(memory->Memory());
+    return tBitBytes(bytes, bytes + length);
   }
+  tBitBytes bits(static_cast<size_t>(length));
+  result.Contents()->Seek(0, soFromBeginning);
+  result.Contents()->ReadBuffer(bits.data(), length);
   return bits;
 }
 
@@ -19,8 +26,9 @@ void SetBitSet(tReqResult& result, const tBitBytes& bits) {
   result.CloseReader();
   const auto length = static_cast<int32_t>(bits.size());
   auto memory = MakeOwned<tMemoryStream>();
-  memory->SetSize(length);
-  if (length > 0) std::memcpy(memory->Memory(), bits.data(), bits.size());
+  // Written, not sized and then overwritten: nothing to zero first.
+  if (length > 0) memory->Write(bits.data(), length);
+  memory->Seek(0, soFromBeginning);
   result.AssignStream(std::move(memory), length, kResInMemory);
   result.SetRecCount(amCountBits(bits.data(), length));
 }
