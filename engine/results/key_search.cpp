@@ -280,7 +280,9 @@ bool JournalSeeks(const tSearchData& sd) {
 // (the index may hold its stale value), then pass(n) for every such record
 // whose key the condition's ranges hold, found by seeking the run's keys
 // (kept sorted by the key's compare). A record deleted, or changed by a
-// newer run, is decided there and not again.
+// newer run, is decided there and not again. Without a permanent part the
+// oldest run (a batch's whole journal) costs only its seeks and matches:
+// a run's records are marked decided only when an older run follows.
 template <class Pass, class Clear>
 void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const tSearchData& sd,
                         bool permanent, Pass pass, Clear clear) {
@@ -292,17 +294,24 @@ void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const t
     if (permanent) clear(n);
   });
   const tDetail& d = t.Detail(element);
+  const tRunKeys* unmarked = nullptr;  // the run visited last (kept with its run)
+  const auto numberOf = [](const tRunKeys& keys, int32_t i) {
+    return RecNumToPos(keys.Item(i) + keys.ItemSize - kRecNumLength - kHandleSize);
+  };
   snapshot.ForEachRunKeys(
       element, [&](tDiffArrays& arrays) { return RunKeysOf(t, d, arrays); },
       [&](const tRunKeys& keys) {
-        const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
+        if (unmarked != nullptr) {
+          for (int32_t i = 0; i < unmarked->Count(); ++i) seen.Put(numberOf(*unmarked, i));
+          unmarked = nullptr;
+        }
         const int32_t count = keys.Count();
-        std::vector<int32_t> numbers(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
-          const int32_t n = RecNumToPos(keys.Item(i) + valueLength);
-          if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
-          numbers[static_cast<size_t>(i)] = n;
-          if (permanent && !seen.Test(n)) clear(n);
+        if (count > 0 && (keys.LeastNumber <= 0 || keys.LargestNumber > total)) {
+          throw EKSCException(kKsJournalDamaged);
+        }
+        if (permanent) {
+          for (int32_t i = 0; i < count; ++i)
+            if (const int32_t n = numberOf(keys, i); !seen.Test(n)) clear(n);
         }
         const auto seek = [&](const std::string& key, bool last) {
           int32_t lo = 0;
@@ -328,8 +337,8 @@ void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const t
         }
         for (const tPositions& p : ranges)
           for (int32_t i = p.From; i < p.To; ++i)
-            if (const int32_t n = numbers[static_cast<size_t>(i)]; !seen.Test(n)) pass(n);
-        for (const int32_t n : numbers) seen.Put(n);
+            if (const int32_t n = numberOf(keys, i); !seen.Test(n)) pass(n);
+        unmarked = &keys;
       });
 }
 
