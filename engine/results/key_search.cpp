@@ -62,9 +62,11 @@ void SetFirstBits(uint8_t* bits, int32_t n) {
 // The record set `r` restricted to the records of `source`.
 void Intersect(tReqResult& r, tReqResult& source) {
   tBitBytes bits = ReadBitSet(r);
-  const tBitBytes other = ReadBitSet(source);
-  const size_t common = std::min(bits.size(), other.size());
-  amAndBits(bits.data(), other.data(), static_cast<int32_t>(common));
+  tBitBytes held;
+  int32_t length = 0;
+  const uint8_t* other = BitSetBytes(source, held, length);
+  const size_t common = std::min(bits.size(), static_cast<size_t>(length));
+  if (common > 0) amAndBits(bits.data(), other, static_cast<int32_t>(common));
   std::fill(bits.begin() + static_cast<ptrdiff_t>(common), bits.end(), 0);
   SetBitSet(r, bits);
 }
