@@ -81,7 +81,7 @@ struct tPositions {
 
 tPositions IndexPositions(tTableIndex& index, const tSearchData& sd) {
   const int32_t n = index.Count();
-  tIndexDS ds(index, kIdxNum32, false);
+  tIndexDS& ds = index.SearchStream();
   ds.SetLabelMode(kLabelEqual);
   // lower: the first key not below the value; upper: the first above it.
   auto bounds = [&](const void* key, int32_t& lower, int32_t& upper) {
@@ -172,7 +172,7 @@ std::vector<tPositions> SpellingRanges(const std::vector<std::string>& classes, 
 // The index positions of the keys that begin with a spelling of the prefix.
 std::vector<tPositions> PrefixPositions(tTableIndex& index, const std::vector<std::string>& classes,
                                         int32_t keyLength) {
-  tIndexDS ds(index, kIdxNum32, false);
+  tIndexDS& ds = index.SearchStream();
   ds.SetLabelMode(kLabelEqual);
   return SpellingRanges(classes, keyLength, [&](const std::string& key, bool last) {
     ds.LabelSeek(key.data());

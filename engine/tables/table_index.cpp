@@ -210,6 +210,11 @@ tIndexDS& tTableIndex::CheckStream() {
   return *checkStream_;
 }
 
+tIndexDS& tTableIndex::SearchStream() {
+  if (!searchStream_) searchStream_.reset(new tIndexDS(*this, kIdxNum32, false));
+  return *searchStream_;
+}
+
 void tTableIndex::NoteFences(int32_t start, int32_t count, const char* keys) {
   const auto k = static_cast<size_t>(keyLength_);
   if (k == 0 || count <= 0 || start < 0 || start + count > count_) return;
@@ -254,6 +259,7 @@ void tTableIndex::NarrowByFences(const char* key, bool above, const tCmpMethod& 
 
 void tTableIndex::DropKept() {
   checkStream_.reset();
+  searchStream_.reset();
   fences_.clear();
   fences_.shrink_to_fit();
   fenceKnown_.clear();

@@ -121,6 +121,10 @@ class tTableIndex : public TObject {
   // and the table's files open here, which keeps another station from
   // rebuilding it (a rebuild needs the table to itself).
   tIndexDS& CheckStream();
+  // The stream that key searches find their bounds with (record numbers,
+  // ascending), kept as the check stream is: its last key block serves the
+  // next search's seeks that fall in it.
+  tIndexDS& SearchStream();
 
   // Every kFenceStep-th key (the fences), noted from the key blocks that
   // searches read, so that a later search of the same keys reads only the
@@ -137,7 +141,7 @@ class tTableIndex : public TObject {
   void NarrowByFences(const char* key, bool above, const tCmpMethod& compare, int32_t& from,
                       int32_t& to) const;
 
-  // Forgets the kept stream and the fences.
+  // Forgets the kept streams and the fences.
   void DropKept();
   tKsStatus CheckKeySpace() const { return 0; }
 
@@ -174,6 +178,7 @@ class tTableIndex : public TObject {
   const char* refAddr_ = nullptr;
   int32_t refUsers_ = 0;
   Owned<tIndexDS> checkStream_;
+  Owned<tIndexDS> searchStream_;
   std::vector<char> fences_;         // fence i's key at i * K, once known
   std::vector<uint8_t> fenceKnown_;  // 1 where fence i is known
 };
