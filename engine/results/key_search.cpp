@@ -62,9 +62,11 @@ void SetFirstBits(uint8_t* bits, int32_t n) {
 // The record set `r` restricted to the records of `source`.
 void Intersect(tReqResult& r, tReqResult& source) {
   tBitBytes bits = ReadBitSet(r);
-  const tBitBytes other = ReadBitSet(source);
-  const size_t common = std::min(bits.size(), other.size());
-  amAndBits(bits.data(), other.data(), static_cast<int32_t>(common));
+  tBitBytes held;
+  int32_t length = 0;
+  const uint8_t* other = BitSetBytes(source, held, length);
+  const size_t common = std::min(bits.size(), static_cast<size_t>(length));
+  if (common > 0) amAndBits(bits.data(), other, static_cast<int32_t>(common));
   std::fill(bits.begin() + static_cast<ptrdiff_t>(common), bits.end(), 0);
   SetBitSet(r, bits);
 }
@@ -79,7 +81,7 @@ struct tPositions {
 
 tPositions IndexPositions(tTableIndex& index, const tSearchData& sd) {
   const int32_t n = index.Count();
-  tIndexDS ds(index, kIdxNum32, false);
+  tIndexDS& ds = index.SearchStream();
   ds.SetLabelMode(kLabelEqual);
   // lower: the first key not below the value; upper: the first above it.
   auto bounds = [&](const void* key, int32_t& lower, int32_t& upper) {
@@ -170,7 +172,7 @@ std::vector<tPositions> SpellingRanges(const std::vector<std::string>& classes, 
 // The index positions of the keys that begin with a spelling of the prefix.
 std::vector<tPositions> PrefixPositions(tTableIndex& index, const std::vector<std::string>& classes,
                                         int32_t keyLength) {
-  tIndexDS ds(index, kIdxNum32, false);
+  tIndexDS& ds = index.SearchStream();
   ds.SetLabelMode(kLabelEqual);
   return SpellingRanges(classes, keyLength, [&](const std::string& key, bool last) {
     ds.LabelSeek(key.data());
@@ -213,6 +215,23 @@ void ForEachEntry(tTableIndex& index, int32_t from, int32_t to, const tFilterMet
   }
 }
 
+// The records a journal walk has decided, made at the first: a snapshot
+// whose journal is empty needs none (a table as large as 2^24 records
+// would clear 2 MiB for every search).
+class tDecided {
+ public:
+  explicit tDecided(int32_t total) : bytes_(static_cast<size_t>(total / 8 + 1)) {}
+  bool Test(int32_t n) const { return !bits_.empty() && TestBit(bits_, n); }
+  void Put(int32_t n) {
+    if (bits_.empty()) bits_.assign(bytes_, 0);
+    PutBit(bits_, n, true);
+  }
+
+ private:
+  size_t bytes_;
+  tBitBytes bits_;
+};
+
 // The journal's versions of the snapshot: clear(n) for every record it
 // deleted, and for every record it added or changed, pass(n) when the
 // record's latest value of `element` passes `filter`, else fail(n). A
@@ -225,10 +244,10 @@ template <class Pass, class Fail>
 void ForEachJournalVersion(tTab& t, tTablePhoto& snapshot, int32_t element,
                            const tFilterMethod& filter, Pass pass, Fail fail) {
   const int32_t total = snapshot.TotalRecords();
-  tBitBytes seen(static_cast<size_t>(total / 8 + 1), 0);
+  tDecided seen(total);
   snapshot.ForEachDeleted([&](int32_t n) {
     if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
-    PutBit(seen, n, true);
+    seen.Put(n);
     fail(n);
   });
   const tDetail& d = t.Detail(element);
@@ -240,8 +259,8 @@ void ForEachJournalVersion(tTab& t, tTablePhoto& snapshot, int32_t element,
           const char* item = keys.Item(i);
           const int32_t n = RecNumToPos(item + valueLength);
           if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
-          if (TestBit(seen, n)) continue;
-          PutBit(seen, n, true);
+          if (seen.Test(n)) continue;
+          seen.Put(n);
           if (filter(item) > 0) {
             pass(n);
           } else {
@@ -263,29 +282,38 @@ bool JournalSeeks(const tSearchData& sd) {
 // (the index may hold its stale value), then pass(n) for every such record
 // whose key the condition's ranges hold, found by seeking the run's keys
 // (kept sorted by the key's compare). A record deleted, or changed by a
-// newer run, is decided there and not again.
+// newer run, is decided there and not again. Without a permanent part the
+// oldest run (a batch's whole journal) costs only its seeks and matches:
+// a run's records are marked decided only when an older run follows.
 template <class Pass, class Clear>
 void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const tSearchData& sd,
                         bool permanent, Pass pass, Clear clear) {
   const int32_t total = snapshot.TotalRecords();
-  tBitBytes seen(static_cast<size_t>(total / 8 + 1), 0);
+  tDecided seen(total);
   snapshot.ForEachDeleted([&](int32_t n) {
     if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
-    PutBit(seen, n, true);
+    seen.Put(n);
     if (permanent) clear(n);
   });
   const tDetail& d = t.Detail(element);
+  const tRunKeys* unmarked = nullptr;  // the run visited last (kept with its run)
+  const auto numberOf = [](const tRunKeys& keys, int32_t i) {
+    return RecNumToPos(keys.Item(i) + keys.ItemSize - kRecNumLength - kHandleSize);
+  };
   snapshot.ForEachRunKeys(
       element, [&](tDiffArrays& arrays) { return RunKeysOf(t, d, arrays); },
       [&](const tRunKeys& keys) {
-        const int32_t valueLength = keys.ItemSize - kRecNumLength - kHandleSize;
+        if (unmarked != nullptr) {
+          for (int32_t i = 0; i < unmarked->Count(); ++i) seen.Put(numberOf(*unmarked, i));
+          unmarked = nullptr;
+        }
         const int32_t count = keys.Count();
-        std::vector<int32_t> numbers(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
-          const int32_t n = RecNumToPos(keys.Item(i) + valueLength);
-          if (n <= 0 || n > total) throw EKSCException(kKsJournalDamaged);
-          numbers[static_cast<size_t>(i)] = n;
-          if (permanent && !TestBit(seen, n)) clear(n);
+        if (count > 0 && (keys.LeastNumber <= 0 || keys.LargestNumber > total)) {
+          throw EKSCException(kKsJournalDamaged);
+        }
+        if (permanent) {
+          for (int32_t i = 0; i < count; ++i)
+            if (const int32_t n = numberOf(keys, i); !seen.Test(n)) clear(n);
         }
         const auto seek = [&](const std::string& key, bool last) {
           int32_t lo = 0;
@@ -311,8 +339,8 @@ void ForEachJournalSeek(tTab& t, tTablePhoto& snapshot, int32_t element, const t
         }
         for (const tPositions& p : ranges)
           for (int32_t i = p.From; i < p.To; ++i)
-            if (const int32_t n = numbers[static_cast<size_t>(i)]; !TestBit(seen, n)) pass(n);
-        for (const int32_t n : numbers) PutBit(seen, n, true);
+            if (const int32_t n = numberOf(keys, i); !seen.Test(n)) pass(n);
+        unmarked = &keys;
       });
 }
 
@@ -454,7 +482,10 @@ Owned<tReqResult> RecordNumberSearch(tTabHandle handle, const tSearchData& sd, i
   lo = std::max(lo, 1);
   hi = std::min(hi, n);
   const bool negated = Negated(kind);
-  if (!(whole && kind == 2) && (lo < hi || !negated)) {
+  // Every live record (all records above 0, as a selection's recovery asks)
+  // is the live set as it stands: it holds no bit outside 1..total.
+  const bool allLive = whole && kind != 2 && !negated && lo <= 1 && hi >= n;
+  if (!(whole && kind == 2) && !allLive && (lo < hi || !negated)) {
     tBitBytes bits = ReadBitSet(*r);
     const int32_t end = static_cast<int32_t>(bits.size()) * 8;
     // Bit 0 is no record and stays as it is.

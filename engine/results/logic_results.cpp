@@ -114,8 +114,16 @@ tKsStatus Combine(tReqResult*& out, tReqResult& a, tReqResult& b, int32_t op) {
   }
   if (oneTable) {
     tBitBytes bits = ReadBitSet(a);
-    const tBitBytes other = ReadBitSet(b);
-    BitsProcAr[op - 1](bits.data(), other.data(), static_cast<int32_t>(bits.size()));
+    tBitBytes held;
+    int32_t length = 0;
+    const uint8_t* other = BitSetBytes(b, held, length);
+    if (length < static_cast<int32_t>(bits.size())) {
+      // A set without all its bytes (no contents) counts as empty beyond them.
+      held.assign(other, other + length);
+      held.resize(bits.size(), 0);
+      other = held.data();
+    }
+    if (!bits.empty()) BitsProcAr[op - 1](bits.data(), other, static_cast<int32_t>(bits.size()));
     SetBitSet(*target, bits);
   } else {
     Owned<tVArray> rows = MergeRows(a, b, op);
@@ -144,9 +152,11 @@ tKsStatus ksNotResults(tReqResult*& out, tReqResult* r) {
   return KsApiCall([&]() -> tKsStatus {
     Owned<tReqResult> live = LiveRecordSet(r->MainTable(), r->Photo());
     tBitBytes bits = ReadBitSet(*live);
-    const tBitBytes mine = ReadBitSet(*r);
-    amAndNotBits(bits.data(), mine.data(),
-                 static_cast<int32_t>(std::min(bits.size(), mine.size())));
+    tBitBytes held;
+    int32_t length = 0;
+    const uint8_t* mine = BitSetBytes(*r, held, length);
+    const auto common = std::min(static_cast<int32_t>(bits.size()), length);
+    if (common > 0) amAndNotBits(bits.data(), mine, common);
     SetBitSet(out == r ? *r : *live, bits);
     if (out == nullptr) out = live.release();
     return kKsOk;

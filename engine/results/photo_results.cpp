@@ -102,7 +102,8 @@ int32_t JournalByKey(tTab& table, tTablePhoto& photo, const tDetail& d, const st
           if (d.KeyCompare(item, key.data()) != 0) break;
           const int32_t n = RecNumToPos(item + valueLength);
           if (found != 0 && n >= found) break;
-          const auto version = static_cast<int32_t>(DecodeFixed32(item + valueLength + kRecNumLength));
+          const auto version =
+              static_cast<int32_t>(DecodeFixed32(item + valueLength + kRecNumLength));
           if (photo.Locate(n) == version) {
             found = n;
             foundHandle = version;
@@ -160,7 +161,13 @@ tRunKeys RunKeysOf(tTab& table, const tDetail& d, tDiffArrays& arrays) {
     return RecNumToPos(item(a) + valueLength) < RecNumToPos(item(b) + valueLength);
   });
   keys.Items.reserve(rows.size());
-  for (const int32_t i : order) keys.Items.insert(keys.Items.end(), item(i), item(i) + keys.ItemSize);
+  for (const int32_t i : order)
+    keys.Items.insert(keys.Items.end(), item(i), item(i) + keys.ItemSize);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t n = RecNumToPos(item(i) + valueLength);
+    keys.LeastNumber = i == 0 ? n : std::min(keys.LeastNumber, n);
+    keys.LargestNumber = i == 0 ? n : std::max(keys.LargestNumber, n);
+  }
   return keys;
 }
 

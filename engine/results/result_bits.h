@@ -17,6 +17,11 @@ tBitBytes ReadBitSet(tReqResult& result);
 // reader is closed first.
 void SetBitSet(tReqResult& result, const tBitBytes& bits);
 
+// The bit set of `result` for reading, `length` := its byte count: its own
+// bytes when they are in memory (valid while its contents stay), else a
+// copy kept in `held`. Nullptr and 0 without contents.
+const uint8_t* BitSetBytes(tReqResult& result, tBitBytes& held, int32_t& length);
+
 inline bool TestBit(const tBitBytes& bits, int32_t n) {
   return n >= 0 && static_cast<size_t>(n / 8) < bits.size() && ((bits[n / 8] >> (n % 8)) & 1) != 0;
 }

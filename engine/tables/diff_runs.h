@@ -25,6 +25,9 @@
 struct tRunKeys {
   int32_t ItemSize = 0;
   std::vector<char> Items;
+  // The least and the largest record number of the items (0 without any).
+  int32_t LeastNumber = 0;
+  int32_t LargestNumber = 0;
   int32_t Count() const { return ItemSize > 0 ? static_cast<int32_t>(Items.size()) / ItemSize : 0; }
   const char* Item(int32_t i) const { return Items.data() + static_cast<size_t>(i) * ItemSize; }
 };

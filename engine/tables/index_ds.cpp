@@ -180,8 +180,22 @@ tKsStatus tIndexDS::FindBound(const char* key, bool above, int32_t lo, int32_t h
   const auto k = static_cast<uint32_t>(keyLength_);
   for (int32_t a = lo; a < hi; a = keys_->BlockStart() + keys_->BlockSize()) {
     // The block in hand serves when it holds the start (the upper bound of
-    // a search mostly lies in the block of its lower bound).
-    if (!keys_->Holds(a)) keys_->AsyncReadBlock(a, hi);
+    // a search mostly lies in the block of its lower bound); else only the
+    // keys between the fences around the bound are read, once known.
+    if (!keys_->Holds(a)) {
+      int32_t from = a;
+      int32_t to = hi;
+      index_.NarrowByFences(key, above, compare_, from, to);
+      a = from;
+      // The seeks of one search often meet the same few keys again (the end
+      // of the index for every spelling above all keys).
+      if (!keys_->Holds(from) || !keys_->Holds(to - 1)) {
+        keys_->AsyncReadBlock(from, to);
+        if (keys_->BlockSize() > 0) {
+          index_.NoteFences(keys_->BlockStart(), keys_->BlockSize(), keys_->Item(from));
+        }
+      }
+    }
     const int32_t count = std::min(keys_->BlockStart() + keys_->BlockSize(), hi) - a;
     if (count <= 0) break;
     const char* block = keys_->Item(a);

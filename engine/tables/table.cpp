@@ -454,7 +454,7 @@ tKsStatus tTab::CloseFiles() {
   // Closed, the table may be emptied or rebuilt by a station that has it
   // alone.
   journalImages_.Drop();
-  DropCheckStreams();
+  DropKeptIndexData();
   state_ &= ~kTabActive;
   return st;
 }
@@ -462,7 +462,7 @@ tKsStatus tTab::CloseFiles() {
 void tTab::Deactivate() {
   for (int16_t kind = kKindAssoc; kind <= kKindRecords; ++kind) CloseFile(kind);
   journalImages_.Drop();
-  DropCheckStreams();
+  DropKeptIndexData();
   state_ &= ~kTabActive;
 }
 
@@ -632,9 +632,9 @@ tKsStatus tTab::DestroyIndex(int32_t element) {
              : kKsIOError;
 }
 
-void tTab::DropCheckStreams() {
+void tTab::DropKeptIndexData() {
   for (Owned<tTableIndex>& index : indexes_) {
-    if (index) index->DropCheckStream();
+    if (index) index->DropKept();
   }
 }
 

@@ -338,8 +338,8 @@ class tTab : public TObject {
   tKsStatus CheckStamp();
   // The journal's unique-key values in memory (journal_keys.h).
   tJournalKeys& JournalKeys() { return journalKeys_; }
-  // Forgets the streams the unique-key checks keep (tTableIndex).
-  void DropCheckStreams();
+  // Forgets what the indexes keep between searches (tTableIndex::DropKept).
+  void DropKeptIndexData();
   // The journal images read or written last (journal_images.h).
   tJournalImages& JournalImages() { return journalImages_; }
 

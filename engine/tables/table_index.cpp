@@ -3,6 +3,7 @@
 #include "engine/tables/table_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/base/cipher.h"
 #include "engine/base/exceptions.h"
@@ -84,7 +85,7 @@ void tTableIndex::ComputeSegments() {
 }
 
 void tTableIndex::AssignIndexDef(int32_t& pos) {
-  DropCheckStream();
+  DropKept();
   ComputeSegments();
   def_ = {pos, static_cast<int32_t>(geometry_.Length)};
   pos += def_.Len;
@@ -104,7 +105,7 @@ tKsStatus tTableIndex::DropIndex() {
 }
 
 tKsStatus tTableIndex::SetDef(const tInxHead& def) {
-  DropCheckStream();
+  DropKept();
   ComputeSegments();
   if (def.HasIndex() && def.Len != geometry_.Length) return kKsAssocDamaged;
   def_ = def;
@@ -209,7 +210,61 @@ tIndexDS& tTableIndex::CheckStream() {
   return *checkStream_;
 }
 
-void tTableIndex::DropCheckStream() { checkStream_.reset(); }
+tIndexDS& tTableIndex::SearchStream() {
+  if (!searchStream_) searchStream_.reset(new tIndexDS(*this, kIdxNum32, false));
+  return *searchStream_;
+}
+
+void tTableIndex::NoteFences(int32_t start, int32_t count, const char* keys) {
+  const auto k = static_cast<size_t>(keyLength_);
+  if (k == 0 || count <= 0 || start < 0 || start + count > count_) return;
+  if (fenceKnown_.empty()) {
+    const auto fences = static_cast<size_t>((count_ + kFenceStep - 1) / kFenceStep);
+    fences_.resize(fences * k);
+    fenceKnown_.assign(fences, 0);
+  }
+  for (int32_t i = (start + kFenceStep - 1) / kFenceStep * kFenceStep; i < start + count;
+       i += kFenceStep) {
+    const auto f = static_cast<size_t>(i / kFenceStep);
+    if (fenceKnown_[f] != 0) continue;
+    std::memcpy(fences_.data() + f * k, keys + static_cast<size_t>(i - start) * k, k);
+    fenceKnown_[f] = 1;
+  }
+}
+
+void tTableIndex::NarrowByFences(const char* key, bool above, const tCmpMethod& compare,
+                                 int32_t& from, int32_t& to) const {
+  if (fenceKnown_.empty() || from >= to || from < 0 || to > count_) return;
+  // The fences inside [from, to): f0 .. f1 - 1.
+  const int32_t f0 = (from + kFenceStep - 1) / kFenceStep;
+  const int32_t f1 = (to + kFenceStep - 1) / kFenceStep;
+  for (int32_t f = f0; f < f1; ++f)
+    if (fenceKnown_[static_cast<size_t>(f)] == 0) return;
+  const auto k = static_cast<size_t>(keyLength_);
+  // m: the first fence that is not before the bound.
+  int32_t lo = f0;
+  int32_t hi = f1;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const int c = compare(fences_.data() + static_cast<size_t>(mid) * k, key);
+    if (c < 0 || (above && c == 0)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo > f0) from = (lo - 1) * kFenceStep;
+  if (lo < f1) to = std::min(lo * kFenceStep + 2, to);
+}
+
+void tTableIndex::DropKept() {
+  checkStream_.reset();
+  searchStream_.reset();
+  fences_.clear();
+  fences_.shrink_to_fit();
+  fenceKnown_.clear();
+  fenceKnown_.shrink_to_fit();
+}
 
 void tTableIndex::DropRefImage() {
   if (refUsers_ > 0) refImage_->FreeAddr();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/compare_method.h"
 #include "engine/spill/async_ref_read.h"
 #include "engine/tables/assoc_format.h"
 #include "platform/rtl/object.h"
@@ -120,8 +121,28 @@ class tTableIndex : public TObject {
   // and the table's files open here, which keeps another station from
   // rebuilding it (a rebuild needs the table to itself).
   tIndexDS& CheckStream();
-  // Forgets the kept stream.
-  void DropCheckStream();
+  // The stream that key searches find their bounds with (record numbers,
+  // ascending), kept as the check stream is: its last key block serves the
+  // next search's seeks that fall in it.
+  tIndexDS& SearchStream();
+
+  // Every kFenceStep-th key (the fences), noted from the key blocks that
+  // searches read, so that a later search of the same keys reads only the
+  // few between two fences instead of a whole segment. Kept as long as the
+  // check stream, for the same reason.
+  static constexpr int32_t kFenceStep = 64;
+  // Notes the fences among the `count` plain keys from item `start` on.
+  void NoteFences(int32_t start, int32_t count, const char* keys);
+  // Narrows [from, to) to the keys between the last fence below the bound
+  // of `key` (kept: the key before the bound is read too) and the key after
+  // the first fence at or past it, when every fence in [from, to) is known.
+  // The bound is the first key not below `key` (`above`: above it) under
+  // `compare`, the keys sorted by it.
+  void NarrowByFences(const char* key, bool above, const tCmpMethod& compare, int32_t& from,
+                      int32_t& to) const;
+
+  // Forgets the kept streams and the fences.
+  void DropKept();
   tKsStatus CheckKeySpace() const { return 0; }
 
   tTab& Table() const { return table_; }
@@ -157,4 +178,7 @@ class tTableIndex : public TObject {
   const char* refAddr_ = nullptr;
   int32_t refUsers_ = 0;
   Owned<tIndexDS> checkStream_;
+  Owned<tIndexDS> searchStream_;
+  std::vector<char> fences_;         // fence i's key at i * K, once known
+  std::vector<uint8_t> fenceKnown_;  // 1 where fence i is known
 };

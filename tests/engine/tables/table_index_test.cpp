@@ -191,13 +191,14 @@ TEST_F(TableIndexTest, MillionKeysMatchTheStandardAlgorithms) {
 TEST_F(TableIndexTest, RunsOfLongTextKeysSpanningBlocksAreFoundWhole) {
   constexpr size_t kKey = 128;
   constexpr int32_t kCount = 40000;
-  const std::vector<std::string> names = {"Ivanov", "Petrov", "Sidorov", "Smirnov", "Popov",
-                                          "Orlov",  "Zaitsev", "Sokolov", "Volkov", "Lebedev"};
+  const std::vector<std::string> names = {"Ivanov", "Petrov",  "Sidorov", "Smirnov", "Popov",
+                                          "Orlov",  "Zaitsev", "Sokolov", "Volkov",  "Lebedev"};
   auto padded = [&](const std::string& s) { return s + std::string(kKey - s.size(), ' '); };
   std::vector<std::string> keys;
   for (int32_t i = 0; i < kCount; ++i) keys.push_back(padded(names[static_cast<size_t>(i) % 10]));
   std::vector<uint32_t> numbers(kCount);
-  for (int32_t i = 0; i < kCount; ++i) numbers[static_cast<size_t>(i)] = static_cast<uint32_t>(i + 1);
+  for (int32_t i = 0; i < kCount; ++i)
+    numbers[static_cast<size_t>(i)] = static_cast<uint32_t>(i + 1);
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(11));
   std::vector<IndexEntry> entries;
   for (int32_t i = 0; i < kCount; ++i) {
@@ -235,6 +236,46 @@ TEST_F(TableIndexTest, RunsOfLongTextKeysSpanningBlocksAreFoundWhole) {
         ASSERT_EQ(ds.First(), first) << probe << " mode " << mode;
         ASSERT_EQ(ds.Last(), last) << probe << " mode " << mode;
         ASSERT_EQ(any, first < last);
+      }
+    }
+  }
+}
+
+// Once the fences around a bound are known, a seek reads only the keys
+// between them: runs of equal keys of every length up to past two fences,
+// every value and the gaps between them, in every mode, find the same
+// bounds as the first seeks over whole segments.
+TEST_F(TableIndexTest, SeeksBetweenKnownFencesFindWhatWholeSegmentsGive) {
+  constexpr int32_t kCount = 20000;
+  std::vector<int32_t> keys;
+  for (int32_t value = 0; static_cast<int32_t>(keys.size()) < kCount; ++value) {
+    const int32_t run = 1 + value * 37 % 150;
+    for (int32_t i = 0; i < run && static_cast<int32_t>(keys.size()) < kCount; ++i)
+      keys.push_back(3 * value);
+  }
+  Build(Int32Entries(keys, 8));
+  const std::vector<int32_t> probes = [&] {
+    std::vector<int32_t> p;
+    for (int32_t v = -2; v <= keys.back() + 2; ++v) p.push_back(v);
+    std::shuffle(p.begin(), p.end(), std::mt19937(5));
+    return p;
+  }();
+  // Twice: the first round notes the fences, the second seeks by them.
+  for (int round = 0; round < 2; ++round) {
+    for (int16_t mode : {kLabelEqual, kLabelFrom, kLabelBelow, kLabelUpTo}) {
+      tIndexDS ds(Index(), kIdxNum32, false);
+      ds.SetLabelMode(mode);
+      for (int32_t probe : probes) {
+        const std::string key = Int32Key(probe);
+        ds.LabelSeek(key.data());
+        const auto lo = std::lower_bound(keys.begin(), keys.end(), probe) - keys.begin();
+        const auto hi = std::upper_bound(keys.begin(), keys.end(), probe) - keys.begin();
+        const int64_t first = mode == kLabelEqual || mode == kLabelFrom ? lo : 0;
+        const int64_t last = mode == kLabelEqual || mode == kLabelUpTo ? hi
+                             : mode == kLabelBelow                     ? lo
+                                                                       : kCount;
+        ASSERT_EQ(ds.First(), first) << probe << " mode " << mode << " round " << round;
+        ASSERT_EQ(ds.Last(), last) << probe << " mode " << mode << " round " << round;
       }
     }
   }
