@@ -264,8 +264,9 @@ class tTab : public TObject {
   // `durable` nothing is synced: for a head whose counts did not move (a
   // stamp that a crash may lose, as the transaction it marks). `covered`:
   // the counts from before that a durable commit record keeps for this
-  // table; readers take those until the commit point, so the head goes
-  // with its entries in one sync, after the .KDR's with their copy.
+  // table; readers take those until the commit point, so the entries and
+  // the head share one .KDN sync, after the .KDR's (the images and a copy
+  // of `covered`, which a torn head comes back as).
   tKsStatus WriteLogHead(bool durable = true, const DNUMHEAD* covered = nullptr);
   // WriteLogHead, except inside a transaction (0).
   tKsStatus CommitLog();
