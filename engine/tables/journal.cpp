@@ -194,19 +194,24 @@ tKsStatus tTab::ReadLogHead(tDiffState& out) {
   return kKsOk;
 }
 
-tKsStatus tTab::WriteLogHead(bool durable) {
+tKsStatus tTab::WriteLogHead(bool durable, const DNUMHEAD* covered) {
   tDBFile* numbers = files_[kKindNumbers];
   tDBFile* records = files_[kKindRecords];
   if (numbers == nullptr || records == nullptr) return kKsIOError;
   // The counts may only reach the disk after what they cover; the .KDR is
   // synced with the counts' copy that a durable head write puts in it.
-  if (durable && journalDirty_) {
+  // Counts a commit record covers are not taken before the commit point,
+  // whatever of the .KDN reached the disk: a head torn on its way comes
+  // back as the copy, which then holds the counts from before.
+  if (durable && journalDirty_ && covered == nullptr) {
     if (numbers->FileFlush() != kKsOk) return kKsIOError;
     journalDirty_ = false;
   }
   DNUMHEAD head = journal_;
   if (!InTrans()) head.Trid = TRID();
-  return WriteJournalHead(numbers, head, durable, records);
+  const tKsStatus st = WriteJournalHead(numbers, head, durable, records, covered);
+  if (st == kKsOk && durable) journalDirty_ = false;
+  return st;
 }
 
 tKsStatus tTab::CommitLog() { return InTrans() ? kKsOk : WriteLogHead(); }

@@ -189,14 +189,15 @@ tKsStatus ReadRecordsHead(tDBFile* f, tJournalRecHead& head) {
   return DecodeRecordsHead(buf, head);
 }
 
-tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush, tDBFile* records) {
+tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush, tDBFile* records,
+                           const DNUMHEAD* copied) {
   char buf[kJournalHeadSize];
   EncodeJournalHead(head, buf);
   // A head write torn by a crash must find its counts elsewhere: the copy
   // is durable before the sealed head is written.
   if (flush && records != nullptr) {
     char copy[kHeadCopySize];
-    EncodeHeadCopy(head, copy);
+    EncodeHeadCopy(copied != nullptr ? *copied : head, copy);
     if (amWriteFile(records, kHeadCopyOffset, copy, true, kHeadCopySize) != kKsOk) {
       return kKsIOError;
     }

@@ -124,10 +124,11 @@ tFileCheck CheckJournal(const DNUMHEAD& dn, int64_t dnLength, const tJournalRecH
 tKsStatus ReadJournalHead(tDBFile* f, bool lock, DNUMHEAD& head, bool* torn = nullptr);
 tKsStatus ReadRecordsHead(tDBFile* f, tJournalRecHead& head);
 // Writes the journal head at offset 0 (and with `flush` makes it durable);
-// -1 on failure. With `flush` and the .KDR in `records`, the counts are
-// first copied into the .KDR, which is synced, and the head is sealed.
+// -1 on failure. With `flush` and the .KDR in `records`, the counts (those
+// of `copied` when given) are first copied into the .KDR, which is synced,
+// and the head is sealed.
 tKsStatus WriteJournalHead(tDBFile* f, const DNUMHEAD& head, bool flush = true,
-                           tDBFile* records = nullptr);
+                           tDBFile* records = nullptr, const DNUMHEAD* copied = nullptr);
 
 // Creates an empty journal in `numbersName` and `recordsName` for a
 // permanent part of `count` records with surrogate counter `surrogate`.

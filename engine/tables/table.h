@@ -262,8 +262,12 @@ class tTab : public TObject {
   // Writes the current state as the journal head (the transaction id only
   // inside a transaction), after syncing what the counts cover. Without
   // `durable` nothing is synced: for a head whose counts did not move (a
-  // stamp that a crash may lose, as the transaction it marks).
-  tKsStatus WriteLogHead(bool durable = true);
+  // stamp that a crash may lose, as the transaction it marks). `covered`:
+  // the counts from before that a durable commit record keeps for this
+  // table; readers take those until the commit point, so the entries and
+  // the head share one .KDN sync, after the .KDR's (the images and a copy
+  // of `covered`, which a torn head comes back as).
+  tKsStatus WriteLogHead(bool durable = true, const DNUMHEAD* covered = nullptr);
   // WriteLogHead, except inside a transaction (0).
   tKsStatus CommitLog();
   // The current state := `state` (its table stays this one). 0.

@@ -11,6 +11,7 @@
 #include "engine/io/am_files.h"
 #include "engine/io/db_file.h"
 #include "engine/io/io_manager.h"
+#include "engine/tables/journal.h"
 #include "engine/tables/table.h"
 #include "engine/tables/table_manager.h"
 #include "engine/tables/table_status.h"
@@ -240,7 +241,7 @@ tKsStatus tTrans::AddTab(tTab* t) {
   return FirstFailure(st, t->UnLockLogHead());
 }
 
-tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
+tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable, bool covered) {
   tPinGuard pin(t);
   tKsStatus st = t->OpenFiles();
   if (st == kKsOk) st = t->LockLogHead();
@@ -249,10 +250,29 @@ tKsStatus tTrans::WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable) {
   if (onlyOurs && (st = t->CheckStamp()) == kKsOk) st = t->WriteHeldJournal();
   if (st == kKsOk) {
     if (!stamp) t->ClearStateBits(kTabInTrans);
-    st = t->WriteLogHead(durable);
+    st = t->WriteLogHead(durable, covered ? t->SavedState() : nullptr);
     if (!stamp) t->SetStateBits(kTabInTrans);
   }
   return FirstFailure(st, t->UnLockLogHead());
+}
+
+bool tTrans::Wrote(tTab* t) {
+  const tDiffState* saved = t->SavedState();
+  return saved == nullptr || CmpLogState(t->DiffState(), *saved) != 0;
+}
+
+bool tTrans::ClearUnwritten(tTab* t) {
+  // Its counts never moved, so only the stamp goes, unsynced: a crash that
+  // loses this leaves a stamp cleared as a dead one's. Only over a head
+  // that still carries it: a dead stamp cleared by another station may
+  // have let its writes in since.
+  const tKsStatus st = WriteHead(t, false, true, false);
+  if (st != kKsOk && st != kKsTransInterrupted) {
+    LogMessage("Снятие метки транзакции: " + t->FullTabName());
+  }
+  t->Photos().CommitPhoto(id_);
+  Release(t);
+  return st == kKsOk || st == kKsTransInterrupted;
 }
 
 void tTrans::Release(tTab* t) {
@@ -268,17 +288,27 @@ tKsStatus tTrans::CommitTrans() {
   for (tTab* t : tables_) {
     if ((t->State() & kTabInterrupted) != 0) return kKsTransInterrupted;
   }
-  // One table commits with one head write.
-  if (tables_.size() == 1) {
-    const tKsStatus st = CommitOneTable();
-    if (st == kKsOk) log.Delete(id_);
-    return st;
+  // Only the tables written in the transaction commit; the others just
+  // lose their stamps. A transaction that wrote one table commits it with
+  // one head write, without a commit record.
+  std::vector<tTab*> written;
+  std::vector<tTab*> unwritten;
+  for (tTab* t : tables_) (Wrote(t) ? written : unwritten).push_back(t);
+  if (written.size() <= 1) {
+    if (!written.empty()) {
+      const tKsStatus st = CommitOneTable(written.front());
+      if (st != kKsOk) return st;
+    }
+    bool cleared = true;
+    for (tTab* t : unwritten) cleared = ClearUnwritten(t) && cleared;
+    if (cleared) log.Delete(id_);
+    return kKsOk;
   }
   // The counts from before go to the commit record, so that a crash in the
   // first pass can be undone by whoever clears the transaction.
   tCommitRecord record;
   record.Id = id_;
-  for (tTab* t : tables_) record.Tables.push_back({t->FullTabName(), *t->SavedState()});
+  for (tTab* t : written) record.Tables.push_back({t->FullTabName(), *t->SavedState()});
   const std::string recordName = log.Folder() + CommitRecordName(id_);
   const std::string bytes = EncodeCommitRecord(record);
   // The first pass makes stamped heads durable: our entry goes first.
@@ -289,9 +319,10 @@ tKsStatus tTrans::CommitTrans() {
     return st;
   }
   // First pass: the new counts, stamps kept, each over a head that is still
-  // ours.
-  for (tTab* t : tables_) {
-    if ((st = WriteHead(t, true, true)) != kKsOk) {
+  // ours. Until the commit point readers take the record's counts, so each
+  // table syncs its .KDR and then its .KDN with the head once.
+  for (tTab* t : written) {
+    if ((st = WriteHead(t, true, true, true, true)) != kKsOk) {
       if (st == kKsTransInterrupted) t->SetStateBits(kTabInterrupted);
       return st;
     }
@@ -303,7 +334,7 @@ tKsStatus tTrans::CommitTrans() {
   // happens here; a stamp left behind keeps the entry in the log, so that
   // it is cleared like a dead transaction's (counts untouched).
   bool cleared = true;
-  for (tTab* t : tables_) {
+  for (tTab* t : written) {
     if (WriteHead(t, false, false, false) != kKsOk) {
       LogMessage("Снятие метки транзакции: " + t->FullTabName());
       cleared = false;
@@ -311,12 +342,19 @@ tKsStatus tTrans::CommitTrans() {
     t->Photos().CommitPhoto(id_);
     Release(t);
   }
+  for (tTab* t : unwritten) cleared = ClearUnwritten(t) && cleared;
   if (cleared) log.Delete(id_);
   return kKsOk;
 }
 
 tKsStatus tTrans::CommitOneTable() {
   tTab* t = tables_.front();
+  if (Wrote(t)) return CommitOneTable(t);
+  ClearUnwritten(t);
+  return kKsOk;
+}
+
+tKsStatus tTrans::CommitOneTable(tTab* t) {
   // Past its deadline the transaction is dead to others, as it is to the
   // dead-transaction sweep of the two-table path.
   t->CheckDeadline();
@@ -334,6 +372,7 @@ tKsStatus tTrans::RollBack() {
   const bool inLog = log.Exists(id_);
   for (tTab* t : tables_) {
     t->SetStateBits(kTabInterrupted);
+    const bool wrote = Wrote(t);
     t->HoldJournal(false);
     if (tDiffState* saved = t->SavedState()) {
       const tDiffState back = *saved;
@@ -341,8 +380,10 @@ tKsStatus tTrans::RollBack() {
       // Snapshots taken inside the transaction show the counts from before.
       t->Photos().RollBackPhoto(back, id_);
       t->DiffState().Trid = id_;
-      // Heads without our id may hold other stations' writes by now.
-      if (inLog) WriteHead(t, false, true);
+      // Heads without our id may hold other stations' writes by now. A
+      // table the transaction never wrote has its counts on the disk
+      // already: only its stamp goes, unsynced, as after a commit.
+      if (inLog) WriteHead(t, false, true, wrote);
     }
     Release(t);
   }

@@ -12,6 +12,9 @@
 //      counts from before (trans_log_format.h) synced in the transaction
 //      folder, it writes every table's new counts and keeps the stamps; then
 //      it deletes the commit record (the commit point) and clears the stamps.
+//      Only the tables it wrote count: the stamps of the others are cleared
+//      without a sync, so a transaction that wrote one table commits as one
+//      over a single table.
 // A rollback writes back the saved counts, but only over heads that still
 // carry the id: a head without it may already hold other stations' writes.
 //
@@ -143,7 +146,8 @@ class tTrans : public TObject {
   // point leaves the rollback to the caller.
   tKsStatus CommitTrans();
   // The commit of a transaction over one table, which needs no commit
-  // record: its held writes and its head with the new counts and no stamp,
+  // record (nothing but its stamp to clear when it wrote nothing): its held
+  // writes and its head with the new counts and no stamp,
   // over a head that still carries the id (-71 otherwise). It does not touch
   // the log, so the table manager runs it outside the log head lock and
   // deletes the entry afterwards (a crash in between leaves an entry whose
@@ -163,8 +167,18 @@ class tTrans : public TObject {
  private:
   // Writes the journal head of `t` with its current state, with the stamp
   // or without, under its journal lock. `onlyOurs`: only over a head that
-  // carries our id (-71 otherwise). `durable` as tTab::WriteLogHead.
-  tKsStatus WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable = true);
+  // carries our id (-71 otherwise). `durable` as tTab::WriteLogHead;
+  // `covered`: the commit record keeps the saved counts (its first pass).
+  tKsStatus WriteHead(tTab* t, bool stamp, bool onlyOurs, bool durable = true,
+                      bool covered = false);
+  // CommitOneTable for `t`, one of the tables.
+  tKsStatus CommitOneTable(tTab* t);
+  // True when `t` holds writes of this transaction (its counts moved).
+  static bool Wrote(tTab* t);
+  // Commits a table the transaction did not write: its stamp goes, unsynced
+  // and only over a head that still carries it, and it is released. False
+  // when a stamp of ours may be left behind.
+  bool ClearUnwritten(tTab* t);
   void Release(tTab* t);
 
   tTableManager& manager_;

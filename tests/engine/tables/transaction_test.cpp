@@ -257,6 +257,45 @@ TEST_F(TransTest, NumbersTablesAndRefusals) {
   EXPECT_EQ(M().FinishTrans(a, true), 0);
 }
 
+// A table the transaction never wrote costs its commit or rollback no
+// sync: a transaction over both tables that wrote one syncs as one over that
+// table alone, one that wrote none syncs nothing, and every stamp is gone.
+TEST_F(TransTest, TablesNotWrittenCostTheCommitNoSync) {
+  struct Case {
+    int tables;
+    int written;
+    bool commit;
+  };
+  auto syncs = [&](const Case& c) {
+    // Every file, the log's too, goes through the faults' file system.
+    os::FaultFileSystem faults;
+    os::ScopedFileSystem scoped(&faults);
+    StartAgainWithOneRecordEach();
+    OpenAll();
+    tTab* both[] = {T(0), T(1)};
+    tTrans* tr = nullptr;
+    EXPECT_EQ(M().StartTrans(both, c.tables, tr), 0);
+    for (int i = 0; i < c.written; ++i) EXPECT_EQ(Write(static_cast<size_t>(i), "In", 5 + i), 0);
+    const uint64_t start = faults.SyncCount();
+    EXPECT_EQ(M().FinishTrans(tr, c.commit), 0);
+    const uint64_t n = faults.SyncCount() - start;
+    for (size_t i : {0, 1}) {
+      DNUMHEAD head;
+      EXPECT_EQ(Committed(i, &head).size(), c.commit && static_cast<int>(i) < c.written ? 2u : 1u)
+          << c.tables << " tables, " << c.written << " written, table " << i;
+      EXPECT_TRUE(amIsTrIDEmpty(head.Trid)) << c.tables << " tables, table " << i;
+    }
+    EXPECT_TRUE(Log().empty());
+    CloseAll();
+    tm_.reset();  // before its file system goes
+    return n;
+  };
+  EXPECT_EQ(syncs({2, 1, true}), syncs({1, 1, true}));
+  EXPECT_EQ(syncs({2, 1, false}), syncs({1, 1, false}));
+  EXPECT_EQ(syncs({2, 0, true}), 0u);
+  EXPECT_EQ(syncs({2, 0, false}), 0u);
+}
+
 TEST(TransDisabled, CallsNeedTransactionsEnabled) {
   TempDir dir;
   TmContext tm(dir.path());
@@ -571,7 +610,7 @@ TEST_F(TransTest, KilledBeforeEachFileChangeOfACommitLeavesAllOrNothing) {
   struct Case {
     int tables;
     int records;
-  } cases[] = {{1, 1}, {2, 40}};
+  } cases[] = {{1, 1}, {2, 40}, {2, 1}};  // the last leaves T2 unwritten
   int kills = 0;
   CloseAll();
   for (const Case& c : cases) {
@@ -706,6 +745,95 @@ TEST_F(TransTest, AReaderAfterAKilledFourTableCommitSeesAllOrNothing) {
   // second pass, among the other changes.
   EXPECT_GE(kills, 10);
   EXPECT_GE(partOfTheWay, 1);
+}
+
+// A first-pass head torn on its way to the disk over the head from before
+// (which a power cut may have kept without the stamp that the start wrote),
+// with the entries it counts on the disk or lost: a station that only reads
+// takes the counts from before in both tables, and the writer's next start
+// clears the transaction and goes on from them.
+TEST_F(TransTest, ATornFirstPassHeadReadsAsTheCountsFromBefore) {
+  CloseAll();
+  const std::filesystem::path saved = dir_ / "saved";
+  std::string before;  // T1.KDN as the commit found it
+  for (uint64_t nth = 1;; ++nth) {
+    ASSERT_LT(nth, 200u) << "no first-pass head written";
+    ASSERT_NO_FATAL_FAILURE(StartAgainWithOneRecordEach());
+    before = FileBytes(Path("T1.KDN"));
+    tm_.reset();
+    ChildProcess victim([&] {
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scoped(&faults);
+      return Station(dir_.path(), "ST", 30, [&](TransContext& tm, std::vector<tTabHandle>& h) {
+        tTab* both[] = {*h[0], *h[1]};
+        tTrans* tr = nullptr;
+        if (tm.Manager().StartTrans(both, 2, tr) != 0) return 1;
+        for (int32_t sum : {3, 4}) {
+          std::string r = SampleRecord("In", sum);
+          if (WriteRecord(both[sum - 3], r) != 0) return 2;
+        }
+        faults.BeforeChange(nth, [] { ::kill(::getpid(), SIGKILL); });
+        return tm.Manager().FinishTrans(tr, true) == 0 ? 0 : 3;
+      });
+    });
+    ASSERT_EQ(victim.Join(), 128 + SIGKILL) << "change " << nth;
+    DNUMHEAD head;
+    const std::string dn = FileBytes(Path("T1.KDN"));
+    ASSERT_EQ(DecodeJournalHead(dn.data(), head), 0);
+    bool record = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "trans")) {
+      record = record || e.path().extension() == ".TRC";
+    }
+    if (head.Total == 2 && !amIsTrIDEmpty(head.Trid) && record) break;
+  }
+  std::filesystem::create_directories(saved);
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    if (e.path() != saved)
+      std::filesystem::copy(e.path(), saved / e.path().filename(),
+                            std::filesystem::copy_options::recursive);
+  }
+  const std::string after = FileBytes(saved / "T1.KDN");
+  for (const size_t keep :
+       {size_t{7}, size_t{15}, size_t{21}, size_t{27}, size_t{29}, kJournalHeadSize}) {
+    for (const bool entriesLost : {false, true}) {
+      const std::string where =
+          std::to_string(keep) + " bytes" + (entriesLost ? ", no entries" : "");
+      for (const auto& e : std::filesystem::directory_iterator(saved)) {
+        std::filesystem::copy(e.path(), dir_ / e.path().filename(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+      }
+      std::string torn = after.substr(0, keep) + before.substr(keep, kJournalHeadSize - keep);
+      torn += entriesLost ? before.substr(kJournalHeadSize) : after.substr(kJournalHeadSize);
+      {
+        std::ofstream out(Path("T1.KDN"), std::ios::binary | std::ios::trunc);
+        out << torn;
+      }
+      {
+        TransContext reader(dir_.path(), "R", 30, 30, 1);
+        ASSERT_EQ(reader.Start(), 0);
+        for (const char* name : {"T1", "T2"}) {
+          tTabHandle h = nullptr;
+          ASSERT_EQ(amTableOpen(Path(name), "RK", "WK", h, kOpenShared | kOpenNoWrite), 0)
+              << name << ", " << where;
+          tDiffState s;
+          EXPECT_EQ(amReadDiffHead(*h, s), 0) << name << ", " << where;
+          EXPECT_EQ(s.Total, 1) << name << ", " << where;
+          amTableClose(h);
+        }
+      }
+      Restart(30);
+      ASSERT_EQ(tm_->Start(), 0) << where;
+      OpenAll();
+      EXPECT_EQ(Committed(0).size(), 1u) << where;
+      EXPECT_EQ(Committed(1).size(), 1u) << where;
+      EXPECT_EQ(Write(0, "Next", 9), 0) << where;
+      EXPECT_EQ(SumOf(Committed(0).rbegin()->second), 9) << where;
+      EXPECT_EQ(Committed(0).size(), 2u) << where;
+      CloseAll();
+      tm_.reset();
+    }
+  }
 }
 
 // The local time a deadline is compared with is kept for one second of the
