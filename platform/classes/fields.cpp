@@ -278,6 +278,7 @@ void TField::SetFieldKind(TFieldKind Value) {
 void TField::SetSize(int Value) {
   if (dataSet_ != nullptr) dataSet_->CheckInactive();
   size_ = Value;
+  dataSize_ = NativeDataSize(dataType_, size_);
 }
 
 int TField::Index() const { return dataSet_ != nullptr ? dataSet_->Fields()->IndexOf(this) : -1; }
