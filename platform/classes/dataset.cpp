@@ -405,18 +405,27 @@ void TDataSet::ActivateBuffers() {
   bof_ = eof_ = false;
 }
 
+namespace {
+
+// The buffer at Cur moved to New, the ones between shifted by one.
+[[gnu::noinline]] void RotateBuffers(std::vector<TRecordBuffer>& buffers, int Cur, int New) {
+  auto at = buffers.begin();
+  if (Cur < New) {
+    std::rotate(at + Cur, at + Cur + 1, at + New + 1);
+  } else {
+    std::rotate(at + New, at + Cur, at + Cur + 1);
+  }
+}
+
+}  // namespace
+
 void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
   if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
     std::swap(buffers_[CurIndex], buffers_[NewIndex]);  // a window of one record scrolling
     return;
   }
-  auto at = buffers_.begin();
-  if (CurIndex < NewIndex) {
-    std::rotate(at + CurIndex, at + CurIndex + 1, at + NewIndex + 1);
-  } else {
-    std::rotate(at + NewIndex, at + CurIndex, at + CurIndex + 1);
-  }
+  RotateBuffers(buffers_, CurIndex, NewIndex);
 }
 
 void TDataSet::SetCurrentRecord(int Index) {
