@@ -3,6 +3,8 @@
 #include "core/bus/bus.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "core/bus/deferred_error.h"
@@ -134,13 +136,58 @@ bool SendThrough(TEventInfo* entry, void* data, const TComEventHandler& def, boo
 
 }  // namespace
 
+namespace {
+
+// What EventCarrier's casts found for the objects of one vtable: the cast
+// to TSBaseClass or to IEventCarrier that succeeded and its offset from the
+// object, or neither. A dynamic_cast reads nothing of the object but its
+// vtable (the most derived type, which base the pointer is, and the stage
+// of construction or destruction), so its answer is the same for every
+// object whose vtable is the same; every freed object is asked (a
+// dataset's fields at each close), and the casts walk the class hierarchy.
+enum class CarrierKind : uint8_t { kNone, kBase, kCarrier };
+struct CarrierCast {
+  const void* vtable = nullptr;
+  ptrdiff_t offset = 0;
+  CarrierKind kind = CarrierKind::kNone;
+};
+constexpr size_t kCarrierCasts = 256;
+thread_local CarrierCast tCarrierCasts[kCarrierCasts];
+
+ptrdiff_t OffsetBetween(const void* to, const void* from) {
+  return reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
+}
+
+}  // namespace
+
 TSBaseClass* EventCarrier(TObject* obj) {
   if (obj == nullptr) return nullptr;
-  if (auto* base = dynamic_cast<TSBaseClass*>(obj)) return base;
-  // Asked without touching a reference count: releasing the answer at once
-  // would free an object whose count is still 0.
-  if (auto* carrier = dynamic_cast<IEventCarrier*>(obj)) return carrier->GetEventCarrier();
-  return nullptr;
+  const void* vtable;
+  std::memcpy(&vtable, static_cast<const void*>(obj), sizeof vtable);
+  CarrierCast& cast = tCarrierCasts[(reinterpret_cast<uintptr_t>(vtable) >> 3 ^
+                                     reinterpret_cast<uintptr_t>(vtable) >> 11) %
+                                    kCarrierCasts];
+  if (cast.vtable != vtable) {
+    cast = CarrierCast{vtable, 0, CarrierKind::kNone};
+    if (auto* base = dynamic_cast<TSBaseClass*>(obj)) {
+      cast.kind = CarrierKind::kBase;
+      cast.offset = OffsetBetween(base, obj);
+    } else if (auto* carrier = dynamic_cast<IEventCarrier*>(obj)) {
+      cast.kind = CarrierKind::kCarrier;
+      cast.offset = OffsetBetween(carrier, obj);
+    }
+  }
+  char* at = reinterpret_cast<char*>(obj) + cast.offset;
+  switch (cast.kind) {
+    case CarrierKind::kBase:
+      return reinterpret_cast<TSBaseClass*>(at);
+    case CarrierKind::kCarrier:
+      // Asked without touching a reference count: releasing the answer at
+      // once would free an object whose count is still 0.
+      return reinterpret_cast<IEventCarrier*>(at)->GetEventCarrier();
+    default:
+      return nullptr;
+  }
 }
 
 TEventList* EnsureEventList(TSBaseClass* owner) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,9 +17,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/text_compare.h"
 
-using BcdUtils::TBcd;
 using BcdUtils::BcdToExtended;
 using BcdUtils::ExtendedToBcd;
+using BcdUtils::TBcd;
 
 namespace {
 
@@ -50,7 +51,7 @@ struct IntRange {
   int64_t high;
 };
 
-IntRange RangeOf(DataType t) {
+constexpr IntRange RangeOf(DataType t) {
   switch (t) {
     case indDate:
     case indWord:
@@ -452,38 +453,124 @@ DataType tIARecord::CheckedType(int16_t n, uint32_t types) const {
   return t;
 }
 
-int64_t tIARecord::GetAsIntegerByNumber(int16_t n) const {
-  DataType t = CheckedType(n, kIntegerTypes);
-  std::array<char, kFixedBuffer> buf;
-  IntGetField(n, buf.data());
-  switch (t) {
-    case indByte:
-      return static_cast<uint8_t>(buf[0]);
-    case indShortInt:
-      return static_cast<int8_t>(buf[0]);
-    case indDate:
-    case indWord:
-      return DecodeFixed16(buf.data());
-    case indInteger:
-      return static_cast<int16_t>(DecodeFixed16(buf.data()));
-    case indTime:
-    case indLongInt:
-      return static_cast<int32_t>(DecodeFixed32(buf.data()));
+// The field's value in the image when FlatPlaces lists it with one of the
+// types in `types`; nullptr sends the caller the general way (which also
+// raises every error).
+inline char* tIARecord::FlatValue(int16_t n, uint32_t types, DataType& type) const {
+  if (n < 1 || static_cast<size_t>(n) > FlatPlaces.size() || Data == nullptr) return nullptr;
+  const FlatPlace& place = FlatPlaces[static_cast<size_t>(n - 1)];
+  type = BaseType(place.type);
+  if (type >= kDataTypeCount || (types & TypeBit(type)) == 0) return nullptr;
+  return Data + place.offset;
+}
+
+namespace {
+
+// An integer type's stored width, signedness and range, for the accessors
+// that read and write the image in place.
+struct IntKind {
+  uint8_t width = 8;
+  bool isSigned = true;
+  IntRange range{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+};
+
+constexpr std::array<IntKind, kDataTypeCount> MakeIntKinds() {
+  std::array<IntKind, kDataTypeCount> kinds{};
+  for (DataType t : {indDate, indWord, indInteger}) kinds[t].width = 2;
+  for (DataType t : {indTime, indLongInt}) kinds[t].width = 4;
+  for (DataType t : {indByte, indShortInt}) kinds[t].width = 1;
+  for (DataType t : {indDate, indWord, indByte}) kinds[t].isSigned = false;
+  for (DataType t : {indDate, indWord, indTime, indLongInt, indShortInt, indByte, indInteger}) {
+    kinds[t].range = RangeOf(t);
+  }
+  return kinds;
+}
+constexpr std::array<IntKind, kDataTypeCount> kIntKinds = MakeIntKinds();
+
+inline int64_t DecodeInteger(DataType t, const char* p) {
+  const IntKind& k = kIntKinds[t];
+  switch (k.width) {
+    case 1:
+      return k.isSigned ? int64_t{static_cast<int8_t>(p[0])} : int64_t{static_cast<uint8_t>(p[0])};
+    case 2: {
+      uint16_t v = DecodeFixed16(p);
+      return k.isSigned ? int64_t{static_cast<int16_t>(v)} : int64_t{v};
+    }
+    case 4:
+      return static_cast<int32_t>(DecodeFixed32(p));
     default:
-      return static_cast<int64_t>(DecodeFixed64(buf.data()));
+      if constexpr (std::endian::native == std::endian::little) {
+        int64_t v;  // the stored order already: one load instead of eight
+        std::memcpy(&v, p, 8);
+        return v;
+      }
+      return static_cast<int64_t>(DecodeFixed64(p));
   }
 }
 
-void tIARecord::SetAsIntegerByNumber(int16_t n, int64_t value) {
-  IntRange range = RangeOf(CheckedType(n, kIntegerTypes));
+inline void EncodeInteger(DataType t, char* p, int64_t value) {
+  switch (kIntKinds[t].width) {
+    case 1:
+      p[0] = static_cast<char>(value);
+      break;
+    case 2:
+      EncodeFixed16(p, static_cast<uint16_t>(value));
+      break;
+    case 4:
+      EncodeFixed32(p, static_cast<uint32_t>(value));
+      break;
+    default:
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &value, 8);
+      } else {
+        EncodeFixed64(p, static_cast<uint64_t>(value));
+      }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The general ways, through the layout's virtuals, apart from the in-place
+// ones so that those stay a few instructions.
+[[gnu::noinline]] int64_t GetIntegerThroughLayout(const tIARecord& r, int16_t n) {
+  DataType t = r.CheckedType(n, kIntegerTypes);
+  std::array<char, kFixedBuffer> buf;
+  r.IntGetField(n, buf.data());
+  return DecodeInteger(t, buf.data());
+}
+
+[[gnu::noinline]] void SetIntegerThroughLayout(tIARecord& r, int16_t n, int64_t value) {
+  IntRange range = RangeOf(r.CheckedType(n, kIntegerTypes));
   if (value < range.low || value > range.high) {
-    RaiseLogged(::Format(kMsgRange, DataFName().c_str(), IntFieldName(n).c_str(),
+    RaiseLogged(::Format(kMsgRange, r.DataFName().c_str(), r.IntFieldName(n).c_str(),
                          static_cast<long long>(value), static_cast<long long>(range.low),
                          static_cast<long long>(range.high)));
   }
   std::array<char, kFixedBuffer> buf;
   EncodeFixed64(buf.data(), static_cast<uint64_t>(value));
-  IntSetField(n, buf.data());
+  r.IntSetField(n, buf.data());
+}
+
+}  // namespace
+
+int64_t tIARecord::GetAsIntegerByNumber(int16_t n) const {
+  DataType t;
+  if (const char* p = FlatValue(n, kIntegerTypes, t)) return DecodeInteger(t, p);
+  return GetIntegerThroughLayout(*this, n);
+}
+
+void tIARecord::SetAsIntegerByNumber(int16_t n, int64_t value) {
+  DataType t;
+  if (char* p = FlatValue(n, kIntegerTypes, t)) {
+    const IntRange& range = kIntKinds[t].range;
+    if (value >= range.low && value <= range.high) {
+      EncodeInteger(t, p, value);
+      return;
+    }
+  }
+  SetIntegerThroughLayout(*this, n, value);
 }
 
 std::string tIARecord::GetAsStringByNumber(int16_t n) const {
@@ -594,6 +681,8 @@ void tIARecord::SetAsBooleanByNumber(int16_t n, bool value) {
 }
 
 uint16_t tIARecord::GetAsDateByNumber(int16_t n) const {
+  DataType t;
+  if (const char* p = FlatValue(n, TypeBit(indDate), t)) return DecodeFixed16(p);
   CheckFieldType(n, TypeBit(indDate));
   char buf[2];
   IntGetField(n, buf);
@@ -601,6 +690,11 @@ uint16_t tIARecord::GetAsDateByNumber(int16_t n) const {
 }
 
 void tIARecord::SetAsDateByNumber(int16_t n, uint16_t value) {
+  DataType t;
+  if (char* p = FlatValue(n, TypeBit(indDate), t)) {
+    EncodeFixed16(p, value);
+    return;
+  }
   CheckFieldType(n, TypeBit(indDate));
   char buf[2];
   EncodeFixed16(buf, value);
@@ -608,6 +702,10 @@ void tIARecord::SetAsDateByNumber(int16_t n, uint16_t value) {
 }
 
 int32_t tIARecord::GetAsTimeByNumber(int16_t n) const {
+  DataType t;
+  if (const char* p = FlatValue(n, TypeBit(indTime), t)) {
+    return static_cast<int32_t>(DecodeFixed32(p));
+  }
   CheckFieldType(n, TypeBit(indTime));
   char buf[4];
   IntGetField(n, buf);
@@ -615,6 +713,11 @@ int32_t tIARecord::GetAsTimeByNumber(int16_t n) const {
 }
 
 void tIARecord::SetAsTimeByNumber(int16_t n, int32_t value) {
+  DataType t;
+  if (char* p = FlatValue(n, TypeBit(indTime), t)) {
+    EncodeFixed32(p, static_cast<uint32_t>(value));
+    return;
+  }
   CheckFieldType(n, TypeBit(indTime));
   char buf[4];
   EncodeFixed32(buf, static_cast<uint32_t>(value));

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "descriptions/db_const.h"
 #include "lib/objects/subjects.h"
@@ -259,6 +260,19 @@ class tIARecord : public objlib::tMaster {
   std::string Alias;
   bool Format = false;
   char* Data = nullptr;
+
+  // A record whose fields keep the place in the image they were given and
+  // whose Int reads and writes are plain copies of the stored length there
+  // (tRecord) lists every field's type byte and offset here, in field order:
+  // the typed accessors of integers, dates and times then read and write
+  // the image directly instead of through three virtual calls per value.
+  // Empty for every other record.
+  struct FlatPlace {
+    uint8_t type;
+    uint16_t offset;
+  };
+  std::vector<FlatPlace> FlatPlaces;
+  char* FlatValue(int16_t n, uint32_t types, DataType& type) const;
 
  private:
   // Name -> the field FieldFromName answers; empty until first needed.

@@ -52,6 +52,7 @@ void tRecord::AddField(uint8_t type, uint16_t length, const std::string& name,
   d.picture = Short(picture);
   if (fields_.size() == fields_.capacity()) fields_.reserve(fields_.size() + kLineDelta);
   recordLen_ = static_cast<uint16_t>(recordLen_ + d.storedLen);
+  FlatPlaces.push_back({d.type, d.offset});
   fields_.push_back(std::move(d));
   NamesChanged();
 }
@@ -210,6 +211,7 @@ void tRecord::IntSetField(int16_t n, const void* buffer) {
 
 void tRecord::CopyDefinitionsTo(tRecord& target) const {
   target.fields_ = fields_;
+  target.FlatPlaces = FlatPlaces;
   target.NamesChanged();
   target.recordLen_ = recordLen_;
 }

@@ -63,7 +63,7 @@ class tRecord : public tIARecord {
   Owned<tIARecord> CopyIRec() override;
   std::string DataFName() const override { return dataFileName_; }
   std::string DataName() const override { return dataTitle_; }
-  int16_t FieldNum() const override { return static_cast<int16_t>(fields_.size()); }
+  int16_t FieldNum() const final { return static_cast<int16_t>(fields_.size()); }
   // Kept up to date as fields are added and their attribute bits change.
   uint16_t RecordLen() const override { return recordLen_; }
   std::string IntFieldAliasName(int16_t n) const override { return Desc(n).aliasName; }
@@ -71,7 +71,7 @@ class tRecord : public tIARecord {
   std::string IntFieldSelfName(int16_t n) const override { return Desc(n).name; }
   uint16_t IntFieldSize(int16_t n) const override;
   int32_t IntFieldSpecific(int16_t n) const override { return Desc(n).specific; }
-  uint8_t IntFieldType(int16_t n) const override { return Desc(n).type; }
+  uint8_t IntFieldType(int16_t n) const final { return Desc(n).type; }
   uint8_t IntFieldVis(int16_t n) const override { return Desc(n).vis; }
   std::string IntFullFieldAliasName(int16_t n) const override;
   std::string IntFullFieldSelfName(int16_t n) const override;
@@ -84,11 +84,13 @@ class tRecord : public tIARecord {
   void SetToData(const char* buffer) override;
   void IntFieldInfo(int16_t n, FieldInfoType& info) const override { info = Desc(n).info; }
   // ASCII, Memo and Binary copies always end in a NUL.
-  void IntGetField(int16_t n, void* buffer) const override;
+  // Final: the typed accessors read fixed-size values at the places listed
+  // in FlatPlaces as this does.
+  void IntGetField(int16_t n, void* buffer) const final;
   void IntGetFieldHigh(int16_t n, void* buffer) const override;
   void IntGetFieldLow(int16_t n, void* buffer) const override;
   // ASCII and Memo copy only up to their first NUL.
-  void IntSetField(int16_t n, const void* buffer) override;
+  void IntSetField(int16_t n, const void* buffer) final;
   void IntSetFullSize(int16_t n, uint8_t size) override { Desc(n).fullSize = size; }
   void IntSetSpecific(int16_t n, int32_t bits) override;
   void IntSetVis(int16_t n, uint8_t flags) override { Desc(n).vis = flags; }

@@ -215,7 +215,7 @@ void TDataSet::EventListChange(const std::string& id, TEventInfo* entry) {
   TComponent::EventListChange(id, entry);
 }
 
-void TDataSet::SendNotify(int EntryIndex, TDataSetNotifyEvent handler) {
+void TDataSet::SendNotify(int EntryIndex, const TDataSetNotifyEvent& handler) {
   // Nobody listens: the handler at once (every move of the cursor comes
   // here twice).
   if (entries_[EntryIndex] == nullptr) {
@@ -228,7 +228,9 @@ void TDataSet::SendNotify(int EntryIndex, TDataSetNotifyEvent handler) {
                       ProcToEventHandler(&call, &DataSetNotifyCall::Run));
 }
 
-void TDataSet::Notify(int Index) { SendNotify(Index, events_[Index]); }
+void TDataSet::Notify(int Index) {
+  if (entries_[Index] != nullptr || events_[Index]) SendNotify(Index, events_[Index]);
+}
 
 void TDataSet::DoAfterCancel() { Notify(evAfterCancel); }
 void TDataSet::DoAfterClose() { Notify(evAfterClose); }
@@ -254,7 +256,7 @@ void TDataSet::DoBeforeScroll() { Notify(evBeforeScroll); }
 void TDataSet::DoOnCalcFields() { Notify(evOnCalcFields); }
 void TDataSet::DoOnNewRecord() { Notify(evOnNewRecord); }
 
-void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
+void TDataSet::SendDataEvent(TDataEvent Event, intptr_t Info) {
   // Nobody listens: the default's work at once (every field write comes
   // here).
   if (entries_[kEntryDataEvent] == nullptr) {
@@ -403,18 +405,27 @@ void TDataSet::ActivateBuffers() {
   bof_ = eof_ = false;
 }
 
-TRecordBuffer TDataSet::ActiveBuffer() const {
-  return buffers_.empty() ? nullptr : buffers_[activeRecord_];
+namespace {
+
+// The buffer at Cur moved to New, the ones between shifted by one.
+[[gnu::noinline]] void RotateBuffers(std::vector<TRecordBuffer>& buffers, int Cur, int New) {
+  auto at = buffers.begin();
+  if (Cur < New) {
+    std::rotate(at + Cur, at + Cur + 1, at + New + 1);
+  } else {
+    std::rotate(at + New, at + Cur, at + Cur + 1);
+  }
 }
+
+}  // namespace
 
 void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
-  auto at = buffers_.begin();
-  if (CurIndex < NewIndex) {
-    std::rotate(at + CurIndex, at + CurIndex + 1, at + NewIndex + 1);
-  } else {
-    std::rotate(at + NewIndex, at + CurIndex, at + CurIndex + 1);
+  if (CurIndex - NewIndex == 1 || NewIndex - CurIndex == 1) {
+    std::swap(buffers_[CurIndex], buffers_[NewIndex]);  // a window of one record scrolling
+    return;
   }
+  RotateBuffers(buffers_, CurIndex, NewIndex);
 }
 
 void TDataSet::SetCurrentRecord(int Index) {
@@ -793,6 +804,12 @@ void TDataSet::Delete() {
 
 void TDataSet::CheckBrowseMode() {
   if (entries_[kEntryCheckBrowseMode] == nullptr) {
+    // Browsing (so open), nothing is pending: what the default would do is
+    // tell the data sources (every move of the cursor comes here).
+    if (state_ == dsBrowse) {
+      DataEvent(deCheckBrowseMode, 0);
+      return;
+    }
     TComEvent event;
     DefaultCheckBrowseMode(this, event);
     return;
@@ -874,8 +891,7 @@ TStream* TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode) {
 
 // --- Calculated and lookup fields ---
 
-void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
-  if (!hasCalcFields_) return;
+void TDataSet::CalculateFields(TRecordBuffer Buffer) {
   TTempState saved = SetTempState(dsCalcFields, Buffer);
   try {
     ClearCalcFields(Buffer);
@@ -911,7 +927,7 @@ void TDataSet::UpdateCalcFields() {
   }
 }
 
-TRecordBuffer TDataSet::GetActiveRecordBuffer() const {
+TRecordBuffer TDataSet::StateRecordBuffer() const {
   switch (state_) {
     case dsBrowse:
     case dsBlockRead:
@@ -958,8 +974,7 @@ void TDataSet::SetOnFilterRecord(TFilterRecordEvent Value) {
   if (Active() && filtered_) First();
 }
 
-bool TDataSet::FilterRecord(TRecordBuffer Buffer) {
-  if (!filtered_ || !onFilterRecord_) return true;
+bool TDataSet::AskFilter(TRecordBuffer Buffer) {
   TTempState saved = SetTempState(dsFilter, Buffer);
   bool accept = true;
   try {

@@ -277,7 +277,16 @@ class TDataSet : public TComponent {
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ != 0; }
   // Raises kEvDataEvent; its default tells the data sources.
-  void DataEvent(TDataEvent Event, intptr_t Info);
+  void DataEvent(TDataEvent Event, intptr_t Info) {
+    // A scroll, a change of the whole set and the browse-mode check are
+    // only told to the data sources: with no source and no listener there
+    // is nothing to do (every move of the cursor comes here).
+    if (entries_[kEntryDataEvent] == nullptr && dataSources_.empty() &&
+        (Event == deDataSetScroll || Event == deDataSetChange || Event == deCheckBrowseMode)) {
+      return;
+    }
+    SendDataEvent(Event, Info);
+  }
 
   // --- Filters ---
   bool Filtered() const { return filtered_; }
@@ -286,7 +295,9 @@ class TDataSet : public TComponent {
   void SetOnFilterRecord(TFilterRecordEvent Value);
 
   // --- Window of buffers ---
-  TRecordBuffer ActiveBuffer() const;
+  TRecordBuffer ActiveBuffer() const {
+    return buffers_.empty() ? nullptr : buffers_[activeRecord_];
+  }
   int ActiveRecord() const { return activeRecord_; }
   int BufferCount() const { return bufferCount_; }
   // The records in the window.
@@ -409,13 +420,21 @@ class TDataSet : public TComponent {
   void InitFieldDefs();
 
   // Fills the calculated and lookup fields of Buffer (state dsCalcFields),
-  // raising DoOnCalcFields.
-  void GetCalcFields(TRecordBuffer Buffer);
+  // raising DoOnCalcFields; nothing without such fields (every record read
+  // comes here).
+  void GetCalcFields(TRecordBuffer Buffer) {
+    if (hasCalcFields_) CalculateFields(Buffer);
+  }
   // The buffer that the fields read in the current state: the active buffer
   // (none in an empty browse), the buffer being calculated or filtered.
-  TRecordBuffer GetActiveRecordBuffer() const;
+  TRecordBuffer GetActiveRecordBuffer() const {
+    if (state_ == dsBrowse) return recordCount_ == 0 ? nullptr : ActiveBuffer();
+    return StateRecordBuffer();
+  }
   // OnFilterRecord's answer for Buffer (true when there is no filter).
-  bool FilterRecord(TRecordBuffer Buffer);
+  bool FilterRecord(TRecordBuffer Buffer) {
+    return !filtered_ || !onFilterRecord_ || AskFilter(Buffer);
+  }
   // Sets a state for reading another buffer; RestoreState returns to the
   // state and buffer it gave.
   struct TTempState {
@@ -470,7 +489,11 @@ class TDataSet : public TComponent {
     kEntryCount
   };
   void Notify(int Index);
-  void SendNotify(int EntryIndex, TDataSetNotifyEvent handler);
+  void CalculateFields(TRecordBuffer Buffer);
+  TRecordBuffer StateRecordBuffer() const;
+  bool AskFilter(TRecordBuffer Buffer);
+  void SendNotify(int EntryIndex, const TDataSetNotifyEvent& handler);
+  void SendDataEvent(TDataEvent Event, intptr_t Info);
   static void DefaultDataEvent(void* self, TComEvent& event);
   static void DefaultBindFields(void* self, TComEvent& event);
   static void DefaultCheckBrowseMode(void* self, TComEvent& event);

@@ -278,6 +278,7 @@ void TField::SetFieldKind(TFieldKind Value) {
 void TField::SetSize(int Value) {
   if (dataSet_ != nullptr) dataSet_->CheckInactive();
   size_ = Value;
+  dataSize_ = NativeDataSize(dataType_, size_);
 }
 
 int TField::Index() const { return dataSet_ != nullptr ? dataSet_->Fields()->IndexOf(this) : -1; }
@@ -1270,7 +1271,12 @@ namespace {
 // dataset: names of other lengths never match, so most are passed over
 // without a letter compared.
 bool SameNameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && SameText(a, b);
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  // SameText folds the Latin letters only: a first letter that differs so
+  // tells the names apart without the call.
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return upper(a[0]) == upper(b[0]) && SameText(a, b);
 }
 
 }  // namespace

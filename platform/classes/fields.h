@@ -156,7 +156,7 @@ class TField : public TComponent {
   int Size() const { return size_; }
   virtual void SetSize(int Value);
   // The byte count of the native buffer (0 for blobs).
-  int DataSize() const { return NativeDataSize(dataType_, size_); }
+  int DataSize() const { return dataSize_; }
   // The number of the field definition it is bound to (from 1); 0 unbound.
   int FieldNo() const { return fieldNo_; }
   // Its place in its dataset's fields.
@@ -266,7 +266,10 @@ class TField : public TComponent {
   static TField* CreateOfType(TFieldType DataType, TComponent* AOwner);
 
  protected:
-  void SetDataType(TFieldType Value) { dataType_ = Value; }
+  void SetDataType(TFieldType Value) {
+    dataType_ = Value;
+    dataSize_ = NativeDataSize(dataType_, size_);
+  }
   // The text of the value (DisplayText: as shown).
   virtual std::string GetText(bool DisplayText) const;
   [[noreturn]] void AccessError(const char* TypeName) const;
@@ -301,6 +304,7 @@ class TField : public TComponent {
   TAlignment alignment_ = taLeftJustify;
   uint8_t providerFlags_ = pfInUpdate | pfInWhere;
   int size_ = 0;
+  int dataSize_ = 0;  // NativeDataSize of the type and size, read for every value
   int fieldNo_ = 0;
   int offset_ = 0;
   int displayWidth_ = 0;

@@ -44,6 +44,24 @@ class TBlobWriteStream : public TMemoryStream {
   std::optional<std::string>* slot_;
 };
 
+// A value's native bytes; the common widths without a call of memcpy
+// (every field read comes here).
+void CopyValue(void* to, const char* from, int size) {
+  switch (size) {
+    case 2:
+      std::memcpy(to, from, 2);
+      break;
+    case 4:
+      std::memcpy(to, from, 4);
+      break;
+    case 8:
+      std::memcpy(to, from, 8);
+      break;
+    default:
+      std::memcpy(to, from, static_cast<size_t>(size));
+  }
+}
+
 bool TextMatches(const std::string& value, const std::string& key, uint8_t options) {
   if ((options & loPartialKey) != 0 && value.size() >= key.size()) {
     std::string head = value.substr(0, key.size());
@@ -336,7 +354,7 @@ bool TInMemoryDataSet::GetFieldData(const TField* Field, void* Buffer) {
   }
   const char* p = FieldPtr(b, def);
   if (p[0] == 0) return false;
-  if (Buffer != nullptr) std::memcpy(Buffer, p + 1, static_cast<size_t>(Field->DataSize()));
+  if (Buffer != nullptr) CopyValue(Buffer, p + 1, Field->DataSize());
   return true;
 }
 

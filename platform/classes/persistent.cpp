@@ -168,8 +168,10 @@ void TComponent::FreeNotification(TComponent* AComponent) {
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
-  std::erase(freeNotifies_, AComponent);
-  std::erase(AComponent->freeNotifies_, this);
+  // Every removal tells each of the owner's components (a dataset's fields,
+  // at each close), nearly all of which hold no free notification.
+  if (!freeNotifies_.empty()) std::erase(freeNotifies_, AComponent);
+  if (!AComponent->freeNotifies_.empty()) std::erase(AComponent->freeNotifies_, this);
 }
 
 void TComponent::ReadState(TReader* Reader) { Reader->ReadData(this); }
@@ -205,7 +207,10 @@ void TComponent::EventListChange(const std::string& id, TEventInfo* entry) {
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent != nullptr) RemoveFreeNotification(AComponent);
+  if (Operation == opRemove && AComponent != nullptr &&
+      (!freeNotifies_.empty() || !AComponent->freeNotifies_.empty())) {
+    RemoveFreeNotification(AComponent);
+  }
   // Handlers may take components out of the list while it is walked.
   for (size_t i = components_.size(); i > 0; --i) {
     if (i > components_.size()) continue;

@@ -1,6 +1,7 @@
 #include "uiframework/datasets/sdataset.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -15,12 +16,23 @@ TSDataSet::TSDataSet(TComponent* AOwner) : TDataSet(AOwner) {}
 
 TSDataSet::~TSDataSet() = default;
 
+// Read for every value of every record: on a little-endian machine the
+// stored order is the machine's, one load.
 int32_t TSDataSet::BufferRecNo(const char* Buffer) {
+  if constexpr (std::endian::native == std::endian::little) {
+    int32_t v;
+    std::memcpy(&v, Buffer + kRecHeadRecNo, 4);
+    return v;
+  }
   return static_cast<int32_t>(DecodeFixed32(Buffer + kRecHeadRecNo));
 }
 
 void TSDataSet::SetBufferRecNo(char* Buffer, int32_t RecNo) {
-  EncodeFixed32(Buffer + kRecHeadRecNo, static_cast<uint32_t>(RecNo));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(Buffer + kRecHeadRecNo, &RecNo, 4);
+  } else {
+    EncodeFixed32(Buffer + kRecHeadRecNo, static_cast<uint32_t>(RecNo));
+  }
 }
 
 // --- Open, close, navigation ---
@@ -148,7 +160,13 @@ static bool IsCalculated(const TField* Field) {
 
 bool TSDataSet::GetFieldData(const TField* Field, void* Buffer) {
   TRecordBuffer rec;
-  if (!GetActiveRecBuf(rec)) return false;
+  if (State() == dsBrowse) {
+    // GetActiveRecBuf's answer while browsing, for every value read.
+    rec = IsEmpty() ? nullptr : ActiveBuffer();
+    if (rec == nullptr) return false;
+  } else if (!GetActiveRecBuf(rec)) {
+    return false;
+  }
   if (IsCalculated(Field)) {
     return rec != nullptr && GetCalcFieldData(rec + kRecHeadSize, Field, Buffer);
   }

@@ -420,6 +420,23 @@ TEST_F(BusTest, CarriersAndPlainObjects) {
   EXPECT_EQ(gPlainFreed, raw);
 }
 
+// The carrier is each object's own whatever was asked before: objects of
+// one class give their own carriers, and classes alternate.
+TEST_F(BusTest, EachObjectGivesItsOwnCarrier) {
+  Owned<TNode> a(new TNode("a")), b(new TNode("b"));
+  Owned<TPlainCarrier> p(new TPlainCarrier), q(new TPlainCarrier);
+  Owned<TObject> bare(new TObject);
+  ASSERT_NE(p->GetEventCarrier(), q->GetEventCarrier());
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(EventCarrier(p.get()), p->GetEventCarrier());
+    EXPECT_EQ(EventCarrier(a.get()), a.get());
+    EXPECT_EQ(EventCarrier(bare.get()), nullptr);
+    EXPECT_EQ(EventCarrier(q.get()), q->GetEventCarrier());
+    EXPECT_EQ(EventCarrier(b.get()), b.get());
+  }
+  EXPECT_EQ(EventCarrier(nullptr), nullptr);
+}
+
 TEST_F(BusTest, InterfacedSBaseClassCounting) {
   Owned<TNode> spy(new TNode("spy"));
   auto* counted = new TInterfacedSBaseClass(true);

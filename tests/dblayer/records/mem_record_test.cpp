@@ -196,6 +196,58 @@ TEST(MemRecord, TypedSettersRefuseValuesOutsideTheField) {
             "Поле \"NOPE\" в инт. записи \"ALLTYPES\" не найдено.");
 }
 
+// Integers, dates and times are written at the field's place: only its
+// stored bytes change, whatever its neighbours hold, and a type byte with
+// its high bit set reads as its base type. A wrong number or type still
+// raises and leaves the image alone.
+TEST(MemRecord, TypedWritesTouchOnlyTheFieldsOwnBytes) {
+  tMemRecord r(0, "", "T");
+  const uint8_t types[] = {indByte,    indShortInt, indDate,  indWord,   indInteger,    indTime,
+                           indLongInt, indLargeInt, indASCII, indDouble, indDate | 0x80};
+  for (uint8_t t : types) r.AddField(t, 3, "", "", "");
+  r.AllocateRecord();
+  std::memset(r.GetDataPtr(), 0xAA, r.RecordLen());
+  std::string expected(r.GetDataPtr(), r.RecordLen());
+  auto image = [&] { return std::string(r.GetDataPtr(), r.RecordLen()); };
+  struct {
+    int16_t n;
+    int64_t value;
+  } cases[] = {{1, 0x5A}, {2, -3},         {3, 0x1234},    {4, 65535},
+               {5, -2},   {6, 0x12345678}, {7, INT32_MIN}, {8, 0x0102030405060708LL},
+               {11, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    r.SetAsIntegerByNumber(c.n, c.value);
+    size_t at = r.GetFieldAddr(c.n) - r.GetDataPtr();
+    for (size_t i = 0; i < r.FieldLen(c.n); ++i) {
+      expected[at + i] = static_cast<char>(static_cast<uint64_t>(c.value) >> (8 * i));
+    }
+    EXPECT_EQ(image(), expected);
+    EXPECT_EQ(r.GetAsIntegerByNumber(c.n), c.value);
+  }
+  r.SetAsDateByNumber(11, 40000);
+  r.SetAsTimeByNumber(6, 86399);
+  EXPECT_EQ(r.GetAsDateByNumber(11), 40000);
+  EXPECT_EQ(r.GetAsTimeByNumber(6), 86399);
+  EXPECT_EQ(r.GetAsIntegerByNumber(11), 40000);
+  expected = image();
+  const std::string wrongType =
+      "Ошибка доступа к полю инт. записи: неверный тип поля. Запись \"T\", поле \"\".";
+  EXPECT_EQ(ErrorText<EError>([&] { r.SetAsIntegerByNumber(9, 1); }), wrongType);
+  EXPECT_EQ(ErrorText<EError>([&] { r.GetAsIntegerByNumber(10); }), wrongType);
+  EXPECT_EQ(ErrorText<EError>([&] { r.SetAsDateByNumber(4, 1); }), wrongType);
+  EXPECT_EQ(ErrorText<EError>([&] { r.GetAsTimeByNumber(7); }), wrongType);
+  for (int16_t n : {0, -1, 12}) {
+    const std::string wrongNumber =
+        "Ошибка доступа по неверному номеру поля инт. записи T: " + std::to_string(n);
+    EXPECT_EQ(ErrorText<EError>([&] { r.GetAsIntegerByNumber(n); }), wrongNumber);
+    EXPECT_EQ(ErrorText<EError>([&] { r.SetAsIntegerByNumber(n, 1); }), wrongNumber);
+    EXPECT_EQ(ErrorText<EError>([&] { r.SetAsDateByNumber(n, 1); }), wrongNumber);
+    EXPECT_EQ(ErrorText<EError>([&] { r.SetAsTimeByNumber(n, 1); }), wrongNumber);
+  }
+  EXPECT_EQ(image(), expected);
+}
+
 TEST(MemRecord, FieldNumbersAreChecked) {
   auto r = AllTypes();
   for (int16_t n : {0, -1, 18}) {

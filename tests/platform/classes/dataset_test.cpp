@@ -603,6 +603,46 @@ TEST(TDataSetTest, RefreshAndMovesThatGoNowhere) {
   EXPECT_EQ(ds->RecNo(), 2);
 }
 
+// The cursor's notices skip the bus only while nobody listens: a listener
+// of one id alone still hears every move, whether a data source is there
+// or not, and the event properties run in either case.
+TEST(TDataSetTest, AListenerOfOneIdHearsEveryMove) {
+  for (std::string_view id : {kEvDataEvent, kEvAfterScroll}) {
+    for (bool withSource : {false, true}) {
+      SCOPED_TRACE(std::string(id) + (withSource ? " with a source" : ""));
+      auto ds = MakePeople(3);
+      auto source = MakeOwned<TDataSource>();
+      if (withSource) source->SetDataSet(ds.get());
+      struct TScrolls {
+        int count = 0;
+        void Count(TDataSet*) { ++count; }
+      } scrolls;
+      ds->SetBeforeScroll(TDataSetNotifyEvent::Bind<&TScrolls::Count>(&scrolls));
+      auto logOwner = MakeOwned<TEventLog>();
+      InstallEventHandler(ds.get(), id,
+                          TComEventHandler::Bind<&TEventLog::hnd_Any>(logOwner.get()));
+      ds->First();
+      ds->Next();
+      ds->Next();
+      ds->Next();  // finds the end
+      ds->Next();  // at the end: nothing moves
+      ds->Prior();
+      std::vector<std::string> expected;
+      if (id == kEvDataEvent) {
+        expected = {DE("CheckBrowseMode"), DE("DataSetChange"),   DE("CheckBrowseMode"),
+                    DE("DataSetScroll"),   DE("CheckBrowseMode"), DE("DataSetScroll"),
+                    DE("CheckBrowseMode"), DE("DataSetScroll"),   DE("CheckBrowseMode"),
+                    DE("CheckBrowseMode"), DE("DataSetScroll")};
+      } else {
+        expected.assign(5, std::string(kEvAfterScroll));
+      }
+      EXPECT_EQ(logOwner->Take(), expected);
+      EXPECT_EQ(scrolls.count, 5);
+      EXPECT_EQ(ds->RecNo(), 2);
+    }
+  }
+}
+
 TEST(TDataSetTest, AFailingNewRecordHandlerLeavesNoRecordBehind) {
   auto ds = MakePeople(2);
   ds->Last();

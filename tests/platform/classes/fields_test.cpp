@@ -293,6 +293,38 @@ TEST(TFieldTest, BlobsKeepTheirValueBesideTheRecord) {
   EXPECT_EQ(f.field->DisplayText(), "(blob)");
 }
 
+// Field and definition names are found whatever the case of their Latin
+// letters, the first one too; Cyrillic letters keep their case, and a
+// name of another length is never the one.
+TEST(TFieldDefsTest, NamesAreFoundWhateverTheCaseOfTheirLatinLetters) {
+  auto ds = MakeOwned<TInMemoryDataSet>();
+  for (const char* name : {"Id", "idx", "Фамилия", "Name", "name2", "ID2"}) {
+    ds->FieldDefs()->Add(name, ftInteger);
+  }
+  ds->Open();
+  struct {
+    const char* asked;
+    const char* found;  // nullptr: none
+  } cases[] = {{"id", "Id"},         {"ID", "Id"},       {"iD", "Id"},   {"IDX", "idx"},
+               {"NAME", "Name"},     {"nAME2", "name2"}, {"id2", "ID2"}, {"Фамилия", "Фамилия"},
+               {"фамилия", nullptr}, {"I", nullptr},     {"", nullptr},  {"Idx ", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    TField* f = ds->FindField(c.asked);
+    TFieldDef* def = ds->FieldDefs()->FindDef(c.asked);
+    if (c.found == nullptr) {
+      EXPECT_EQ(f, nullptr);
+      EXPECT_EQ(def, nullptr);
+    } else {
+      ASSERT_NE(f, nullptr);
+      ASSERT_NE(def, nullptr);
+      EXPECT_EQ(f->FieldName(), c.found);
+      EXPECT_EQ(def->Name(), c.found);
+    }
+  }
+  EXPECT_THROW(ds->FieldDefs()->Add("NAME", ftInteger), EDatabaseError);
+}
+
 TEST(TFieldDefsTest, DefinitionsMakeFieldsOfTheirKind) {
   auto ds = MakeOwned<TInMemoryDataSet>();
   const TFieldType types[] = {ftString,   ftSmallint, ftInteger,   ftWord,     ftBoolean,
