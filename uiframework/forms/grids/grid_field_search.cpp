@@ -32,8 +32,6 @@ class tFieldSearchRowFilter : public tAbstractRowFilter {
 
  private:
   int LastColumn() const { return s_->Grid()->Columns()->Count() - 1; }
-  bool SearchCell(int Column, int StartPos);
-  std::string_view CellText(int Column);
 
   // A column's field, nil for a hidden one, taken at the start of a walk:
   // looking a column's field up by name would cost more than the search in
@@ -46,9 +44,13 @@ class tFieldSearchRowFilter : public tAbstractRowFilter {
     size_t DataSize = 0;
   };
 
+  bool SearchCell(const TCellField& Cell, int StartPos);
+  std::string_view CellText(const TCellField& Cell);
+
   tDBGridFieldSearcher* s_;
   std::vector<TCellField> fields_;
-  std::string cellText_;  // the current cell's text when it had to be copied
+  std::string cellText_;        // the current cell's display text
+  std::vector<char> cellData_;  // a plain field's bytes when they had to be copied
   int cellFoundPos_ = -1;
   std::string cellFoundText_;
   int endColumn_ = 0;
@@ -68,6 +70,7 @@ void tFieldSearchRowFilter::PrepareStart(bool FromStart, int& Row) {
       cell.DataSize = static_cast<size_t>(cell.Field->DataSize());
     }
     fields_.push_back(cell);
+    if (cell.DataSize > cellData_.size()) cellData_.resize(cell.DataSize);
   }
   cellStartPos_ = -1;
   const bool backward = IsBackward();
@@ -99,7 +102,8 @@ void tFieldSearchRowFilter::PrepareStart(bool FromStart, int& Row) {
 
 bool tFieldSearchRowFilter::SearchInRow(int /*Row*/, int Step) {
   while (Step * endColumn_ >= Step * column_) {
-    if (SearchCell(column_, cellStartPos_)) {
+    const TCellField& cell = fields_[static_cast<size_t>(column_)];
+    if (cell.Field != nullptr && SearchCell(cell, cellStartPos_)) {
       s_->foundColumn_ = column_;
       s_->foundPos_ = cellFoundPos_;
       s_->foundText_ = cellFoundText_;
@@ -114,10 +118,9 @@ bool tFieldSearchRowFilter::SearchInRow(int /*Row*/, int Step) {
 
 // The walk has made the row current; of the alternatives the one found
 // first (forwards) or last (backwards) wins, ties to the earlier one.
-bool tFieldSearchRowFilter::SearchCell(int Column, int StartPos) {
-  if (fields_[static_cast<size_t>(Column)].Field == nullptr) return false;
-  const std::string_view text = CellText(Column);
-  const bool backward = IsBackward();
+bool tFieldSearchRowFilter::SearchCell(const TCellField& Cell, int StartPos) {
+  const std::string_view text = CellText(Cell);
+  const bool backward = s_->params_.Orientation == foUp;
   cellFoundPos_ = -1;
   for (size_t i = 0; i < s_->alternatives_.size(); ++i) {
     int pos = s_->matchers_[i].Find(text, StartPos);
@@ -132,20 +135,19 @@ bool tFieldSearchRowFilter::SearchCell(int Column, int StartPos) {
 
 // The cell's display text: a plain text field's bytes are read where the
 // dataset keeps them, or copied into a zeroed buffer as its text would be.
-std::string_view tFieldSearchRowFilter::CellText(int Column) {
-  const TCellField& cell = fields_[static_cast<size_t>(Column)];
-  if (!cell.Plain) {
-    cellText_ = cell.Field->DisplayText();
+std::string_view tFieldSearchRowFilter::CellText(const TCellField& Cell) {
+  if (!Cell.Plain) {
+    cellText_ = Cell.Field->DisplayText();
     return cellText_;
   }
   const char* bytes = nullptr;
-  if (!cell.Field->PeekData(bytes)) {
-    cellText_.assign(cell.DataSize, '\0');
-    if (!cell.Field->GetData(cellText_.data())) return {};
-    bytes = cellText_.data();
+  if (!Cell.Field->PeekData(bytes)) {
+    std::memset(cellData_.data(), 0, Cell.DataSize);
+    if (!Cell.Field->GetData(cellData_.data())) return {};
+    bytes = cellData_.data();
   }
   if (bytes == nullptr) return {};
-  return {bytes, strnlen(bytes, cell.DataSize)};
+  return {bytes, strnlen(bytes, Cell.DataSize)};
 }
 
 void tFieldSearchRowFilter::MarkFound() {
