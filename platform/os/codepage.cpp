@@ -220,13 +220,16 @@ std::string Cp1251ToUtf8(std::string_view text) {
 }
 
 std::u16string Cp1251ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  std::u16string out(text.size(), u'\0');
+  Cp1251ToUtf16(text, out.data());
+  return out;
+}
+
+void Cp1251ToUtf16(std::string_view text, char16_t* out) {
   for (char c : text) {
     uint32_t cp = ToUnicode(k1251High, static_cast<unsigned char>(c));
-    out.push_back(static_cast<char16_t>(cp == 0 && c != 0 ? 0xFFFD : cp));
+    *out++ = static_cast<char16_t>(cp == 0 && c != 0 ? 0xFFFD : cp);
   }
-  return out;
 }
 
 std::u16string Cp866ToUtf16(std::string_view text) {

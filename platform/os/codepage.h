@@ -25,6 +25,8 @@ std::string Utf8ToCp1251(std::string_view text);
 // Code page 1251 to UTF-16 code units (every 1251 character lies in the
 // basic plane; 0x98 becomes U+FFFD).
 std::u16string Cp1251ToUtf16(std::string_view text);
+// The same into text.size() units at out (for a caller's own buffer).
+void Cp1251ToUtf16(std::string_view text, char16_t* out);
 // UTF-16 to code page 1251. Returns false when a unit (a surrogate included)
 // has no 1251 character; `badOffset` receives the index of the first one.
 bool TryUtf16ToCp1251(std::u16string_view text, std::string* out, size_t* badOffset = nullptr);

@@ -3,9 +3,13 @@
 #include "platform/os/codepage.h"
 #include "platform/rtl/exception.h"
 
+// Straight into the string's own units: no 1251 character is a byte-order
+// mark, which is all that QString::fromUtf16 would have looked at.
 QString ToQString(std::string_view text) {
-  std::u16string wide = os::Cp1251ToUtf16(text);
-  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+  if (text.empty()) return QString::fromUtf16(u"", 0);
+  QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  os::Cp1251ToUtf16(text, reinterpret_cast<char16_t*>(out.data()));
+  return out;
 }
 
 bool TryFromQString(const QString& text, std::string* out) {

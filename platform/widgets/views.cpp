@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <utility>
 
 #include "platform/classes/class_errors.h"
 #include "platform/widgets/forms.h"
@@ -205,16 +206,38 @@ TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const std::string& S, v
   auto* item = new QTreeWidgetItem;
   TTreeNode* node = Make(item, S, Data);
   nodes_[item] = node;
-  if (Parent != nullptr)
-    Parent->QtItem()->addChild(item);
+  QTreeWidgetItem* parent = Parent != nullptr ? Parent->QtItem() : nullptr;
+  for (TPendingChildren& pending : pending_) {
+    if (pending.Parent == parent) {
+      pending.Items.append(item);
+      return node;
+    }
+  }
+  if (parent != nullptr)
+    parent->addChild(item);
   else
     owner_->tree_->addTopLevelItem(item);
   return node;
 }
 
+TTreeNodes::TAddingTogether::TAddingTogether(TTreeNodes* Nodes, TTreeNode* Parent) : nodes_(Nodes) {
+  nodes_->pending_.push_back({Parent != nullptr ? Parent->QtItem() : nullptr, {}});
+}
+
+TTreeNodes::TAddingTogether::~TAddingTogether() {
+  TPendingChildren pending = std::move(nodes_->pending_.back());
+  nodes_->pending_.pop_back();
+  if (pending.Items.isEmpty()) return;
+  if (pending.Parent != nullptr)
+    pending.Parent->addChildren(pending.Items);
+  else
+    nodes_->owner_->tree_->addTopLevelItems(pending.Items);
+}
+
 void TTreeNodes::Delete(TTreeNode* Node) {
   if (Node == nullptr || Node->Owner() != this) return;
   QTreeWidgetItem* top = Node->QtItem();
+  for (TPendingChildren& pending : pending_) pending.Items.removeOne(top);
   std::vector<QTreeWidgetItem*> items;
   CollectItems(top, &items);
   for (QTreeWidgetItem* item : items) {
@@ -227,17 +250,25 @@ void TTreeNodes::Delete(TTreeNode* Node) {
 }
 
 void TTreeNodes::Clear() {
+  // Nodes still waiting to join the view go too.
+  QList<QTreeWidgetItem*> tops;
+  for (int i = 0; i < owner_->tree_->topLevelItemCount(); ++i)
+    tops.append(owner_->tree_->topLevelItem(i));
+  QList<QTreeWidgetItem*> waiting;
+  for (TPendingChildren& pending : pending_) waiting.append(std::exchange(pending.Items, {}));
+  tops.append(waiting);
   if (owner_->onDeletion_) {
     // children first, as Delete does
-    for (int i = 0; i < owner_->tree_->topLevelItemCount(); ++i) {
+    for (QTreeWidgetItem* top : tops) {
       std::vector<QTreeWidgetItem*> items;
-      CollectItems(owner_->tree_->topLevelItem(i), &items);
+      CollectItems(top, &items);
       for (QTreeWidgetItem* item : items) owner_->onDeletion_(owner_, nodes_.at(item));
     }
   }
   for (auto& [item, node] : nodes_) FreeObject(node);
   nodes_.clear();
   owner_->tree_->clear();
+  qDeleteAll(waiting);
 }
 
 void TTreeNodes::BeginUpdate() {

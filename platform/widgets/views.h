@@ -3,6 +3,7 @@
 // the user's moves ask the view's events first, which may refuse them.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -100,11 +101,33 @@ class TTreeNodes : public TPersistent {
   // The node of a Qt item (nil for none).
   TTreeNode* NodeOf(QTreeWidgetItem* Item) const;
 
+  // While one lives, the nodes added under Parent (the top for nil) join the
+  // view together, in their order, when it ends: the view hears one
+  // insertion, not one per node (each insertion walks the view's expanded
+  // nodes). Until then they are this list's nodes without a place in the
+  // view: no parent, place or sibling; their own children are added as
+  // usual. Scopes nest.
+  class TAddingTogether {
+   public:
+    TAddingTogether(TTreeNodes* Nodes, TTreeNode* Parent);
+    ~TAddingTogether();
+    TAddingTogether(const TAddingTogether&) = delete;
+    TAddingTogether& operator=(const TAddingTogether&) = delete;
+
+   private:
+    TTreeNodes* nodes_;
+  };
+
  private:
   TTreeNode* Make(QTreeWidgetItem* Item, const std::string& S, void* Data);
+  struct TPendingChildren {
+    QTreeWidgetItem* Parent;  // nil: the top
+    QList<QTreeWidgetItem*> Items;
+  };
   TTreeView* owner_;
   std::unordered_map<QTreeWidgetItem*, TTreeNode*> nodes_;
   int updates_ = 0;
+  std::vector<TPendingChildren> pending_;
 };
 
 using TTVChangedEvent = Delegate<void(TObject* Sender, TTreeNode* Node)>;

@@ -38,7 +38,76 @@ class TWalkGuard {
   bool keep_ = false;
 };
 
+// The comparison's view of each 1251 byte: its OEM byte ("?" where it has
+// none), the same folded, and whether that OEM byte is a word character.
+struct TCellByteMaps {
+  uint8_t exact[256];
+  uint8_t folded[256];
+  bool word[256];
+  TCellByteMaps() {
+    char oem[256];
+    for (int c = 0; c < 256; ++c) oem[c] = static_cast<char>(c);
+    os::AnsiToOemInPlace(oem, sizeof oem);
+    for (int c = 0; c < 256; ++c) {
+      exact[c] = static_cast<uint8_t>(oem[c]);
+      folded[c] = static_cast<uint8_t>(UpCase(oem[c]));
+      word[c] = IsWordChar(oem[c]);
+    }
+  }
+};
+
+const TCellByteMaps& CellByteMaps() {
+  static const TCellByteMaps maps;
+  return maps;
+}
+
 }  // namespace
+
+TCellTextMatcher::TCellTextMatcher(std::string_view Pattern, const tSearchParams& Params)
+    : map_((Params.Options & fptCaseSensitive) != 0 ? CellByteMaps().exact : CellByteMaps().folded),
+      key_(Pattern.size(), '\0'),
+      backward_(Params.Orientation == foUp),
+      wholeWord_((Params.Options & fptWholeWord) != 0) {
+  for (size_t i = 0; i < Pattern.size(); ++i)
+    key_[i] = static_cast<char>(map_[static_cast<uint8_t>(Pattern[i])]);
+}
+
+int TCellTextMatcher::Find(std::string_view Text, int StartPos) const {
+  const int len = static_cast<int>(Text.size());
+  const int patLen = static_cast<int>(key_.size());
+  if (len == 0 || patLen == 0) return -1;
+  const auto* text = reinterpret_cast<const uint8_t*>(Text.data());
+  const auto* key = reinterpret_cast<const uint8_t*>(key_.data());
+  auto matchesAt = [&](int at) {
+    if (map_[text[at]] != key[0]) return false;
+    for (int j = 1; j < patLen; ++j)
+      if (map_[text[at + j]] != key[j]) return false;
+    return true;
+  };
+  int pos = -1;
+  if (backward_) {
+    const int last = StartPos < 0 || StartPos >= len ? len - 1 : StartPos;
+    for (int at = last + 1 - patLen; at >= 0; --at) {
+      if (matchesAt(at)) {
+        pos = at;
+        break;
+      }
+    }
+  } else {
+    const int from = StartPos < 0 ? 0 : StartPos;
+    for (int at = from; at <= len - patLen; ++at) {
+      if (matchesAt(at)) {
+        pos = at;
+        break;
+      }
+    }
+  }
+  if (pos < 0 || !wholeWord_) return pos;
+  const bool* word = CellByteMaps().word;
+  if (pos > 0 && word[text[pos - 1]]) return -1;
+  if (pos + patLen < len && word[text[pos + patLen]]) return -1;
+  return pos;
+}
 
 int FindTextInCell(std::string_view Text, std::string_view Pattern, int StartPos,
                    const tSearchParams& Params) {

@@ -41,6 +41,23 @@ int FindTextInCell(std::string_view Text, std::string_view Pattern, int StartPos
 int FindOemTextInCell(std::string_view Text, std::string_view Pattern, int StartPos,
                       const tSearchParams& Params);
 
+// One text prepared for the search of many cells with the result
+// FindTextInCell gives for the same text, start and parameters: each cell
+// is compared in its own (1251) bytes through the byte map of the OEM
+// comparison (folded when the case is ignored), so no cell is converted
+// or copied. Every alternative of a grid search makes one.
+class TCellTextMatcher {
+ public:
+  TCellTextMatcher(std::string_view Pattern, const tSearchParams& Params);
+  int Find(std::string_view Text, int StartPos) const;
+
+ private:
+  const uint8_t* map_;  // 256 bytes: a 1251 byte as the comparison sees it
+  std::string key_;     // the pattern through map_
+  bool backward_;
+  bool wholeWord_;
+};
+
 // The search condition of one kind, tested row by row.
 class tAbstractRowFilter : public TSBaseClass {
   KALO_CLASS(tAbstractRowFilter, TSBaseClass)

@@ -52,16 +52,19 @@ TLinkIndex::TLinkIndex(IDBSchemaSpec* Schema) {
   for (int t = 0; t < Schema->GetTableSpecCount(); ++t) {
     ComPtr<ITableSpec> table = Schema->GetTableSpec(t);
     for (int f = 0; f < table->GetFieldSpecCount(); ++f) {
+      // A primary key is a unique field (IsPrimaryKeyField), so the unique
+      // fields are all: asking each field whether it is its table's key
+      // looked its table and key up again.
       ComPtr<IFieldSpec> field = table->GetFieldSpec(f);
-      if (field->GetIsPrimaryKey() || field->GetIndexType() == IndexType_Unique)
-        keyDomains_.insert(field->GetName());
+      if (field->GetIndexType() == IndexType_Unique) keyDomains_.insert(field->GetName());
     }
   }
 }
 
 bool TLinkIndex::HasLinks(IFieldSpec* Field, tLinkMode Mode) const {
   Contract(Mode <= lm_FieldName, "TLinkIndex: неизвестный вид связи");
+  // The domain first: it is a look-up, the data type a walk to the domain.
+  if (Mode == lm_KeyField && keyDomains_.count(Field->GetName()) == 0) return false;
   const DataType type = TypeOf(Field);
-  if (type == indMemo || type == indBinary) return false;
-  return Mode != lm_KeyField || keyDomains_.count(Field->GetName()) != 0;
+  return type != indMemo && type != indBinary;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/classes/lists.h"
 #include "platform/widgets/comctrls.h"
+#include "platform/widgets/qt_text.h"
 #include "widgets_fixture.h"
 
 namespace {
@@ -121,12 +122,74 @@ TEST_F(ViewsTest, EveryFreedNodeIsAnnouncedChildrenFirst) {
   EXPECT_EQ(w.calls, (std::vector<std::string>{"delete Кровать", "delete Номер 101"}));
   w.calls.clear();
   nodes->Clear();
-  EXPECT_EQ(w.calls, (std::vector<std::string>{"delete Этаж 1", "delete Этаж 2",
-                                               "delete Номер 301", "delete Этаж 3"}));
+  EXPECT_EQ(w.calls, (std::vector<std::string>{"delete Этаж 1", "delete Этаж 2", "delete Номер 301",
+                                               "delete Этаж 3"}));
   w.calls.clear();
   nodes->Add(nullptr, "Этаж 4");
   tree.reset();  // the view's end frees its nodes too
   EXPECT_EQ(w.calls, std::vector<std::string>{"delete Этаж 4"});
+}
+
+// Nodes added together join the view in one insertion at the end of the
+// scope, in their order; nodes elsewhere join at once, a pending node may
+// take children or be deleted, and a Clear takes pending nodes along.
+TEST_F(ViewsTest, NodesAddedTogetherJoinTheViewInOneInsertion) {
+  ViewWatcher w;  // outlives the view, which announces its last nodes
+  std::vector<std::string> inserted;
+  Owned<TTreeView> tree(new TTreeView(nullptr));
+  TTreeNodes* nodes = tree->Items();
+  tree->SetOnDeletion(TTVExpandedEvent::Bind<&ViewWatcher::OnDeletion>(&w));
+  TTreeNode* floor = nodes->Add(nullptr, "Этаж 1");
+  nodes->AddChild(floor, "Номер 100");
+  TTreeNode* other = nodes->Add(nullptr, "Этаж 2");
+  floor->Expand();
+  QObject::connect(tree->QtTree()->model(), &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex& parent, int first, int last) {
+                     inserted.push_back(FromQString(parent.data().toString()) + " " +
+                                        std::to_string(first) + ".." + std::to_string(last));
+                   });
+  auto texts = [](TTreeNode* parent) {
+    std::vector<std::string> out;
+    for (int i = 0; i < parent->Count(); ++i) out.push_back(parent->Item(i)->Text());
+    return out;
+  };
+  {
+    TTreeNodes::TAddingTogether together(nodes, floor);
+    TTreeNode* room = nodes->AddChild(floor, "Номер 101");
+    nodes->AddChild(room, "Кровать");
+    TTreeNode* gone = nodes->AddChild(floor, "Номер 102");
+    nodes->AddChild(floor, "Номер 103");
+    {
+      TTreeNodes::TAddingTogether top(nodes, nullptr);
+      nodes->AddChild(nullptr, "Этаж 3");
+      nodes->AddChild(floor, "Номер 104");
+    }
+    nodes->AddChild(other, "Номер 201");
+    gone->Delete();
+    EXPECT_EQ(room->Parent(), nullptr);  // not in the view yet
+    EXPECT_EQ(floor->Count(), 1);
+    EXPECT_EQ(nodes->Count(), 9);
+  }
+  EXPECT_EQ(texts(floor),
+            (std::vector<std::string>{"Номер 100", "Номер 101", "Номер 103", "Номер 104"}));
+  EXPECT_EQ(floor->Item(1)->Item(0)->Text(), "Кровать");
+  EXPECT_EQ(floor->Item(1)->Parent(), floor);
+  EXPECT_EQ(nodes->GetFirstNode()->GetNextSibling()->GetNextSibling()->Text(), "Этаж 3");
+  EXPECT_EQ(inserted, (std::vector<std::string>{" 2..2", "Этаж 2 0..0", "Этаж 1 1..3"}));
+  EXPECT_EQ(w.calls, std::vector<std::string>{"delete Номер 102"});
+  w.calls.clear();
+  {
+    TTreeNodes::TAddingTogether together(nodes, other);
+    TTreeNode* room = nodes->AddChild(other, "Номер 202");
+    nodes->AddChild(room, "Кресло");
+    nodes->Clear();
+    nodes->Add(nullptr, "Этаж 5");
+  }
+  EXPECT_EQ(nodes->Count(), 1);
+  EXPECT_EQ(nodes->GetFirstNode()->Text(), "Этаж 5");
+  EXPECT_EQ(w.calls.size(), 11u);
+  EXPECT_EQ(std::vector<std::string>(w.calls.end() - 2, w.calls.end()),
+            (std::vector<std::string>{"delete Кресло", "delete Номер 202"}));
 }
 
 TEST_F(ViewsTest, AStoredListViewShowsColumnsAndItsItems) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct CellCase {
@@ -38,6 +42,57 @@ TEST(FindTextInCellTest, RegionsCaseAndWholeWords) {
     EXPECT_EQ(FindTextInCell(c.text, c.pattern, c.start, params), c.expected)
         << c.text << " / " << c.pattern << " from " << c.start;
   }
+}
+
+// A prepared text finds what FindTextInCell finds, for every start, both
+// directions and every option: Cyrillic in both cases (Ё/ё included), a
+// byte with no OEM counterpart (shown as "?" there, so it meets a "?"),
+// word characters on both sides, patterns longer than the text; then
+// random texts over a small alphabet of such bytes.
+TEST(FindTextInCellTest, APreparedTextFindsWhatTheCellSearchFinds) {
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"ab ab", "ab"},
+      {"Иванов иВАН", "иван"},
+      {"ЁЛКА ёлка", "ёл"},
+      {"дом_дом.дом", "дом"},
+      {"a\x80?b", "?"},
+      {"\x80\x98", "\x98"},
+      {"x", "xyz"},
+      {"aaaa", "aa"},
+      {"Гость 12", "гость 1"},
+      {"", "a"},
+      {"abc", ""},
+  };
+  const std::string alphabet = "aA_ \xC0\xE0\xA8\xB8\x80?.9";
+  std::mt19937 random(150);
+  for (int i = 0; i < 300; ++i) {
+    std::string text(random() % 9, ' ');
+    std::string pattern(1 + random() % 3, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (char& c : pattern) c = alphabet[random() % alphabet.size()];
+    pairs.emplace_back(text, pattern);
+  }
+  const tSearchOptions optionSets[] = {0, fptCaseSensitive, fptWholeWord,
+                                       fptCaseSensitive | fptWholeWord};
+  int found = 0;
+  for (const auto& [text, pattern] : pairs) {
+    for (tSearchOrientation orientation : {foDown, foUp}) {
+      for (tSearchOptions options : optionSets) {
+        tSearchParams params;
+        params.Orientation = orientation;
+        params.Options = options;
+        const TCellTextMatcher matcher(pattern, params);
+        for (int start = -2; start <= static_cast<int>(text.size()) + 1; ++start) {
+          const int expected = FindTextInCell(text, pattern, start, params);
+          found += expected >= 0;
+          ASSERT_EQ(matcher.Find(text, start), expected)
+              << "\"" << text << "\" / \"" << pattern << "\" from " << start << " up "
+              << (orientation == foUp) << " options " << int(options);
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, 1000);  // the table is not all misses
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "uiframework/forms/grids/grid_field_search.h"
 
+#include <cstring>
+
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
 #include "core/text/strings.h"
@@ -30,13 +32,25 @@ class tFieldSearchRowFilter : public tAbstractRowFilter {
 
  private:
   int LastColumn() const { return s_->Grid()->Columns()->Count() - 1; }
-  bool SearchCell(int Column, int StartPos);
+
+  // A column's field, nil for a hidden one, taken at the start of a walk:
+  // looking a column's field up by name would cost more than the search in
+  // the cell. A plain text field (the text field class itself, no OnGetText)
+  // shows its native bytes up to the first zero, so those are read without
+  // making its display text.
+  struct TCellField {
+    TField* Field = nullptr;
+    bool Plain = false;
+    size_t DataSize = 0;
+  };
+
+  bool SearchCell(const TCellField& Cell, int StartPos);
+  std::string_view CellText(const TCellField& Cell);
 
   tDBGridFieldSearcher* s_;
-  // The field of each column, nil for a hidden one, taken at the start of a
-  // walk: looking a column's field up by name would cost more than the
-  // search in the cell.
-  std::vector<TField*> fields_;
+  std::vector<TCellField> fields_;
+  std::string cellText_;        // the current cell's display text
+  std::vector<char> cellData_;  // a plain field's bytes when they had to be copied
   int cellFoundPos_ = -1;
   std::string cellFoundText_;
   int endColumn_ = 0;
@@ -48,7 +62,15 @@ void tFieldSearchRowFilter::PrepareStart(bool FromStart, int& Row) {
   fields_.clear();
   for (int i = 0; i <= LastColumn(); ++i) {
     TColumn* column = s_->Grid()->Columns()->Items(i);
-    fields_.push_back(column->Visible() ? column->Field() : nullptr);
+    TCellField cell;
+    cell.Field = column->Visible() ? column->Field() : nullptr;
+    if (cell.Field != nullptr) {
+      cell.Plain =
+          cell.Field->ClassType() == TStringField::StaticClass() && !cell.Field->OnGetText();
+      cell.DataSize = static_cast<size_t>(cell.Field->DataSize());
+    }
+    fields_.push_back(cell);
+    if (cell.DataSize > cellData_.size()) cellData_.resize(cell.DataSize);
   }
   cellStartPos_ = -1;
   const bool backward = IsBackward();
@@ -80,7 +102,8 @@ void tFieldSearchRowFilter::PrepareStart(bool FromStart, int& Row) {
 
 bool tFieldSearchRowFilter::SearchInRow(int /*Row*/, int Step) {
   while (Step * endColumn_ >= Step * column_) {
-    if (SearchCell(column_, cellStartPos_)) {
+    const TCellField& cell = fields_[static_cast<size_t>(column_)];
+    if (cell.Field != nullptr && SearchCell(cell, cellStartPos_)) {
       s_->foundColumn_ = column_;
       s_->foundPos_ = cellFoundPos_;
       s_->foundText_ = cellFoundText_;
@@ -95,15 +118,12 @@ bool tFieldSearchRowFilter::SearchInRow(int /*Row*/, int Step) {
 
 // The walk has made the row current; of the alternatives the one found
 // first (forwards) or last (backwards) wins, ties to the earlier one.
-bool tFieldSearchRowFilter::SearchCell(int Column, int StartPos) {
-  TField* field = fields_[static_cast<size_t>(Column)];
-  if (field == nullptr) return false;
-  std::string text = field->DisplayText();
-  os::AnsiToOemInPlace(text.data(), text.size());
-  const bool backward = IsBackward();
+bool tFieldSearchRowFilter::SearchCell(const TCellField& Cell, int StartPos) {
+  const std::string_view text = CellText(Cell);
+  const bool backward = s_->params_.Orientation == foUp;
   cellFoundPos_ = -1;
   for (size_t i = 0; i < s_->alternatives_.size(); ++i) {
-    int pos = FindOemTextInCell(text, s_->oemAlternatives_[i], StartPos, s_->params_);
+    int pos = s_->matchers_[i].Find(text, StartPos);
     if (pos < 0) continue;
     if (cellFoundPos_ < 0 || (backward ? pos > cellFoundPos_ : pos < cellFoundPos_)) {
       cellFoundPos_ = pos;
@@ -111,6 +131,23 @@ bool tFieldSearchRowFilter::SearchCell(int Column, int StartPos) {
     }
   }
   return cellFoundPos_ >= 0;
+}
+
+// The cell's display text: a plain text field's bytes are read where the
+// dataset keeps them, or copied into a zeroed buffer as its text would be.
+std::string_view tFieldSearchRowFilter::CellText(const TCellField& Cell) {
+  if (!Cell.Plain) {
+    cellText_ = Cell.Field->DisplayText();
+    return cellText_;
+  }
+  const char* bytes = nullptr;
+  if (!Cell.Field->PeekData(bytes)) {
+    std::memset(cellData_.data(), 0, Cell.DataSize);
+    if (!Cell.Field->GetData(cellData_.data())) return {};
+    bytes = cellData_.data();
+  }
+  if (bytes == nullptr) return {};
+  return {bytes, strnlen(bytes, Cell.DataSize)};
 }
 
 void tFieldSearchRowFilter::MarkFound() {
@@ -183,9 +220,8 @@ void tDBGridFieldSearcher::StartSearch(const tSearchParams& Params) {
   params_ = Params;
   ClearFound();
   alternatives_ = Split(params_.Text, "|", true);
-  oemAlternatives_.clear();
-  for (const std::string& alternative : alternatives_)
-    oemAlternatives_.push_back(os::AnsiToOem(alternative));
+  matchers_.clear();
+  for (const std::string& alternative : alternatives_) matchers_.emplace_back(alternative, params_);
   DoSearchNext(params_.StartPos == fpFromStart);
 }
 

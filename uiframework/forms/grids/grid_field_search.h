@@ -93,7 +93,7 @@ class tDBGridFieldSearcher : public tDBGridRowByRowSearcher {
   tSearchParams params_;
   std::string foundText_;
   std::vector<std::string> alternatives_;
-  std::vector<std::string> oemAlternatives_;  // as the cells are compared
+  std::vector<TCellTextMatcher> matchers_;  // one per alternative
   int foundColumn_ = 0;
   int foundPos_ = 0;
 };

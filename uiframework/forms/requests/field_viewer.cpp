@@ -23,9 +23,7 @@ tNodeAdapter::tNodeAdapter(TTreeNode* Node, ComPtr<ITableSpec> TableSpec,
 }
 
 tNodeAdapter* tNodeAdapter::GetParent() const { return GetNodeAdapter(node_->Parent()); }
-tNodeAdapter* tNodeAdapter::GetFirstChild() const {
-  return GetNodeAdapter(node_->GetFirstChild());
-}
+tNodeAdapter* tNodeAdapter::GetFirstChild() const { return GetNodeAdapter(node_->GetFirstChild()); }
 tNodeAdapter* tNodeAdapter::GetNextSibling() const {
   return GetNodeAdapter(node_->GetNextSibling());
 }
@@ -52,8 +50,7 @@ bool IsFictNode(TTreeNode* Node) { return Node->Text() == kFictNodeText; }
 
 }  // namespace
 
-tFieldViewer::tFieldViewer(TComponent* AOwner)
-    : TComponent(AOwner), subSchemas_(new tSubSchemas) {}
+tFieldViewer::tFieldViewer(TComponent* AOwner) : TComponent(AOwner), subSchemas_(new tSubSchemas) {}
 
 tFieldViewer::~tFieldViewer() {
   if (tree_ != nullptr) Hook(tree_, false);
@@ -245,8 +242,7 @@ tNodeAdapter* tFieldViewer::GetTopItem() const { return GetNodeAdapter(CheckedTr
 
 tNodeAdapter* tFieldViewer::GetSelected() const {
   TTreeView* tree = CheckedTree();
-  if (tree->MultiSelect() && tree->SelectionCount() > 0)
-    return GetNodeAdapter(tree->Selections(0));
+  if (tree->MultiSelect() && tree->SelectionCount() > 0) return GetNodeAdapter(tree->Selections(0));
   return GetNodeAdapter(tree->Selected());
 }
 
@@ -288,6 +284,7 @@ void tFieldViewer::RebuildViewer() {
     tree_->Items()->Clear();
     const int subs = subSchemas_->GetCount();
     if (connection_ != nullptr && connection_->Connected()) {
+      TTreeNodes::TAddingTogether together(tree_->Items(), nullptr);
       if (subs == 0) {
         ComPtr<IDBSchemaSpec> schema = ExtractDBSchemaSpec(connection_);
         for (int t = 0; t < schema->GetTableSpecCount(); ++t) {
@@ -360,6 +357,8 @@ bool tFieldViewer::BuildFieldNodes(tNodeAdapter* Node) {
   }
   if (!table) return false;
   if (!checkNodeData_) return true;
+  TTreeNodes::TAddingTogether together(CheckedTree()->Items(),
+                                       Node != nullptr ? Node->Node() : nullptr);
   for (int f = 0; f < table->GetFieldSpecCount(); ++f) {
     ComPtr<IFieldSpec> field = table->GetFieldSpec(f);
     if (!showAllFields_ && !field->GetShowInGrid() && !field->GetShowInDetails()) continue;
@@ -377,6 +376,8 @@ bool tFieldViewer::BuildFieldNodes(tNodeAdapter* Node) {
 void tFieldViewer::BuildTableNodes(tNodeAdapter* Node, ITableSpec*, IFieldSpec* Field) {
   BeginUpdate();
   try {
+    TTreeNodes::TAddingTogether together(CheckedTree()->Items(),
+                                         Node != nullptr ? Node->Node() : nullptr);
     for (const ComPtr<IFieldSpec>& linked : GetRefSubParams(Field, linkMode_)) {
       ComPtr<ITableSpec> table = linked->GetTableSpec();
       std::string text = table->GetTitle(false);

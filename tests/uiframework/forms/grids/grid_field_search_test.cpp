@@ -15,6 +15,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "tests/support/array_dataset.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/numbered_dataset.h"
 #include "tests/support/shown_messages.h"
 #include "tests/support/window_shot.h"
 #include "tests/uiframework/forms/browser/browser_fixture.h"
@@ -39,8 +40,12 @@ class GridFieldSearchTest : public ::testing::Test {
     ds_->FieldDefs()->Add("B", ftString, 20);
     for (const auto& [a, b] : Rows) ds_->AddRow({Variant(a), Variant(b)});
     ds_->Open();
+    Show(ds_.get());
+  }
+
+  void Show(TDataSet* DataSet) {
     source_ = MakeOwned<TDataSource>();
-    source_->SetDataSet(ds_.get());
+    source_->SetDataSet(DataSet);
     form_ = MakeOwned<TForm>();
     form_->SetBounds(0, 0, 340, 200);
     grid_ = new TMDBGrid(form_.get());
@@ -184,6 +189,82 @@ TEST_F(GridFieldSearchTest, TheBrowserCommandAsksAndSearches) {
   EXPECT_EQ(script.Done(), 1u);
   EXPECT_EQ(Hit(), std::make_tuple(2, 1, 0));
   EXPECT_EQ(searcher_->Params().StartPos, fpFromStart);
+}
+
+// Columns whose shown text is not their stored one (a text with OnGetText,
+// a number with a display format, a lookup field), an empty text and a
+// hidden column, over an in-memory dataset, which hands out plain texts in
+// place: each search's hits, continued until "Текст не найден.".
+TEST_F(GridFieldSearchTest, EachColumnIsSearchedInTheTextItShows) {
+  auto guests = MakeNumberedDataSet(3, "Гость ");
+  auto ds = MakeOwned<TInMemoryDataSet>();
+  ds->FieldDefs()->Add("NAME", ftString, 20);
+  ds->FieldDefs()->Add("NOTE", ftString, 20);
+  ds->FieldDefs()->Add("ROOM", ftInteger);
+  ds->FieldDefs()->Add("GUEST", ftInteger);
+  auto field = [&](TField* f, const char* name) {
+    f->SetFieldName(name);
+    f->SetDataSet(ds.get());
+    return f;
+  };
+  field(new TStringField(ds.get()), "NAME");
+  TField* note = field(new TStringField(ds.get()), "NOTE");
+  struct TBrackets : TSBaseClass {
+    void Text(TField*, std::string& Text, bool) {
+      if (!Text.empty()) Text = "[" + Text + "]";
+    }
+  } brackets;
+  note->SetOnGetText(TFieldGetTextEvent::Bind<&TBrackets::Text>(&brackets));
+  static_cast<TIntegerField*>(field(new TIntegerField(ds.get()), "ROOM"))->SetDisplayFormat("№ 0");
+  field(new TIntegerField(ds.get()), "GUEST");
+  auto* guest = new TStringField(ds.get());
+  guest->SetFieldKind(fkLookup);
+  guest->SetLookupDataSet(guests.get());
+  guest->SetKeyFields("GUEST");
+  guest->SetLookupKeyFields("ID");
+  guest->SetLookupResultField("Name");
+  field(guest, "GUESTNAME");
+  ds->Open();
+  const std::vector<std::vector<Variant>> rows = {{Variant("Иванов"), Variant("тихий"), 12, 2},
+                                                  {Variant(), Variant(), 7, 9},
+                                                  {Variant("ИВАНОВА"), Variant("шумный"), 120, 3}};
+  for (const auto& row : rows) {
+    ds->Append();
+    for (int i = 0; i < 4; ++i)
+      if (!row[i].IsNull()) ds->Fields()->Fields(i)->SetValue(row[i]);
+    ds->Post();
+  }
+  Show(ds.get());
+  grid_->Columns()->Items(3)->SetVisible(false);  // GUEST
+  struct Case {
+    const char* text;
+    tSearchOrientation orientation;
+    tSearchOptions options;
+    Hits hits;
+  };
+  const Case cases[] = {
+      {"[", foDown, 0, {{1, 1, 0}, {3, 1, 0}}},
+      {"№ 12", foDown, 0, {{1, 2, 0}, {3, 2, 0}}},
+      {"гость 2", foDown, 0, {{1, 4, 0}}},
+      // "2" follows "1" in "№ 12" and "№ 120"; the hidden GUEST holds 2.
+      {"2", foDown, fptWholeWord, {{1, 4, 6}}},
+      {"9", foDown, 0, {}},
+      {"иванов", foUp, 0, {{3, 0, 0}, {1, 0, 0}}},
+      {"иванов", foUp, fptCaseSensitive, {}},
+  };
+  for (const Case& c : cases) {
+    messages_.texts.clear();
+    Start(c.text, c.orientation, c.options);
+    Hits hits;
+    for (int i = 0; i < 5 && searcher_->FoundRow() != 0; ++i) {
+      hits.push_back(Hit());
+      DBGridSearchNext(grid_);
+    }
+    EXPECT_EQ(hits, c.hits) << c.text;
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{"Текст не найден."}) << c.text;
+  }
+  form_.reset();
+  source_.reset();
 }
 
 // The same search over an engine table in its browser: the registration
