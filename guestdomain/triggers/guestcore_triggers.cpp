@@ -96,15 +96,8 @@ void AddressTrigger(void*, TComEvent& Event) {
   auto* data = static_cast<TEvent_DataChange*>(Event.Data);
   if (!Writes(data)) return;
   TDataSet* address = data->DataSet;
-  const bool fias = address->FieldByName(kFldAddressType)->AsInteger() == kFiasAddressType;
-  // Only the tables the trigger may write: the free-text part goes only from
-  // a register address that has its key already (a new one gets it further
-  // down the chain), the modifier rows change only with the attribute. A
-  // table less is a journal less to sync at the commit.
-  std::vector<std::string> tables = {"ADDRESS"};
-  if (HasHouseNumberModifierAttr(address)) tables.push_back("MDF_ADDR");
-  if (fias && !FieldIsNull(address, kFldAddressKey)) tables.push_back("A_N_FIAS");
-  InTransaction(address, tables, [&] {
+  InTransaction(address, {"ADDRESS", "MDF_ADDR", "A_N_FIAS"}, [&] {
+    const bool fias = address->FieldByName(kFldAddressType)->AsInteger() == kFiasAddressType;
     if (fias) {
       DeleteFreeTextPart(address);
     } else {

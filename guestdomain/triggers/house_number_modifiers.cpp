@@ -29,15 +29,11 @@ std::string FormatHouseNumberModifierAttr(const THouseNumberModifierDynArray& Mo
   return text;
 }
 
-bool HasHouseNumberModifierAttr(TDataSet* DataSet) {
-  const Variant attr = DataSet->get_Attr(kAttrHouseNumberModifiers);
-  return !attr.IsNull() && !attr.IsEmpty();
-}
-
 bool ParseHouseNumberModifierAttr(TDataSet* DataSet, THouseNumberModifierDynArray& Modifiers) {
   Modifiers.clear();
-  if (!HasHouseNumberModifierAttr(DataSet)) return false;
-  const std::string text = VarToStr(DataSet->get_Attr(kAttrHouseNumberModifiers));
+  const Variant attr = DataSet->get_Attr(kAttrHouseNumberModifiers);
+  if (attr.IsNull() || attr.IsEmpty()) return false;
+  const std::string text = VarToStr(attr);
   if (text.empty()) return true;
   const std::vector<std::string> parts = Split(text, std::string(1, kModifierSeparator), false);
   Contract(parts.size() % 2 == 0, "Нечётное число частей в модификаторах номера дома");

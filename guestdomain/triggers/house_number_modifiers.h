@@ -22,9 +22,6 @@ inline constexpr char kModifierSeparator = '\x01';
 
 // The attribute's text of Modifiers.
 std::string FormatHouseNumberModifierAttr(const THouseNumberModifierDynArray& Modifiers);
-// The dataset carries the attribute (an empty text counts: it removes the
-// rows).
-bool HasHouseNumberModifierAttr(TDataSet* DataSet);
 // False and no modifiers without the attribute; true with it. Contract: the
 // text has an even number of parts; a type code that is no integer raises
 // the conversion error.
