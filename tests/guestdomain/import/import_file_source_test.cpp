@@ -324,16 +324,23 @@ TEST_F(ImportFileSourceTest, HeldFilesLandWhereTheirBatchKeepsThem) {
     Mail("mixed.zip", mailfixture::Zip({{"m1.xml", kGood}, {"m2.xml", kBad}, {"n.txt", "t"}}));
     Mail("good.zip", mailfixture::Zip({{"g1.xml", kGood}, {"g2.xml", kGood}}));
     Mail("twice.zip", mailfixture::Zip({{"t.xml", kBad}, {"t.xml", kGood}, {"u.xml", kBad}}));
-    TestImporter importer(false, holding);
+    Mail("c.zip",
+         mailfixture::Zip({{"d.zip", mailfixture::Zip({{"d.xml", kGood}, {"e.xml", kBad}})},
+                           {"d.zip.sig", "sig"}}));
+    Mail("x.zip", mailfixture::Zip({{"x.xml", kGood}, {"x.xml.sig", "sig"}}));
+    TestImporter importer(true, holding);
     importer.Execute();
     std::vector<std::string> seen = importer.seen;
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"g1.xml", "g2.xml", "loose.xml", "m1.xml", "m2.xml",
-                                              "t.xml", "u.xml"}));
-    EXPECT_EQ(Files(), (std::set<std::string>{"SAVE/loose.xml", "SAVE/mixed.zip", "ERROR/mixed.zip",
-                                              "SAVE/mixed/m1.xml", "ERROR/mixed/m2.xml",
-                                              "SAVE/good.zip", "SAVE/twice.zip", "ERROR/twice.zip",
-                                              "SAVE/twice/t.xml", "ERROR/twice/u.xml"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"d.xml", "e.xml", "g1.xml", "g2.xml", "loose.xml",
+                                              "m1.xml", "m2.xml", "t.xml", "u.xml", "x.xml"}));
+    EXPECT_EQ(Files(),
+              (std::set<std::string>{
+                  "SAVE/loose.xml", "SAVE/mixed.zip", "ERROR/mixed.zip", "SAVE/mixed/m1.xml",
+                  "ERROR/mixed/m2.xml", "SAVE/good.zip", "SAVE/twice.zip", "ERROR/twice.zip",
+                  "SAVE/twice/t.xml", "ERROR/twice/u.xml", "SAVE/c.zip", "ERROR/c.zip",
+                  "SAVE/c/d.xml", "ERROR/c/e.xml", "SAVE/x.zip", "ERROR/x.zip"}));
+    EXPECT_EQ(ReadFile(root_ + "/SAVE/c/d.xml"), kGood);
     EXPECT_EQ(ReadFile(root_ + "/SAVE/mixed/m1.xml"), kGood);
     EXPECT_EQ(ReadFile(root_ + "/ERROR/mixed/m2.xml"), kBad);
     EXPECT_EQ(ReadFile(root_ + "/SAVE/twice/t.xml"), kGood);
