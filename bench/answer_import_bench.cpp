@@ -74,12 +74,14 @@ class ReaderImporter : public TBaseXMLImporter {
  public:
   ReaderImporter() : TBaseXMLImporter(nullptr, "IMP_BENCH.TXT") {
     CreateFileSource("MAIL", "SAVE", "ERROR");
+    // As the answer importer reads.
+    FileSource->HoldXmlItems = true;
   }
   int read = 0;
 
  protected:
   bool ProcessFile(const std::string& FileName) override {
-    read += TXMLAnswerReader(FileName).Result == xmlarSuccess;
+    read += TXMLAnswerReader(FileName, FileSource->ReadImportFile(FileName)).Result == xmlarSuccess;
     return true;
   }
   void WriteToLog() override {}

@@ -42,6 +42,8 @@ TBaseAnswerImporter::TBaseAnswerImporter(TObject* ConnectionObject, const std::s
   Title = "Приём ответа из ППО \"Территория\"";
   OwnerId = GetProgramSettings(ConnectionObject).OwnerId;
   CreateFileSource(InDirName, SaveDirName, ErrorDirName);
+  // Answers are read only through the source.
+  FileSource->HoldXmlItems = true;
 }
 
 Owned<TImportFileSource> TBaseAnswerImporter::InstanceFileSource(const std::string& InDirName,
@@ -57,14 +59,14 @@ bool TBaseAnswerImporter::Prepare(tProgress* Progress) {
 }
 
 bool TBaseAnswerImporter::ProcessFile(const std::string& FileName) {
-  bool exists = false;
-  if (!SFileExists(FileName, exists) || !exists) return false;
+  if (!FileSource->ImportFileExists(FileName)) return false;
   const std::string shortName = ExtractFileName(FileName);
   try {
     TCurrentXMLFileInfo info;
     ParseFileName(FileName, info);
     CurrentFileInfo = info;
-    const TXMLAnswerReader reader(CurrentFileInfo.FileName);
+    const TXMLAnswerReader reader(CurrentFileInfo.FileName,
+                                  FileSource->ReadImportFile(CurrentFileInfo.FileName));
     CurrentFileInfo.EntityType = reader.EntityType;
     CurrentFileInfo.ExternalCaseId = reader.ExternalCaseId;
     CurrentFileInfo.Result = reader.Result;

@@ -54,13 +54,20 @@ std::string TXMLAnswerReader::GetNodeTextValue(const TXmlNode& Node, const std::
   return ValueOf(found);
 }
 
-TXMLAnswerReader::TXMLAnswerReader(const std::string& Name) : FileName(Name) { Parse(); }
-
-void TXMLAnswerReader::Parse() {
+TXMLAnswerReader::TXMLAnswerReader(const std::string& Name) : FileName(Name) {
   std::string bytes;
   if (const int err = os::ReadWholeFile(*os::CurrentFileSystem(), FileName, &bytes); err != 0)
     RaiseLastOSError(err);
-  const auto document = TXmlDocument::Parse(bytes);
+  Parse(bytes);
+}
+
+TXMLAnswerReader::TXMLAnswerReader(const std::string& Name, const std::string& Bytes)
+    : FileName(Name) {
+  Parse(Bytes);
+}
+
+void TXMLAnswerReader::Parse(const std::string& Bytes) {
+  const auto document = TXmlDocument::Parse(Bytes);
   const TXmlNode root = document->DocumentElement();
   const TXmlNode entityType = FindNode(root, "response\\entityType", true);
   EntityType = IsPresent(entityType) ? ValueOf(entityType) : std::string();

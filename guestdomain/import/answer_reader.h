@@ -30,6 +30,8 @@ class TXMLAnswerReader : public TSBaseClass {
   // данных о результате приёма." when there is neither success nor error,
   // and the file and parser errors of reading (EOSError, EDOMParseError).
   explicit TXMLAnswerReader(const std::string& FileName);
+  // The same over the file's bytes, already read.
+  TXMLAnswerReader(const std::string& FileName, const std::string& Bytes);
 
   // Contract: an error answer (only those have the list).
   const std::vector<std::string>& GetErrorMessages() const;
@@ -52,7 +54,7 @@ class TXMLAnswerReader : public TSBaseClass {
   static std::string GetNodeTextValue(const TXmlNode& Node, const std::string& Path, bool Required);
 
  private:
-  void Parse();
+  void Parse(const std::string& Bytes);
 
   bool hasErrorMessages_ = false;
   std::vector<std::string> errorMessages_;

@@ -295,6 +295,7 @@ Owned<TSevenZipInArchive> TImportFileSource::LimitedReader(const std::string& Fo
   const std::string spool = TempDir + kSpoolFolder;
   SCreateDirE(spool);
   reader->SetSpoolFolder(spool);
+  if (HoldXmlItems) reader->SetHeldBytes(kHeldXmlBytes);
   return reader;
 }
 
@@ -380,6 +381,7 @@ std::string TImportFileSource::TempTarget(const std::string& Name,
 std::string TImportFileSource::WriteTempFile(const std::string& Name, const std::string& Data,
                                              const std::string& SubFolder) {
   const std::string target = TempTarget(Name, SubFolder);
+  filesPlaced_ = true;
   // The temporary folder is emptied before and after each batch, so its
   // files need no sync: a crash loses nothing that the archive does not hold.
   std::unique_ptr<os::File> file;
@@ -399,9 +401,20 @@ std::string TImportFileSource::WriteTempFile(const std::string& Name, const std:
 std::string TImportFileSource::PlaceTempItem(const std::string& Name,
                                              const TSevenZipInArchive::Item& Item,
                                              const std::string& SubFolder) {
-  if (Item.DataFile.empty()) return WriteTempFile(Name, Item.Data, SubFolder);
+  if (Item.DataFile.empty()) {
+    if (!HoldXmlItems || !SubFolder.empty() || !EndsWithText(Name, ".xml"))
+      return WriteTempFile(Name, Item.Data, SubFolder);
+    const std::string target = TempTarget(Name, SubFolder);
+    // A later item of the same name replaces an earlier one, as its file
+    // would.
+    if (filesPlaced_ && held_.find(target) == held_.end()) Fs().Unlink(target);
+    held_[target] = Item.Data;
+    return target;
+  }
   const std::string target = TempTarget(Name, SubFolder);
+  filesPlaced_ = true;
   if (const int err = Fs().Rename(Item.DataFile, target, true); err != 0) RaiseLastOSError(err);
+  held_.erase(target);
   return target;
 }
 
@@ -426,6 +439,7 @@ void TImportFileSource::FillXMLFileList() {
   XMLFiles.clear();
   for (const std::string& name : ListImportFiles(TempDir, {"*.xml"}, true))
     XMLFiles.push_back(MakeOwned<TFileForImport>(name));
+  for (const auto& [name, data] : held_) XMLFiles.push_back(MakeOwned<TFileForImport>(name));
   CurrentFileIndex = -1;
 }
 
@@ -490,11 +504,39 @@ bool TImportFileSource::CheckDeleteFile(const std::string& FileName) {
 }
 
 bool TImportFileSource::CheckClearTemp() {
+  held_.clear();
+  filesPlaced_ = false;
   if (RemoveDirTree(TempDir)) return true;
   AddMessage(Format(
       "Не удаётся очистить временный каталог \"%s\". Возможно, файлы заняты другим приложением.",
       TempDir.c_str()));
   return false;
+}
+
+void TImportFileSource::LandHeldFiles() {
+  for (const auto& [target, data] : held_) {
+    try {
+      WriteTempFile(ExtractFileName(target), data);
+    } catch (const std::exception& e) {
+      // The file is then missing where it is moved from, which the move
+      // reports.
+      LogFailure("TImportFileSource.LandHeldFiles(" + target + ")", e);
+    }
+  }
+  held_.clear();
+}
+
+std::string TImportFileSource::ReadImportFile(const std::string& FileName) const {
+  if (const auto it = held_.find(FileName); it != held_.end()) return it->second;
+  std::string bytes;
+  if (const int err = os::ReadWholeFile(Fs(), FileName, &bytes); err != 0) RaiseLastOSError(err);
+  return bytes;
+}
+
+bool TImportFileSource::ImportFileExists(const std::string& FileName) const {
+  if (held_.count(FileName) != 0) return true;
+  bool exists = false;
+  return SFileExists(FileName, exists) && exists;
 }
 
 void TImportFileSource::StepProgress() {
@@ -543,7 +585,13 @@ TImportedFilesSaveMode TImportFileSource::GetImportedFilesModeByCurrentState() c
 }
 
 void TImportFileSource::SaveImportedFiles() {
-  DoSaveImportedFiles(GetImportedFilesModeByCurrentState());
+  const TImportedFilesSaveMode mode = GetImportedFilesModeByCurrentState();
+  // The files of a batch that is saved whole with its archive are not kept.
+  if (mode == ifsmAllSuccess || mode == ifsmAllError)
+    held_.clear();
+  else
+    LandHeldFiles();
+  DoSaveImportedFiles(mode);
   XMLFiles.clear();
   CurrentFileIndex = -1;
   if (!InitialFiles.empty()) DeleteInitialUnpackedFiles();

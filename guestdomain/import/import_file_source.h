@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,23 @@ class TImportFileSource : public TSBaseClass {
   // A line for the importer's protocol.
   void AddMessage(const std::string& Text) { messages_.push_back(Text); }
 
+  // The bytes of a file of the batch (a name GetCurrentFileName gave), from
+  // memory when it is held (see HoldXmlItems), else read from the file (a
+  // failure raises the OS error).
+  std::string ReadImportFile(const std::string& FileName) const;
+  // The file is held or exists as a file.
+  bool ImportFileExists(const std::string& FileName) const;
+
   std::vector<std::string> FileMasks{"*.xml"};
   TImportArchiveLimits Limits;
+  // For importers that read each file only through ReadImportFile: the
+  // archives' XML items are held in memory (within kHeldXmlBytes together)
+  // instead of being written into the temporary folder, and are written
+  // there only when their batch moves its files into the save and error
+  // folders. They are no loss to a crash: the temporary folder is emptied
+  // before every batch. Off: every item is a file of the temporary folder.
+  bool HoldXmlItems = false;
+  static constexpr uint64_t kHeldXmlBytes = uint64_t{16} << 20;
   std::string InDir, SaveDir, ErrorDir, TempDir;  // with a trailing delimiter
 
  protected:
@@ -205,7 +221,14 @@ class TImportFileSource : public TSBaseClass {
   bool NextArchive();
   void ExtractFilesToImport();
 
+  // Writes the held files into the temporary folder.
+  void LandHeldFiles();
+
   std::vector<std::string> messages_;
+  // The held items of the current batch by their temporary file name.
+  std::map<std::string, std::string> held_;
+  // Some file was written into the temporary folder since it was emptied.
+  bool filesPlaced_ = false;
 };
 
 // Signed deliveries: a file's detached signature (the same name followed by

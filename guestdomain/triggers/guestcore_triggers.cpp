@@ -49,9 +49,9 @@ std::string Text(TDataSet* DataSet, const char* Field) {
 
 void DeleteFreeTextPart(TDataSet* Address) {
   if (FieldIsNull(Address, kFldAddressKey)) return;
-  Owned<TDataSet> rows(SelectByReqStr(
-      ConnectionOfDataSet(Address), "A_N_FIAS",
-      GetSelectStr(kFldAddressKey, slEqual, Address->FieldByName(kFldAddressKey)->AsInteger())));
+  Owned<TDataSet> rows(
+      SelectByFieldValue(ConnectionOfDataSet(Address), "A_N_FIAS", kFldAddressKey,
+                         tReqValue::Int(Address->FieldByName(kFldAddressKey)->AsInteger())));
   while (!rows->IsEmpty()) rows->Delete();
 }
 

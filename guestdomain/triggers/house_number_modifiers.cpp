@@ -47,8 +47,10 @@ void ChangeHouseNumberModifiers(TDataSet* Address, bool Active, bool HasModifier
                                 const THouseNumberModifierDynArray& Modifiers) {
   if (Active && !HasModifiers) return;
   TField* key = Address->FieldByName(kAddressKey);
-  Owned<TDataSet> rows(SelectByReqStr(ConnectionOfDataSet(Address), kModifiersTable,
-                                      GetSelectStr(kAddressKey, slEqual, key->AsInteger())));
+  // The condition as a tree: a text of a new key each time would be parsed
+  // for every save.
+  Owned<TDataSet> rows(SelectByFieldValue(ConnectionOfDataSet(Address), kModifiersTable,
+                                          kAddressKey, tReqValue::Int(key->AsInteger())));
   SortTable(rows.get(), {kOrderField, "ascend"});
   rows->First();
   size_t kept = 0;

@@ -1,6 +1,8 @@
 #include "uiframework/datasets/request_text.h"
 
 #include <charconv>
+#include <list>
+#include <utility>
 
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
@@ -460,11 +462,50 @@ size_t Occurrences(const std::string& Text, const std::string& Part) {
 
 }  // namespace
 
+namespace {
+
+// The factory trees of the texts this thread built last. Triggers and
+// look-ups ask the same few texts again and again, and parsing a text costs
+// more than recovering its request; the recovery only reads a tree (as
+// TPreparedRequest's reuse of its own shows), so a kept tree gives the same
+// request as a fresh one. Per thread, as the trees are not shared.
+class TFactoryCache {
+ public:
+  static constexpr size_t kTrees = 64;
+
+  TComponent* Find(const std::string& Key) {
+    for (auto it = trees_.begin(); it != trees_.end(); ++it) {
+      if (it->first != Key) continue;
+      if (it != trees_.begin()) trees_.splice(trees_.begin(), trees_, it);
+      return trees_.front().second.get();
+    }
+    return nullptr;
+  }
+  TComponent* Keep(std::string Key, Owned<TComponent> Tree) {
+    if (trees_.size() >= kTrees) trees_.pop_back();
+    trees_.emplace_front(std::move(Key), std::move(Tree));
+    return trees_.front().second.get();
+  }
+
+ private:
+  std::list<std::pair<std::string, Owned<TComponent>>> trees_;
+};
+
+}  // namespace
+
 tRootReq* CreateRequest(TCustomConnection* Connection, const std::string& TableName,
                         const std::string& Limits) {
-  Owned<TComponent> factories = LoadFactories(TableName, Limits);
-  if (factories == nullptr) return nullptr;
-  return Recover(factories.get(), Connection);
+  thread_local TFactoryCache cache;
+  std::string key = TableName;
+  key += '\0';
+  key += Limits;
+  TComponent* factories = cache.Find(key);
+  if (factories == nullptr) {
+    Owned<TComponent> loaded = LoadFactories(TableName, Limits);
+    if (loaded == nullptr) return nullptr;
+    factories = cache.Keep(std::move(key), std::move(loaded));
+  }
+  return Recover(factories, Connection);
 }
 
 // A limit value holding the placeholder once: the text around it.

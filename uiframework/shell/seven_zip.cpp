@@ -170,6 +170,7 @@ void TSevenZipInArchive::ReadItems(archive* reader, const std::string& FileName,
     if (limits_.MaxRatio != 0 && total > ratioBound)
       refuse(Format(_SRuleRatioTooHigh, ull(limits_.MaxRatio)));
   };
+  uint64_t held = 0;
   archive_entry* entry = nullptr;
   int status;
   while ((status = archive_read_next_header(reader, &entry)) == ARCHIVE_OK) {
@@ -194,7 +195,9 @@ void TSevenZipInArchive::ReadItems(archive* reader, const std::string& FileName,
       continue;
     }
     std::unique_ptr<os::File> spooled;
-    if (keep && !item.Folder && !spool_.empty()) {
+    const bool spools = keep && !item.Folder && !spool_.empty();
+    // Opens the item's spool file and moves what it held there.
+    const auto spool = [&] {
       // Numbered across readers: a container's inner archive spools beside
       // the outer one.
       static std::atomic<uint64_t> spooled_items{0};
@@ -203,16 +206,21 @@ void TSevenZipInArchive::ReadItems(archive* reader, const std::string& FileName,
               item.DataFile, os::kOpenWrite | os::kOpenCreate | os::kOpenTruncate, 0600, &spooled);
           err != 0)
         SpoolFailed(item.DataFile, err);
-    }
+      if (const int err = os::WriteAll(*spooled, 0, item.Data.data(), item.Data.size()); err != 0)
+        SpoolFailed(item.DataFile, err);
+      std::string().swap(item.Data);
+    };
+    if (spools && heldBudget_ == 0) spool();
     char buffer[65536];
     la_ssize_t got;
     while ((got = archive_read_data(reader, buffer, sizeof buffer)) > 0) {
       const uint64_t at = size;
       count_bytes(item.Name, size, static_cast<uint64_t>(got));
+      if (spools && spooled == nullptr && held + size > heldBudget_) spool();
       if (spooled != nullptr) {
         if (const int err = os::WriteAll(*spooled, at, buffer, static_cast<size_t>(got)); err != 0)
           SpoolFailed(item.DataFile, err);
-      } else if (keep && sink_) {
+      } else if (keep && sink_ && !spools) {
         sink_(buffer, static_cast<size_t>(got));
       } else if (keep) {
         item.Data.append(buffer, static_cast<size_t>(got));
@@ -220,8 +228,11 @@ void TSevenZipInArchive::ReadItems(archive* reader, const std::string& FileName,
       reportRead();
     }
     if (got < 0) Damaged(FileName);
-    if (spooled != nullptr)
+    if (spooled != nullptr) {
       if (const int err = spooled->Close(); err != 0) SpoolFailed(item.DataFile, err);
+    } else if (spools) {
+      held += item.Data.size();
+    }
     if (keep) items_.push_back(std::move(item));
   }
   if (status != ARCHIVE_EOF) Damaged(FileName);

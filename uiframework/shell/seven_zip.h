@@ -107,6 +107,11 @@ class TSevenZipInArchive : public TObject {
   // item kept goes into a file of its own there (Item::DataFile), so an
   // archive is never held in memory.
   void SetSpoolFolder(std::string Folder) { spool_ = std::move(Folder); }
+  // With a spool folder, items stay in Item::Data (DataFile empty) while
+  // the bytes of all items so kept stay within Budget; the item that would
+  // pass it goes to its spool file, with what it had so far. 0 (the
+  // default): every item is spooled.
+  void SetHeldBytes(uint64_t Budget) { heldBudget_ = Budget; }
   // Only the items' headers are read: their data is skipped where the format
   // allows (a ZIP's items are not unpacked) and none is kept; the limits are
   // then checked on the sizes the headers give.
@@ -131,6 +136,7 @@ class TSevenZipInArchive : public TObject {
   TDataSink sink_;
   TArchiveLimits limits_;
   std::string spool_;
+  uint64_t heldBudget_ = 0;
   bool headersOnly_ = false;
 };
 

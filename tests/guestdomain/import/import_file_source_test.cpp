@@ -32,18 +32,24 @@ constexpr char kGood[] = "<ok/>";
 constexpr char kBad[] = "<refused/>";
 
 // Accepts the files whose text is kGood; the protocol is the test's to read.
+// Holding, it reads each file through the source, which then holds the
+// archives' files in memory.
 class TestImporter : public TBaseXMLImporter {
  public:
-  explicit TestImporter(bool Signatures) : TBaseXMLImporter(nullptr, "IMP_TEST.TXT") {
+  explicit TestImporter(bool Signatures, bool Holding = false)
+      : TBaseXMLImporter(nullptr, "IMP_TEST.TXT") {
     signatures_ = Signatures;
     CreateFileSource("MAIL", "SAVE", "ERROR");
+    FileSource->HoldXmlItems = Holding;
   }
   std::vector<std::string> seen;
 
  protected:
   bool ProcessFile(const std::string& FileName) override {
     seen.push_back(fs::path(FileName).filename().string());
-    return ReadFile(FileName) == kGood;
+    const std::string text =
+        FileSource->HoldXmlItems ? FileSource->ReadImportFile(FileName) : ReadFile(FileName);
+    return text == kGood;
   }
   Owned<TImportFileSource> InstanceFileSource(const std::string& In, const std::string& Save,
                                               const std::string& Error) override {
@@ -304,6 +310,68 @@ TEST_F(ImportFileSourceTest, EmptyMailGivesNoBatch) {
   importer.Execute();
   EXPECT_TRUE(importer.seen.empty());
   EXPECT_EQ(Files(), (std::set<std::string>{"MAIL/only.p7s"}));
+}
+
+// Held or written, the archives' files end alike: where a batch keeps them
+// they land byte for byte, a later item of a name replaces an earlier one,
+// and nothing is left in the temporary folder.
+TEST_F(ImportFileSourceTest, HeldFilesLandWhereTheirBatchKeepsThem) {
+  for (const bool holding : {false, true}) {
+    SCOPED_TRACE(holding ? "held" : "written");
+    fs::remove_all(root_);
+    fs::create_directories(root_ + "/MAIL");
+    Mail("loose.xml", kGood);
+    Mail("mixed.zip", mailfixture::Zip({{"m1.xml", kGood}, {"m2.xml", kBad}, {"n.txt", "t"}}));
+    Mail("good.zip", mailfixture::Zip({{"g1.xml", kGood}, {"g2.xml", kGood}}));
+    Mail("twice.zip", mailfixture::Zip({{"t.xml", kBad}, {"t.xml", kGood}, {"u.xml", kBad}}));
+    Mail("c.zip",
+         mailfixture::Zip({{"d.zip", mailfixture::Zip({{"d.xml", kGood}, {"e.xml", kBad}})},
+                           {"d.zip.sig", "sig"}}));
+    Mail("x.zip", mailfixture::Zip({{"x.xml", kGood}, {"x.xml.sig", "sig"}}));
+    TestImporter importer(true, holding);
+    importer.Execute();
+    std::vector<std::string> seen = importer.seen;
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"d.xml", "e.xml", "g1.xml", "g2.xml", "loose.xml",
+                                              "m1.xml", "m2.xml", "t.xml", "u.xml", "x.xml"}));
+    EXPECT_EQ(Files(),
+              (std::set<std::string>{
+                  "SAVE/loose.xml", "SAVE/mixed.zip", "ERROR/mixed.zip", "SAVE/mixed/m1.xml",
+                  "ERROR/mixed/m2.xml", "SAVE/good.zip", "SAVE/twice.zip", "ERROR/twice.zip",
+                  "SAVE/twice/t.xml", "ERROR/twice/u.xml", "SAVE/c.zip", "ERROR/c.zip",
+                  "SAVE/c/d.xml", "ERROR/c/e.xml", "SAVE/x.zip", "ERROR/x.zip"}));
+    EXPECT_EQ(ReadFile(root_ + "/SAVE/c/d.xml"), kGood);
+    EXPECT_EQ(ReadFile(root_ + "/SAVE/mixed/m1.xml"), kGood);
+    EXPECT_EQ(ReadFile(root_ + "/ERROR/mixed/m2.xml"), kBad);
+    EXPECT_EQ(ReadFile(root_ + "/SAVE/twice/t.xml"), kGood);
+    EXPECT_TRUE(fs::is_empty(root_ + "/TEMP/IMP_TEMP"));
+  }
+}
+
+// Items are held while they fit the budget together: the item that passes
+// it goes to its spool file whole, with what it had held, and a later item
+// that still fits is held again.
+TEST(ImportFileSource, HeldItemsSpoolWholeOncePastTheirBudget) {
+  TempDir dir;
+  std::string big(200000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  const std::string after(150000, 'd');
+  TSevenZipInArchive reader(kZipFormatClass);
+  reader.SetSpoolFolder(dir.path() + "/");
+  reader.SetHeldBytes(100000);
+  reader.OpenBytes(
+      mailfixture::Zip({{"a.xml", "small"}, {"big.xml", big}, {"c.xml", "tail"}, {"d.xml", after}}),
+      "z.zip");
+  const auto& items = reader.Items();
+  ASSERT_EQ(items.size(), 4u);
+  const std::pair<std::string, std::string> held[] = {
+      {"small", ""}, {"", big}, {"tail", ""}, {"", after}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(items[i].Name);
+    EXPECT_EQ(items[i].Data, held[i].first);
+    EXPECT_EQ(items[i].DataFile.empty(), held[i].second.empty());
+    if (!items[i].DataFile.empty()) EXPECT_EQ(ReadFile(items[i].DataFile), held[i].second);
+  }
 }
 
 TEST(ImportFileSource, FormatBySignature) {

@@ -113,6 +113,25 @@ TEST_F(CreateRequestTest, SelectsWhatBruteForceSelects) {
   for (const Case& c : cases) EXPECT_EQ(Selected(c.limits), Brute(c.keep)) << c.limits;
 }
 
+// A text asked again is built from the tree kept of it: each request is
+// the caller's own and selects what the text says, also after more texts
+// than are kept came between.
+TEST_F(CreateRequestTest, TextsAskedAgainSelectAsTheFirstTime) {
+  const std::string older = GetSelectStr("AGE", slGreat, 30);
+  Owned<tRootReq> first(CreateRequest(&connection, "GUESTS", older));
+  const std::vector<int32_t> expected = Brute([](const Guest& g) { return g.age > 30; });
+  for (int32_t round = 0; round < 2; ++round) {
+    for (int32_t id = 1; id <= 70; ++id) {
+      const std::string limits = GetSelectStr("ID", slEqual, id);
+      EXPECT_EQ(Selected(limits), (id <= 30 ? std::vector<int32_t>{id} : std::vector<int32_t>{}))
+          << limits;
+      if (id % 20 == 0) EXPECT_EQ(Selected(older), expected) << round;
+    }
+  }
+  first.reset();
+  EXPECT_EQ(Selected(older), expected);
+}
+
 TEST_F(CreateRequestTest, TextsAreComparedInTheirStoredForm) {
   // Stored texts are OEM; the request's text is the program's own.
   const std::string oem = os::AnsiToOem("Иванов");
