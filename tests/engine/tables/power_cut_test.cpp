@@ -24,10 +24,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/tables/trans_id.h"
 #include "engine/tables/trans_log_format.h"
@@ -51,35 +54,83 @@ int CutsPerModel() {
   return n != nullptr ? std::max(atoi(n), 1) : 300;
 }
 
-// The journal of writes: a line "A t sum name" before a write is tried and
-// "K t sum name" once it was acknowledged, for the record of sum `sum` in
-// table `t` (its name telling its version).
+// The journal of writes: a line "A t sum name who" before a write is tried,
+// "K t sum name who" once it was acknowledged and "F t sum name who" once it
+// failed, for the record of sum `sum` in table `t` (its name telling its
+// version), written by process `who`; "E 0 0 - 0" once every station of a
+// round was stopped.
 void Note(int fd, char what, int table, int32_t sum, const std::string& name) {
   const std::string line = std::string(1, what) + " " + std::to_string(table) + " " +
-                           std::to_string(sum) + " " + name + "\n";
+                           std::to_string(sum) + " " + name + " " + std::to_string(::getpid()) +
+                           "\n";
   (void)!::write(fd, line.data(), line.size());
 }
 
-// For each acknowledged record (table, sum): the names it may have now, the
-// last acknowledged one and those tried after it.
+// Notes in the journal at `path` that the round's stations are stopped: a
+// write they left unanswered can commit no later.
+void NoteRoundEnd(const std::string& path) { std::ofstream(path, std::ios::app) << "E 0 0 - 0\n"; }
+
+// For each acknowledged record (table, sum): the names it may have now.
+// Stations in processes of their own note their writes in whatever order
+// the processes run, so the journal's order is not the order of the
+// commits: a version committed between its "A" and its "K" (or "F", or the
+// round's end, for one never answered) may be the last one unless another version
+// acknowledged was tried only after that span ended, and so committed
+// after it. Where one process writes, that is the last acknowledged version
+// and those tried since.
 std::map<std::pair<int, int32_t>, std::set<std::string>> Acknowledged(const std::string& path) {
-  std::map<std::pair<int, int32_t>, std::set<std::string>> out;
-  std::map<std::pair<int, int32_t>, std::set<std::string>> tried;
+  struct Span {
+    int tried = 0;
+    int ended = std::numeric_limits<int>::max();
+    bool acked = false;
+  };
+  std::map<std::pair<int, int32_t>, std::map<std::string, Span>> versions;
   std::ifstream in(path);
   char what = 0;
   int table = 0;
   int32_t sum = 0;
   std::string name;
-  while (in >> what >> table >> sum >> name) {
-    const auto key = std::make_pair(table, sum);
-    if (what == 'A') {
-      tried[key].insert(name);
-    } else {
-      out[key] = {name};
-      tried[key].clear();
+  int who = 0;
+  std::vector<Span*> open;  // tried in this round, not answered yet
+  for (int line = 1; in >> what >> table >> sum >> name >> who; ++line) {
+    if (what == 'E') {
+      for (Span* span : open) span->ended = std::min(span->ended, line);
+      open.clear();
+      continue;
     }
+    const auto [it, added] = versions[{table, sum}].try_emplace(name);
+    // A new record is noted only once it was acknowledged.
+    if (added) it->second.tried = line;
+    if (what == 'A') open.push_back(&it->second);
+    if (what == 'K') it->second.acked = true;
+    if (what != 'A') it->second.ended = std::min(it->second.ended, line);
   }
-  for (auto& [key, names] : out) names.insert(tried[key].begin(), tried[key].end());
+  std::map<std::pair<int, int32_t>, std::set<std::string>> out;
+  for (const auto& [key, spans] : versions) {
+    int lastTried = 0;  // the latest start of an acknowledged version
+    for (const auto& [name, span] : spans)
+      if (span.acked) lastTried = std::max(lastTried, span.tried);
+    if (lastTried == 0) continue;
+    for (const auto& [name, span] : spans)
+      if (span.ended > lastTried || (span.acked && span.tried == lastTried)) out[key].insert(name);
+  }
+  return out;
+}
+
+// The journal's lines about record (table, sum), numbered, for a failure's
+// message.
+std::vector<std::string> NotesOf(const std::string& path, std::pair<int, int32_t> key) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    std::istringstream fields(line);
+    char what = 0;
+    int table = 0;
+    int32_t sum = 0;
+    if (fields >> what >> table >> sum && std::make_pair(table, sum) == key)
+      out.push_back(std::to_string(n) + ": " + line);
+  }
   return out;
 }
 
@@ -164,8 +215,11 @@ std::string Missing(const std::string& root, const std::string& acks, tTab* cons
       if (it == names.end()) {
         if (lost++ < 5) out << kTables[t] << " lost " << key.second << "; ";
       } else if (allowed.count(it->second) == 0) {
-        if (older++ < 5)
-          out << kTables[t] << " " << key.second << " is back as " << it->second << "; ";
+        if (older++ < 5) {
+          out << kTables[t] << " " << key.second << " is back as " << it->second << " (noted:";
+          for (const std::string& line : NotesOf(acks, key)) out << " [" << line << "]";
+          out << "); ";
+        }
       }
     }
     if (lost > 0 || older > 0) {
@@ -248,7 +302,7 @@ tKsStatus RandomWork(std::mt19937_64& random, tTableManager& m, tTab* const* tab
   } else if (tr != nullptr) {
     m.FinishTrans(tr, false);
   }
-  if (rc == 0) Note(fd, 'K', t, SumOf(r), NameOf(r));
+  Note(fd, rc == 0 ? 'K' : 'F', t, SumOf(r), NameOf(r));
   what = kind == 1 ? "commit over one" : "write";
   return rc;
 }
@@ -275,8 +329,7 @@ tKsStatus UpdateAll(tTableManager& m, tTab* const* tables, const std::string& ro
   } else if (tr != nullptr) {
     m.FinishTrans(tr, false);
   }
-  if (rc == 0)
-    for (const auto& [t, sum] : written) Note(fd, 'K', t, sum, version);
+  for (const auto& [t, sum] : written) Note(fd, rc == 0 ? 'K' : 'F', t, sum, version);
   return rc;
 }
 
@@ -427,6 +480,7 @@ void RunCuts(bool namesNeedFolderSync, int cuts, uint64_t seed) {
     const uint64_t roundSeed = seed * 1000003 + static_cast<uint64_t>(round);
     ChildProcess child([&] { return Round(root, acks, namesNeedFolderSync, roundSeed, round); });
     const int rc = child.Join();
+    NoteRoundEnd(acks);
     ranThrough += rc == 0 ? 1 : 0;
     ASSERT_TRUE(rc == 0 || rc == kCut)
         << "round " << round << " (seed " << roundSeed << "): exit " << rc;
@@ -435,6 +489,46 @@ void RunCuts(bool namesNeedFolderSync, int cuts, uint64_t seed) {
   // Most cuts fall inside the work, and records got new versions.
   EXPECT_LT(ranThrough, cuts / 3);
   EXPECT_GT(versions, static_cast<size_t>(cuts) / 4);
+}
+
+// What the journal of writes allows a record to hold, for lines "what name
+// who" about one record: in one process the last acknowledged version and
+// those tried since; across processes also a version whose write overlapped
+// the last one acknowledged, since either may have committed last.
+TEST(PowerCuts, JournalAllowsEveryVersionThatMayHaveCommittedLast) {
+  struct Case {
+    const char* lines;
+    std::set<std::string> allowed;  // empty: the record is not checked
+  };
+  const Case cases[] = {
+      {"K W0 1", {"W0"}},
+      {"A V1 1", {}},
+      {"K W0 1 A V1 1 K V1 1 A V2 1 F V2 1 A V3 1 K V3 1 A V4 1", {"V3", "V4"}},
+      {"K W0 1 A V1 1 K V1 1 A V2 1 F V2 1", {"V1", "V2"}},
+      // Acknowledged in the other order than committed.
+      {"K W0 1 A V1 1 A V2 2 K V2 2 K V1 1", {"V1", "V2"}},
+      {"K W0 1 A V1 1 A V2 2 K V1 1 K V2 2", {"V1", "V2"}},
+      // Committed and killed before it was noted; after the round no longer.
+      {"K W0 1 A V1 1 A V2 2 K V2 2", {"V1", "V2"}},
+      {"K W0 1 A V1 1 A V2 2 K V2 2 E - 0", {"V1", "V2"}},
+      {"K W0 1 A V1 1 E - 0 A V2 2 K V2 2", {"V2"}},
+      // Over before the other one was tried.
+      {"K W0 1 A V1 1 K V1 1 A V2 2 K V2 2", {"V2"}},
+      {"K W0 1 A V1 1 F V1 1 A V2 2 K V2 2", {"V2"}},
+      {"K W0 1 A V1 1 A V2 2 F V2 2 A V3 2 K V3 2 K V1 1", {"V1", "V3"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    {
+      std::istringstream in(c.lines);
+      std::ofstream out(dir / "acks", std::ios::trunc);
+      std::string what, name, who;
+      while (in >> what >> name >> who) out << what << " 1 7 " << name << " " << who << "\n";
+    }
+    const auto acked = Acknowledged(dir / "acks");
+    const auto it = acked.find({1, 7});
+    EXPECT_EQ(it == acked.end() ? std::set<std::string>() : it->second, c.allowed) << c.lines;
+  }
 }
 
 TEST(PowerCuts, NewNamesDurableWithTheirFilesLoseNoAcknowledgedCommit) {
@@ -504,8 +598,9 @@ int Writer(ChildProcess& self, const std::string& root, const std::string& acks,
 // Three writing stations and a table update, each a process of its own,
 // all killed at one random moment, round after round: a station that only
 // reads, started after each kill, finds every acknowledged record in its
-// last acknowledged version or a later one tried since, and the table
-// update's records all in one version: all of a transaction or none of it.
+// last acknowledged version, a later one tried since or one whose write ran
+// beside that one's in another station, and the table update's records all
+// in one version: all of a transaction or none of it.
 TEST(RandomKills, ThreeWritersAndATableUpdateLoseNoAcknowledgedCommit) {
   TempDir dir;
   const std::string root = dir.path();
@@ -531,6 +626,7 @@ TEST(RandomKills, ThreeWritersAndATableUpdateLoseNoAcknowledgedCommit) {
       std::shuffle(stations.begin(), stations.end(), random);
       for (auto& station : stations) station->Kill();
       for (auto& station : stations) ASSERT_EQ(station->Join(), 128 + SIGKILL) << "round " << round;
+      NoteRoundEnd(acks);
     }
     int32_t versions = 0;
     ChildProcess reader([&](ChildProcess& self) {

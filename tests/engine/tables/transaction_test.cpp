@@ -885,6 +885,90 @@ TEST_F(TransTest, ExpiredTransactionCannotCommitOverOthersWrites) {
   EXPECT_EQ(Committed(0).size(), 2u);
 }
 
+// A station killed before each file change of a commit over two tables;
+// another station, whose clock says the transaction's deadline has passed,
+// then writes both tables and so clears it as dead. What a station that
+// only reads took for committed before the clearing is what it finds after:
+// a commit killed past its commit point (and before its stamps went) is
+// never rolled back, one killed before it leaves nothing.
+TEST_F(TransTest, ADeadCommitClearedByAnotherStationKeepsWhatWasCommitted) {
+  CloseAll();
+  // Which of the transaction's records (sum 3 in T1: 1, sum 4 in T2: 2) a
+  // station that only reads finds, and whether it finds the other
+  // station's (sums 7 and 8: 4).
+  const auto read = [&] {
+    ChildProcess reader([&] {
+      TransContext tm(dir_.path(), "R", 30, 1, 1);
+      if (tm.Start() != 0) return 100;
+      std::vector<tTabHandle> h(2);
+      int found = 0;
+      int theirs = 0;
+      for (int i = 0; i < 2; ++i) {
+        tDiffState counts;
+        if (amTableOpen(Path(i == 0 ? "T1" : "T2"), "RK", "WK", h[i], kOpenShared | kOpenNoWrite) !=
+                0 ||
+            amReadDiffHead(*h[i], counts) != 0) {
+          return 101;
+        }
+        for (const auto& [number, rec] :
+             CommittedRecords(Path(i == 0 ? "T1" : "T2"), PackSpecOf(**h[i]), nullptr, &counts)) {
+          if (SumOf(rec) == 3 + i) found |= 1 << i;
+          if (SumOf(rec) == 7 + i) ++theirs;
+        }
+        amTableClose(h[i]);
+      }
+      return found | (theirs == 2 ? 4 : 0);
+    });
+    return reader.Join();
+  };
+  int kills = 0;
+  int killedCommitted = 0;  // kills after the commit point
+  for (uint64_t nth = 1;; ++nth) {
+    ASSERT_NO_FATAL_FAILURE(StartAgainWithOneRecordEach());
+    tm_.reset();
+    ChildProcess victim([&] {
+      os::FaultFileSystem faults;
+      os::ScopedFileSystem scoped(&faults);
+      return Station(dir_.path(), "ST", 30, [&](TransContext& tm, std::vector<tTabHandle>& h) {
+        tTab* both[] = {*h[0], *h[1]};
+        tTrans* tr = nullptr;
+        if (tm.Manager().StartTrans(both, 2, tr) != 0) return 1;
+        for (int i = 0; i < 2; ++i) {
+          std::string r = SampleRecord("In", 3 + i);
+          if (WriteRecord(both[i], r) != 0) return 2;
+        }
+        faults.BeforeChange(nth, [] { ::kill(::getpid(), SIGKILL); });
+        return tm.Manager().FinishTrans(tr, true) == 0 ? 0 : 3;
+      });
+    });
+    const int rc = victim.Join();
+    ASSERT_TRUE(rc == 0 || rc == 128 + SIGKILL) << "change " << nth << ": " << rc;
+    kills += rc == 128 + SIGKILL ? 1 : 0;
+    const int before = read();
+    ASSERT_TRUE(before == 0 || before == 3) << "change " << nth << ": " << before;
+    if (rc == 0) {
+      EXPECT_EQ(before, 3);
+    }
+    if (rc != 0 && before == 3) ++killedCommitted;
+    ChildProcess other([&] {
+      os::ManualWallClock clock(os::CurrentWallClock()->NowNs() + int64_t{3600} * 1000000000);
+      os::ScopedWallClock late(&clock);
+      return Station(dir_.path(), "LIVE", 30, [&](TransContext&, std::vector<tTabHandle>& h) {
+        for (int i = 0; i < 2; ++i) {
+          std::string r = SampleRecord("Theirs", 7 + i);
+          if (const tKsStatus st = WriteRecord(*h[i], r); st != 0) return 10 + i;
+        }
+        return 0;
+      });
+    });
+    ASSERT_EQ(other.Join(), 0) << "change " << nth;
+    EXPECT_EQ(read(), before | 4) << "killed before change " << nth << " of the commit";
+    if (rc == 0) break;
+  }
+  EXPECT_GE(kills, 8);
+  EXPECT_GE(killedCommitted, 2);
+}
+
 // Names durable only with their folder's sync: a commit over two tables
 // fails after its commit record and is rolled back; in the same second
 // (so under the same id) a commit over T1 is acknowledged, and the next one
