@@ -384,6 +384,7 @@ void tRWFExec::PrepareExec() {
 }
 
 void tRWFExec::StartExec() {
+  ++runSerial_;
   calc_.reset();
   for (auto& f : fields_) f->Reset();
   for (auto& l : lines_) l->Printed = l->Marked = false;
