@@ -5,7 +5,10 @@
 
 QString ToQString(std::string_view text) {
   std::u16string wide = os::Cp1251ToUtf16(text);
-  return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+  if (wide.empty()) return QString::fromUtf16(wide.data(), 0);
+  // A plain copy: fromUtf16 would also look for a byte-order mark, which no
+  // character of the code page becomes.
+  return QString(reinterpret_cast<const QChar*>(wide.data()), static_cast<qsizetype>(wide.size()));
 }
 
 bool TryFromQString(const QString& text, std::string* out) {

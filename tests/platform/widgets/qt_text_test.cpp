@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/codepage.h"
 #include "platform/rtl/exception.h"
 
 TEST(QtTextTest, CyrillicCrossesBothWays) {
@@ -17,4 +18,19 @@ TEST(QtTextTest, TextOutsideTheCodePageIsRefused) {
   EXPECT_FALSE(TryFromQString(q, &out));
   EXPECT_EQ(out, "kept");
   EXPECT_THROW(FromQString(q), EConvertError);
+}
+
+// Every byte of the code page, and the empty text, give what a conversion
+// through a UTF-16 text and its byte-order check gives.
+TEST(QtTextTest, EveryByteComesOutAsThroughUtf16) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  for (const std::string& text : {all, std::string(1, '\0'), std::string()}) {
+    const std::u16string wide = os::Cp1251ToUtf16(text);
+    const QString expected = QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+    const QString got = ToQString(text);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got.isNull(), expected.isNull());
+  }
 }
