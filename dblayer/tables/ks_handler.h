@@ -90,8 +90,8 @@ class TKsHandler : public TKsHandler1 {
   // (EDBException 15); on failure the table is as it was.
   tTable* TabSubJoin(tTable* table, const std::string& fieldName, const std::string& subFieldName,
                      const std::string& subName, int16_t joinMode);
-  tTable* fnKsMergePrimitive(tTable* table, const std::string& fieldName, const std::string& subName,
-                             const std::string& subFieldName) {
+  tTable* fnKsMergePrimitive(tTable* table, const std::string& fieldName,
+                             const std::string& subName, const std::string& subFieldName) {
     return TabSubJoin(table, fieldName, subFieldName, subName, 0);
   }
   // Through the sub-table's field of the same own name (10 characters) as
@@ -99,12 +99,14 @@ class TKsHandler : public TKsHandler1 {
   tTable* fnKsMerge(tTable* table, const std::string& fieldName, const std::string& subName);
   // The engine record's length (without its 3-byte number).
   int32_t RecordLength() const { return recordLength_; }
+  // Offset and length of `field` in an engine record buffer (the offset
+  // counts the 3-byte record number ahead of the record); false for a
+  // field the record does not hold.
+  bool FieldPlace(int16_t field, size_t& offset, size_t& length);
 
  private:
   void Open();
   void CheckStructure();
-  // Offset and length of `field` in an engine record buffer.
-  bool FieldPlace(int16_t field, size_t& offset, size_t& length);
 
   // The one field of a key list's record: the handler's key-list field.
   bool AddVerField(class tRecord* record);

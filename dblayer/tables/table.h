@@ -85,6 +85,7 @@ class tTable : public objlib::tMaster {
   tIARecord* Record() const { return record_; }
   tIARecord* OwnPIRec() const;
   char* Buffer() { return buffer_.data(); }
+  size_t BufferSize() const { return buffer_.size(); }
   // A zeroed row buffer of the whole record's length with the record (and
   // each of a compound record's parts, one after another) attached: a
   // joined table reads whole rows of all its tables into it.

@@ -1,5 +1,6 @@
 #include "dbui/rwfexec/fdks_builder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "dblayer/requests/smab.h"
 #include "dblayer/startup/subd.h"
 #include "dblayer/tables/ks_handler.h"
+#include "dblayer/tables/ks_table.h"
 #include "dblayer/tables/tab_select.h"
 #include "dbui/datasets/mdb_connection.h"
 #include "dbui/rwfexec/scan_codes.h"
@@ -37,6 +39,11 @@ namespace {
 constexpr uint32_t kKeyFieldFlag = 0x4000;
 // Value-set limit flag: the limit does not free its value set.
 constexpr uint16_t kLimitKeepsValue = 64;
+// A read by key (a key search and a record read) costs about what reading
+// this many records in one walk over the table does.
+constexpr int64_t kRecordsPerKeyRead = 16;
+// The most record bytes a node keeps in memory for a run.
+constexpr int64_t kMaxKeptBytes = int64_t{64} << 20;
 
 void FreeSet(tMAB*& set) {
   TObject* object = set;
@@ -121,6 +128,7 @@ void tFDKSBuilder::hnd_Prepare(TComEvent&) {
   const int count = ChainCount(node);
   FreeReqHandle(root_);
   FreeSet(source_);
+  linkNode_ = nullptr;
   if (count == 0 || Entry(node, count).Table == nullptr) return;
   single_ = node->Request == nullptr && (node->Flags & nfExtUse) == 0 && count == 2;
   TObject* last = Entry(node, count).Table;
@@ -158,6 +166,12 @@ void tFDKSBuilder::hnd_Prepare(TComEvent&) {
   // The link's limit learns where its chief value comes from only when the
   // request is set up again.
   ReSetRequest(root_);
+  // The chief's value is read for every build: its field is found once.
+  tUpLinkInfo link;
+  if (single_ && GetUpLinkInfo(paramName_, node, link)) {
+    linkNode_ = link.Node;
+    linkField_ = link.Field;
+  }
 }
 
 // ---- Build
@@ -180,6 +194,7 @@ void tFDKSBuilder::hnd_Build(TComEvent&) {
     const std::string name = mdbapi::GetName(last);
     auto* handler = db != nullptr ? dynamic_cast<TKsHandler*>(db->SubSchemaOpen(name)) : nullptr;
     if (handler == nullptr) return;
+    handler_ = handler;
     tableOwned_ = dynamic_cast<tTabSelect*>(handler->GetEmptyTable());
     table_ = tableOwned_;
     if (table_ == nullptr) return;
@@ -189,12 +204,16 @@ void tFDKSBuilder::hnd_Build(TComEvent&) {
   if (table_ == nullptr) return;
   table_->ClearDomain();
   if (single_) {
-    const auto* value = reinterpret_cast<const void*>(
-        ChiefNodesParamFI(node, kPfAddress, paramName_, 0));
+    const void* value = nullptr;
+    if (linkNode_ != nullptr) {
+      if (linkNode_->RunItem != nullptr) value = linkNode_->RunItem->FieldAddr(linkField_);
+    } else {
+      value = reinterpret_cast<const void*>(ChiefNodesParamFI(node, kPfAddress, paramName_, 0));
+    }
     if (value == nullptr) {
       throw ELog(EError(Format(_SNoChiefRecord, node->GetVName().c_str(), paramName_.c_str())), 1);
     }
-    recNo_ = table_->GetFromKey(Entry(node, 2).SrcField, value);
+    recNo_ = ReadByKey(value);
     if (recNo_ > 0 && !Waive() && NeedAccessCategoryRestrict(table_->Record()) &&
         !CheckAccessCategory(table_->Record())) {
       recNo_ = 0;
@@ -238,6 +257,64 @@ void tFDKSBuilder::hnd_Build(TComEvent&) {
   table_ = own;
   table_->tGoTop();
   item_->Record = table_->Record();
+}
+
+int32_t tFDKSBuilder::ReadByKey(const void* value) {
+  if (!KeepRecords()) {
+    ++keyReads_;
+    return table_->GetFromKey(Entry(item_->Node, 2).SrcField, value);
+  }
+  // As the table object's own read by key leaves its buffer.
+  const char* record = nullptr;
+  const int32_t recNo = keyRecords_.Find(value, record);
+  char* buffer = table_->Buffer();
+  if (recNo > 0) {
+    std::memcpy(buffer, record, std::min(table_->BufferSize(), keyRecords_.RecordLength()));
+  } else {
+    std::memset(buffer, 0, table_->BufferSize());
+  }
+  return recNo;
+}
+
+bool tFDKSBuilder::KeepRecords() {
+  if (exec_ == nullptr || handler_ == nullptr || keySuits_ == 0) return false;
+  // What was read belongs to one run: the next one reads the table again.
+  if (exec_->RunSerial() != keyRun_) {
+    keyRun_ = exec_->RunSerial();
+    keyRecords_.Clear();
+    keyReads_ = 0;
+    keyChiefCount_ = keyTableCount_ = -1;
+  }
+  if (keyRecords_.Loaded()) return true;
+  const int16_t field = Entry(item_->Node, 2).SrcField;
+  size_t offset = 0, length = 0;
+  const bool placed = handler_->FieldPlace(field, offset, length) && offset >= 3;
+  if (keySuits_ < 0) {
+    tpSchemaField* domain = handler_->GetPSchF(field);
+    const DataType type = domain != nullptr ? domain->GetFieldType() : indNone;
+    // A merged table's records are read with each of the table's.
+    keySuits_ = placed && tKeyRecords::Suits(type, length) && table_->SubjectTables().empty() &&
+                        !table_->Joined
+                    ? 1
+                    : 0;
+    if (keySuits_ == 0) return false;
+  }
+  if (keyTableCount_ < 0) {
+    keyTableCount_ = handler_->DataCount();
+    tFDItemDS* chief = item_->ChiefItem();
+    keyChiefCount_ = chief != nullptr ? chief->ItemNum() : 0;
+  }
+  if (keyTableCount_ * handler_->RecordLength() > kMaxKeptBytes) return false;
+  const int64_t reads = std::max(keyReads_ + 1, keyChiefCount_);
+  if (reads * kRecordsPerKeyRead < keyTableCount_) return false;
+  Owned<tTable> reader(handler_->GetEmptyTable());
+  auto* engineReader = dynamic_cast<TAKsTable*>(reader.get());
+  if (engineReader == nullptr || !keyRecords_.Load(engineReader, offset - 3, length,
+                                                   static_cast<size_t>(handler_->RecordLength()))) {
+    keySuits_ = 0;
+    return false;
+  }
+  return true;
 }
 
 void tFDKSBuilder::hnd_Order(TComEvent& event) {
@@ -379,8 +456,7 @@ void tFDKSBuilder::OwnSet(tEvent_NodeSet& data) {
   if (root_ == nullptr) return;
   tFDItemDS* chiefItem = item_->ChiefItem();
   if (chief != nullptr && (chief->Table() != nullptr || chief->Chief != nullptr) &&
-      chiefItem != nullptr &&
-      chiefItem->ItemNum() == 0) {
+      chiefItem != nullptr && chiefItem->ItemNum() == 0) {
     data.Answer = EmptyRelation(Entry(item_->Node, ChainCount(item_->Node)).Table);
     return;
   }
@@ -446,8 +522,7 @@ tMAB* tFDKSBuilder::ChainWalk(tMAB* chiefSet) {
       if (i == 2) {
         SubordinateSelect(step, answer);
       } else {
-        mdbapi::Transfer(step, opAnd, Entry(node, i).SrcField, Entry(node, i - 1).DstField,
-                         answer);
+        mdbapi::Transfer(step, opAnd, Entry(node, i).SrcField, Entry(node, i - 1).DstField, answer);
       }
     } catch (...) {
       FreeSet(step);
@@ -495,8 +570,7 @@ void tFDKSBuilder::RequestPath(tEvent_NodeSet& data, TObject* valueSet, bool kee
   data.RequestSlot = root;
   InstallChiefNodesParamsSupport(node, root);
   const std::string link = mdbapi::FieldName(Entry(node, 1).Table, Entry(node, 1).DstField);
-  tLimit* limit =
-      NewVSetLimit(keep ? kLimitKeepsValue : 0, node->Chief->Table(), link, valueSet);
+  tLimit* limit = NewVSetLimit(keep ? kLimitKeepsValue : 0, node->Chief->Table(), link, valueSet);
   PTransferInfo inverted = count >= 3 ? GetInvertTransInfo(node->TransInfo, 1) : nullptr;
   NewRequest(static_cast<tRequest*>(root), slInList, inverted, Entry(node, 2).SrcField, limit,
              nullptr);

@@ -7,7 +7,9 @@
 //
 // A node linked to its chief through a unique key of its own table, with no
 // request and no outside set, is read in single-record mode: one key search
-// in place of a selection.
+// in place of a selection. When that key is a whole number and the chief's
+// records are many against the table's, the table is read whole once in
+// the run and the records are found in memory (tKeyRecords).
 //
 // The builder frees itself when its item goes ("9XPB7LCKW").
 #pragma once
@@ -17,11 +19,14 @@
 #include <string_view>
 
 #include "core/bus/sbase_class.h"
+#include "dbui/rwfexec/key_records.h"
 #include "lib/objects/sobject.h"
 
 class TComEvent;
+class TKsHandler;
 class TMeridDB_Connection;
 class TObject;
+class tFDItem;
 class tFDItemDS;
 class tMAB;
 class tRWFExec;
@@ -100,6 +105,13 @@ class tFDKSBuilder : public objlib::tSObject {
   // branch of a link code of `parent`; an empty parent set empties it.
   void SubordinateByCode(tMAB* child, tMAB* parent);
   void SetBusy(bool install);
+  // Single-record mode: the record whose key holds `value` into the table
+  // object's buffer (zeroed for none), through the records kept for the
+  // run when reading them whole pays; its number or 0.
+  int32_t ReadByKey(const void* value);
+  // Whether this run's reads by key are better served by reading the table
+  // whole (loads it when so).
+  bool KeepRecords();
 
   tFDItemDS* item_;
   tRWFExec* exec_;
@@ -107,10 +119,25 @@ class tFDKSBuilder : public objlib::tSObject {
   bool single_ = false;
   bool hasRecord_ = false;
   std::string paramName_;
+  // Single-record mode: the chief node and field paramName_ names, found
+  // when the node prepares (nil when the name is not a chief's field).
+  tFDItem* linkNode_ = nullptr;
+  int linkField_ = 0;
   int32_t recNo_ = 0;
   tTabSelect* table_ = nullptr;  // owned (through tableOwned_)
   tTabSelect* tableOwned_ = nullptr;
   bool tableLooked_ = false;
+  TKsHandler* handler_ = nullptr;  // the table's, its table object's maker
+  // Single-record mode's records of the run (exec_'s RunSerial keyRun_);
+  // whether the key suits them (-1 not yet known, 0 no, 1 yes), the reads
+  // by key made in the run, its chief's record count at the first and the
+  // table's record count (-1 not yet known).
+  tKeyRecords keyRecords_;
+  uint64_t keyRun_ = 0;
+  int keySuits_ = -1;
+  int64_t keyReads_ = 0;
+  int64_t keyChiefCount_ = -1;
+  int64_t keyTableCount_ = -1;
   tMAB* resultSet_ = nullptr;  // owned
   tMAB* source_ = nullptr;     // owned
   TObject* root_ = nullptr;    // owned root request

@@ -477,22 +477,7 @@ TListColumns::TListColumns(TListView* Owner)
 
 void TListColumns::Update(TCollectionItem*) { view_->ColumnsChanged(); }
 
-TListItem::TListItem(TListItems* Owner, QTreeWidgetItem* Item) : owner_(Owner), item_(Item) {
-  subItems_ = new TWidgetStrings(TWidgetStrings::Access{
-      [this] { return static_cast<int>(subs_.size()); }, [this](int i) { return subs_[i]; },
-      [this](int i, const std::string& s) {
-        subs_.insert(subs_.begin() + i, s);
-        ShowSubItems();
-      },
-      [this](int i) {
-        subs_.erase(subs_.begin() + i);
-        ShowSubItems();
-      },
-      [this] {
-        subs_.clear();
-        ShowSubItems();
-      }});
-}
+TListItem::TListItem(TListItems* Owner, QTreeWidgetItem* Item) : owner_(Owner), item_(Item) {}
 
 void TListItem::ShowSubItems() {
   int columns = std::max(item_->columnCount(), static_cast<int>(subs_.size()) + 1);
@@ -501,13 +486,33 @@ void TListItem::ShowSubItems() {
 }
 
 TListItem::~TListItem() {
-  FreeObject(subItems_);
+  if (subItems_ != nullptr) FreeObject(subItems_);
   delete item_;
 }
 
 std::string TListItem::Caption() const { return FromQString(item_->text(0)); }
 void TListItem::SetCaption(const std::string& Value) { item_->setText(0, ToQString(Value)); }
-TStrings* TListItem::SubItems() const { return subItems_; }
+// Made when first asked for: most items of a long list are only shown.
+TStrings* TListItem::SubItems() const {
+  if (subItems_ != nullptr) return subItems_;
+  auto* self = const_cast<TListItem*>(this);
+  subItems_ = new TWidgetStrings(
+      TWidgetStrings::Access{[self] { return static_cast<int>(self->subs_.size()); },
+                             [self](int i) { return self->subs_[i]; },
+                             [self](int i, const std::string& s) {
+                               self->subs_.insert(self->subs_.begin() + i, s);
+                               self->ShowSubItems();
+                             },
+                             [self](int i) {
+                               self->subs_.erase(self->subs_.begin() + i);
+                               self->ShowSubItems();
+                             },
+                             [self] {
+                               self->subs_.clear();
+                               self->ShowSubItems();
+                             }});
+  return subItems_;
+}
 
 void TListItem::SetImageIndex(int32_t Value) {
   imageIndex_ = Value;
@@ -601,6 +606,23 @@ TListItem* TListItems::Insert(int Index) {
   owner_->QtTree()->insertTopLevelItem(Index, qitem);
   if (owner_->Checkboxes()) qitem->setCheckState(0, Qt::Unchecked);
   auto* item = new TListItem(this, qitem);
+  items_.insert(items_.begin() + Index, item);
+  return item;
+}
+
+TListItem* TListItems::Insert(int Index, const std::string& Caption,
+                              std::vector<std::string> SubItems, Qt::ItemFlags Flags) {
+  if (Index < 0 || Index > Count()) throw EListError("Индекс элемента вне списка");
+  auto* qitem = new QTreeWidgetItem;
+  Qt::ItemFlags flags = qitem->flags() | Flags;
+  if (!owner_->ReadOnly()) flags |= Qt::ItemIsEditable;
+  qitem->setFlags(flags);
+  if (owner_->Checkboxes()) qitem->setCheckState(0, Qt::Unchecked);
+  auto* item = new TListItem(this, qitem);
+  qitem->setText(0, ToQString(Caption));
+  item->subs_ = std::move(SubItems);
+  item->ShowSubItems();
+  owner_->QtTree()->insertTopLevelItem(Index, qitem);
   items_.insert(items_.begin() + Index, item);
   return item;
 }

@@ -328,6 +328,7 @@ class TListItem : public TPersistent {
   TListItems* Owner() const { return owner_; }
 
  private:
+  friend class TListItems;
   // Shows the sub-items in the columns after the first.
   void ShowSubItems();
   // The state image and the image as the first column's icon.
@@ -336,7 +337,7 @@ class TListItem : public TPersistent {
   TListItems* owner_;
   QTreeWidgetItem* item_;
   std::vector<std::string> subs_;
-  TWidgetStrings* subItems_;
+  mutable TWidgetStrings* subItems_ = nullptr;  // made by SubItems()
   void* data_ = nullptr;
   int32_t imageIndex_ = -1;
   int32_t stateIndex_ = -1;
@@ -350,6 +351,13 @@ class TListItems : public TPersistent {
 
   TListItem* Add();
   TListItem* Insert(int Index);
+  // A new item at Index with its caption, its column texts and Flags added
+  // to a new item's, all set before the view takes the item: the view
+  // hears of it once instead of once for each text. The item is the one
+  // Insert, SetCaption, SubItems()->Add of each text and adding the flags
+  // make.
+  TListItem* Insert(int Index, const std::string& Caption, std::vector<std::string> SubItems,
+                    Qt::ItemFlags Flags = {});
   int Count() const { return static_cast<int>(items_.size()); }
   TListItem* Item(int Index) const;
   void Delete(int Index);

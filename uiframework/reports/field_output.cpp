@@ -23,6 +23,8 @@ std::string MmText(double Mm, int Decimals) {
 
 std::string FontCommands(tRepFont& Current, const tRepFont& Field) {
   if ((Field.Style & fsDefault) != 0) return {};
+  // The same font again, as for most fields of a line: nothing changes.
+  if (Field == Current) return {};
   // Each command goes in front of what was built before.
   std::string out;
   auto put = [&](const std::string& command) { out = command + out; };

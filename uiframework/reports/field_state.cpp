@@ -45,15 +45,80 @@ std::string ValueText(const char* Address, DataType Type, size_t Length, const t
   return out;
 }
 
-// The source field's number in its node's table (0: none).
-int SourceField(const tARFDBField& Field) {
-  TObject* table = Field.SrcNode != nullptr ? Field.SrcNode->Table() : nullptr;
-  return table != nullptr ? mdbapi::FieldNum(table, Field.SrcFName) : 0;
-}
-
 }  // namespace
 
 tFFElDS* tARField::CreateState(tRWFExec* Exec) { return new tFFElDS(Exec, this); }
+
+// In the order Fill tries them: a class derived from two of them is the
+// first one's.
+enum class tFFElDS::tKind : uint8_t {
+  kNone,
+  kStr,
+  kPartValue,
+  kException,
+  kNumber,
+  kParam,
+  kPicture,
+  kCalc,
+  kShName,
+  kFlName,
+  kValue,
+  kGroupTotal,
+  kReport,
+  kPageBreak,
+};
+
+int tFFElDS::SourceField(const tARFDBField& Source) {
+  TObject* table = Source.SrcNode != nullptr ? Source.SrcNode->Table() : nullptr;
+  if (table == nullptr) return 0;
+  if (table != sourceTable_ || Source.SrcFName != sourceName_) {
+    sourceField_ = mdbapi::FieldNum(table, Source.SrcFName);
+    sourceTable_ = table;
+    sourceName_ = Source.SrcFName;
+    sourceType_ = indNone;
+    sourceLength_ = 0;
+    if (sourceField_ > 0) {
+      sourceType_ = mdbapi::FieldType(table, sourceField_);
+      sourceLength_ = static_cast<size_t>(mdbapi::FieldLength(table, sourceField_));
+    }
+  }
+  return sourceField_;
+}
+
+tFFElDS::tKind tFFElDS::Kind() {
+  if (kindOf_ == Field && Field != nullptr) return static_cast<tKind>(kind_);
+  tKind kind = tKind::kNone;
+  if (dynamic_cast<tRFStr*>(Field) != nullptr) {
+    kind = tKind::kStr;
+  } else if (dynamic_cast<tRFPartValue*>(Field) != nullptr) {
+    kind = tKind::kPartValue;
+  } else if (dynamic_cast<tRFException*>(Field) != nullptr) {
+    kind = tKind::kException;
+  } else if (dynamic_cast<tRFNumber*>(Field) != nullptr) {
+    kind = tKind::kNumber;
+  } else if (dynamic_cast<tRFParam*>(Field) != nullptr) {
+    kind = tKind::kParam;
+  } else if (dynamic_cast<tRFPicture*>(Field) != nullptr) {
+    kind = tKind::kPicture;
+  } else if (dynamic_cast<tRFCalc*>(Field) != nullptr) {
+    kind = tKind::kCalc;
+  } else if (dynamic_cast<tRFShName*>(Field) != nullptr) {
+    kind = tKind::kShName;
+  } else if (dynamic_cast<tRFFlName*>(Field) != nullptr) {
+    kind = tKind::kFlName;
+  } else if (dynamic_cast<tRFValue*>(Field) != nullptr) {
+    kind = tKind::kValue;
+  } else if (dynamic_cast<tRFGroupTotal*>(Field) != nullptr) {
+    kind = tKind::kGroupTotal;
+  } else if (dynamic_cast<tRFReport*>(Field) != nullptr) {
+    kind = tKind::kReport;
+  } else if (dynamic_cast<tRFPageBreak*>(Field) != nullptr) {
+    kind = tKind::kPageBreak;
+  }
+  kindOf_ = Field;
+  kind_ = static_cast<uint8_t>(kind);
+  return kind;
+}
 
 void tFFElDS::Refill() {
   FromData = false;
@@ -87,60 +152,84 @@ void tFFElDS::Fill() {
   Text.clear();
   Picture.clear();
   Whole = false;
-  if (auto* s = dynamic_cast<tRFStr*>(Field)) {
-    Text = s->StrData;
-  } else if (auto* part = dynamic_cast<tRFPartValue*>(Field)) {
-    tPrnData& source = part->SrcField->State->Parts;
-    Text = (Field->VisFlag & fvNoVTrunc) != 0 ? source.TakeRest() : source.TakePart(Field->VisLen);
-    FromData = part->SrcField->State->FromData;
-  } else if (auto* e = dynamic_cast<tRFException*>(Field)) {
-    Text = e->StrData;
-  } else if (auto* n = dynamic_cast<tRFNumber*>(Field)) {
-    tFDItemDS* item = n->SrcNode != nullptr ? n->SrcNode->RunItem : nullptr;
-    const int32_t number = item != nullptr ? static_cast<int32_t>(item->ItemNum()) : 0;
-    std::memcpy(Value.data(), &number, std::min<size_t>(Value.size(), 4));
-    Text = std::to_string(number);
-  } else if (auto* p = dynamic_cast<tRFParam*>(Field)) {
-    tIARecord* params = Exec->Report()->Nodes()->ParamRec();
-    const int k = params != nullptr ? params->FieldFromName(p->StrData) : 0;
-    // The parameters record is filled through a dataset: its texts are 866.
-    Text = k > 0 ? mdbapi::FieldToStr(params, k) : std::string();
-    FromData = true;
-  } else if (auto* picture = dynamic_cast<tRFPicture*>(Field)) {
-    Picture = PictureBytes(*picture);
-  } else if (auto* c = dynamic_cast<tRFCalc*>(Field)) {
-    Text = FormulaText(*c);
-  } else if (auto* sh = dynamic_cast<tRFShName*>(Field)) {
-    Text = os::AnsiToOem(sh->SrcFName);
-  } else if (auto* fl = dynamic_cast<tRFFlName*>(Field)) {
-    Text = fl->GetAsStr();
-  } else if (auto* v = dynamic_cast<tRFValue*>(Field);
-             v != nullptr && (ShowsText || ShowsPicture)) {
-    FillBinData(*v);
-    FromData = true;
-  } else if (auto* v = dynamic_cast<tRFValue*>(Field)) {
-    const int k = SourceField(*v);
-    tFDItemDS* item = v->SrcNode != nullptr ? v->SrcNode->RunItem : nullptr;
-    const char* address = k > 0 && item != nullptr ? item->FieldAddr(k) : nullptr;
-    if (address != nullptr) {
-      TObject* table = v->SrcNode->Table();
-      Text = ValueText(address, mdbapi::FieldType(table, k),
-                       static_cast<size_t>(mdbapi::FieldLength(table, k)), *v, v->VisDec);
+  switch (Kind()) {
+    case tKind::kStr:
+      Text = static_cast<tRFStr*>(Field)->StrData;
+      break;
+    case tKind::kPartValue: {
+      auto* part = static_cast<tRFPartValue*>(Field);
+      tPrnData& source = part->SrcField->State->Parts;
+      Text =
+          (Field->VisFlag & fvNoVTrunc) != 0 ? source.TakeRest() : source.TakePart(Field->VisLen);
+      FromData = part->SrcField->State->FromData;
+      break;
     }
-    FromData = true;
-  } else if (auto* t = dynamic_cast<tRFGroupTotal*>(Field)) {
-    tFDItemDS* item = t->SrcNode != nullptr ? t->SrcNode->RunItem : nullptr;
-    tFDItemDS* group = t->GrpNode != nullptr ? t->GrpNode->RunItem : nullptr;
-    if (item != nullptr && !Value.empty()) {
-      std::fill(Value.begin(), Value.end(), 0);
-      item->CalcAggrFunc(group, SourceField(*t), Value.data(), t->FuncType);
-      Text = ValueText(Value.data(), static_cast<DataType>(Type), Value.size(), *t, t->VisDec);
+    case tKind::kException:
+      Text = static_cast<tRFException*>(Field)->StrData;
+      break;
+    case tKind::kNumber: {
+      auto* n = static_cast<tRFNumber*>(Field);
+      tFDItemDS* item = n->SrcNode != nullptr ? n->SrcNode->RunItem : nullptr;
+      const int32_t number = item != nullptr ? static_cast<int32_t>(item->ItemNum()) : 0;
+      std::memcpy(Value.data(), &number, std::min<size_t>(Value.size(), 4));
+      Text = std::to_string(number);
+      break;
     }
-    FromData = true;
-  } else if (dynamic_cast<tRFReport*>(Field) != nullptr) {
-    Exec->RunSubReport(this);
-  } else if (dynamic_cast<tRFPageBreak*>(Field) != nullptr) {
-    Exec->Document()->NewPage();
+    case tKind::kParam: {
+      auto* p = static_cast<tRFParam*>(Field);
+      tIARecord* params = Exec->Report()->Nodes()->ParamRec();
+      const int k = params != nullptr ? params->FieldFromName(p->StrData) : 0;
+      // The parameters record is filled through a dataset: its texts are 866.
+      Text = k > 0 ? mdbapi::FieldToStr(params, k) : std::string();
+      FromData = true;
+      break;
+    }
+    case tKind::kPicture:
+      Picture = PictureBytes(*static_cast<tRFPicture*>(Field));
+      break;
+    case tKind::kCalc:
+      Text = FormulaText(*static_cast<tRFCalc*>(Field));
+      break;
+    case tKind::kShName:
+      Text = os::AnsiToOem(static_cast<tRFShName*>(Field)->SrcFName);
+      break;
+    case tKind::kFlName:
+      Text = static_cast<tRFFlName*>(Field)->GetAsStr();
+      break;
+    case tKind::kValue: {
+      auto* v = static_cast<tRFValue*>(Field);
+      if (ShowsText || ShowsPicture) {
+        FillBinData(*v);
+        FromData = true;
+        break;
+      }
+      const int k = SourceField(*v);
+      tFDItemDS* item = v->SrcNode != nullptr ? v->SrcNode->RunItem : nullptr;
+      const char* address = k > 0 && item != nullptr ? item->FieldAddr(k) : nullptr;
+      if (address != nullptr) Text = ValueText(address, sourceType_, sourceLength_, *v, v->VisDec);
+      FromData = true;
+      break;
+    }
+    case tKind::kGroupTotal: {
+      auto* t = static_cast<tRFGroupTotal*>(Field);
+      tFDItemDS* item = t->SrcNode != nullptr ? t->SrcNode->RunItem : nullptr;
+      tFDItemDS* group = t->GrpNode != nullptr ? t->GrpNode->RunItem : nullptr;
+      if (item != nullptr && !Value.empty()) {
+        std::fill(Value.begin(), Value.end(), 0);
+        item->CalcAggrFunc(group, SourceField(*t), Value.data(), t->FuncType);
+        Text = ValueText(Value.data(), static_cast<DataType>(Type), Value.size(), *t, t->VisDec);
+      }
+      FromData = true;
+      break;
+    }
+    case tKind::kReport:
+      Exec->RunSubReport(this);
+      break;
+    case tKind::kPageBreak:
+      Exec->Document()->NewPage();
+      break;
+    case tKind::kNone:
+      break;
   }
 }
 
@@ -213,14 +302,14 @@ bool tFFElDS::PrintCondition() {
 
 std::string tFFElDS::GetFieldStr() {
   // An exception field stops the run with its message; an empty one quietly.
-  if (dynamic_cast<tRFException*>(Field) != nullptr && Pending) {
+  if (Pending && Kind() == tKind::kException) {
     const std::string message = Data.TakeRest();
     if (message.empty()) throw EAbort(std::string());
     throw Exception(os::OemToAnsi(message));
   }
   const size_t width = Field->VisLen;
   const bool whole = width == 0 || Whole || (Field->VisFlag & fvNoTrunc) != 0 ||
-                     (Field->PrintFlag & 0x01) != 0 || dynamic_cast<tRFReport*>(Field) != nullptr;
+                     (Field->PrintFlag & 0x01) != 0 || Kind() == tKind::kReport;
   std::string part = whole ? Data.TakeRest() : Data.TakePart(width);
   const bool vertical = (Field->VisFlag & fvNoVTrunc) != 0;
   if (!vertical && HasMore()) {

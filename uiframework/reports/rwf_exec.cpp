@@ -384,6 +384,7 @@ void tRWFExec::PrepareExec() {
 }
 
 void tRWFExec::StartExec() {
+  ++runSerial_;
   calc_.reset();
   for (auto& f : fields_) f->Reset();
   for (auto& l : lines_) l->Printed = l->Marked = false;
@@ -651,10 +652,12 @@ void tRWFExec::DoFormStr(tFFStr* Line, bool Force) {
       size_t before = 0;
       if ((f->VisFlag & fvCenter) != 0) before = pad / 2;
       if ((f->VisFlag & fvRightTrim) != 0) before = pad;
-      part = std::string(before, ' ') + part + std::string(pad - before, ' ');
+      part.insert(0, before, ' ');
+      part.append(pad - before, ' ');
     }
     // Data never acts as markup; a picture's own command stays one.
-    if (s->FromData && !picture) part = EscapePrintMarkup(part);
+    if (s->FromData && !picture && part.find('#') != std::string::npos)
+      part = EscapePrintMarkup(part);
     if (!part.empty()) {
       double shift = 0;
       text += PositionCommands(*f, picture, (CurFont.Style & fsDoubleHeight) != 0, shift);

@@ -215,6 +215,23 @@ class tFFElDS : public objlib::tSObject {
   // The compiled formula and print condition, made on first use.
   PyObject* Compiled = nullptr;
   PyObject* CondCompiled = nullptr;
+
+ private:
+  // Field's kind as Fill tells the kinds apart, looked up once for the
+  // field it was found for (a line's fields are filled for every record).
+  enum class tKind : uint8_t;
+  tKind Kind();
+  const tARField* kindOf_ = nullptr;
+  uint8_t kind_ = 0;
+  // The number of Field's source field in its node's table (0: none), its
+  // type and length there, looked up again only when the table or the
+  // field's name changes.
+  int SourceField(const tARFDBField& Source);
+  const TObject* sourceTable_ = nullptr;
+  std::string sourceName_;
+  int sourceField_ = 0;
+  DataType sourceType_ = indNone;
+  size_t sourceLength_ = 0;
 };
 
 class tRWFExec : public TSBaseClass {
@@ -241,6 +258,9 @@ class tRWFExec : public TSBaseClass {
   void PrepareExec();
   void StartExec();
   void Execute();
+  // Counts the runs started (StartExec): a provider that keeps what it
+  // read for the length of one run tells the runs apart by it.
+  uint64_t RunSerial() const { return runSerial_; }
   // CreateDefVis, PrepareExec, StartExec and Execute.
   void ExecuteOnce();
   void PrintRpForm(uint16_t Phase);
@@ -322,6 +342,7 @@ class tRWFExec : public TSBaseClass {
   tProgress* progress_ = nullptr;
   bool ratio_ = false;
   int64_t total_ = 0, done_ = 0;
+  uint64_t runSerial_ = 0;
   bool activated_ = false;
   bool finished_ = false;
   // Sub-report executors not in use, by file name.

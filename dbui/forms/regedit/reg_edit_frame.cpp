@@ -373,11 +373,10 @@ bool tRegEditFrame::ListStep() {
 }
 
 void tRegEditFrame::AddKeyRow(const tRegItemDef& Def) {
-  TListItem* row = ListView->Items()->Add();
-  row->QtItem()->setFlags(row->QtItem()->flags() | Qt::ItemIsEditable);
-  row->SetCaption(os::OemToAnsi(Def.Name));
-  row->SubItems()->Add(RegTypeCaption(Def.TypeId));
-  row->SubItems()->Add(KeyValueText(Def));
+  // Made whole before the view takes it: a long listing adds a row a step.
+  TListItems* rows = ListView->Items();
+  rows->Insert(rows->Count(), os::OemToAnsi(Def.Name),
+               {RegTypeCaption(Def.TypeId), KeyValueText(Def)}, Qt::ItemIsEditable);
 }
 
 void tRegEditFrame::ListFocused(TComEvent& Event) {

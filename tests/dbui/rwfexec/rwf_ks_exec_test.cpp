@@ -149,6 +149,48 @@ TEST_F(RwfKsExecTest, GuestsWithTheirRoomReadByKey) {
   EXPECT_EQ(counts, (std::vector<int64_t>{1, 1, 1, 0}));
 }
 
+// A node read by key reads its whole table once in a run when its chief's
+// records are many against the table's, else each record by key (those
+// reads go through the table's key cache): both print the same, a run
+// after a change reads the table again, and an empty table has no records.
+TEST_F(RwfKsExecTest, ANodeReadByKeyPrintsTheSameWhetherItsTableIsReadWholeOrByKey) {
+  TMeridDB_Connection* c = db_.Connection();
+  AddRow(c, "GUESTS", {{"ID", 4}, {"ROOM", 999}, {"NAME", "Nobody"}});
+  auto r = MakeOwned<tFSCol>();
+  r->Flags = efNoPaging;
+  tFDItem* guests = Node(r.get(), nullptr, "GUESTS");
+  tFDItem* room = Node(r.get(), guests, "ROOMS", "ROOM", "ROOM");
+  tFDItem* photo = Node(r.get(), guests, "PHOTOTAB", "ID", "ID");
+  tFFStr* line = AddLine(r.get(), vRegStr);
+  AddRecordValue(line, guests, "NAME", 8);
+  AddRecordValue(line, room, "FLOOR", 2);
+  AddRecordValue(line, photo, "ID", 2);
+  Owned<tRWFExec> exec(CreateRWFExec(c));
+  exec->SetReport(r.get(), false);
+  exec->PrepareExec();
+  auto* rooms = dynamic_cast<TKsHandler*>(static_cast<tASubd*>(c->DBMS())->SubSchemaOpen("ROOMS"));
+  ASSERT_NE(rooms, nullptr);
+  // The text of a run and whether it read rooms by key.
+  auto run = [&] {
+    rooms->KeyCache().ClearCache();
+    TMemoryStream out;
+    exec->Output = &out;
+    exec->StartExec();
+    exec->Execute();
+    return std::pair{std::string(out.Memory(), static_cast<size_t>(out.Size())),
+                     rooms->KeyCache().Count() > 0};
+  };
+  // Two guests share room 101; room 999 is missing until it is added.
+  const std::string before = "Ivanov  1   \r\nPetrova 1   \r\nSidorov 2   \r\nNobody      \r\n";
+  const std::string after = "Ivanov  1   \r\nPetrova 1   \r\nSidorov 2   \r\nNobody  9   \r\n";
+  EXPECT_EQ(run(), std::pair(before, false));
+  AddRow(c, "ROOMS", {{"ROOM", 999}, {"FLOOR", 9}});
+  EXPECT_EQ(run(), std::pair(after, false));
+  // Rooms no guest lives in make the table large against four guests.
+  for (int n = 0; n < 80; ++n) AddRow(c, "ROOMS", {{"ROOM", 1000 + n}, {"FLOOR", 5}});
+  EXPECT_EQ(run(), std::pair(after, true));
+}
+
 // A name written through a dataset is stored in 866 and prints as itself,
 // both as a record value and to a formula reading it from its node.
 TEST_F(RwfKsExecTest, ACyrillicNameWrittenThroughADatasetPrintsAsItself) {

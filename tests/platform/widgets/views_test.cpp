@@ -233,6 +233,45 @@ TEST_F(ViewsTest, AStoredListViewShowsColumnsAndItsItems) {
   EXPECT_TRUE(qtree->isHeaderHidden());
 }
 
+// An item made whole before the view takes it is the one made text by
+// text, read-only view or not, with check boxes or not, and its column
+// texts stay its sub-items.
+TEST_F(ViewsTest, AnItemMadeWholeIsTheItemMadeTextByText) {
+  for (const bool readOnly : {false, true}) {
+    for (const bool checkboxes : {false, true}) {
+      SCOPED_TRACE(std::string(readOnly ? "read-only" : "editable") +
+                   (checkboxes ? ", check boxes" : ""));
+      TListView byText, whole;
+      for (TListView* view : {&byText, &whole}) {
+        view->SetViewStyle(vsReport);
+        view->SetReadOnly(readOnly);
+        view->SetCheckboxes(checkboxes);
+        view->Items()->Add()->SetCaption("Сидоров");
+      }
+      TListItem* made = byText.Items()->Insert(0);
+      made->QtItem()->setFlags(made->QtItem()->flags() | Qt::ItemIsUserTristate);
+      made->SetCaption("Петров");
+      made->SubItems()->Add("214");
+      made->SubItems()->Add("VIP");
+      TListItem* taken = whole.Items()->Insert(0, "Петров", {"214", "VIP"}, Qt::ItemIsUserTristate);
+      ASSERT_EQ(whole.Items()->Item(0), taken);
+      QTreeWidgetItem* a = made->QtItem();
+      QTreeWidgetItem* b = taken->QtItem();
+      EXPECT_EQ(whole.QtTree()->topLevelItem(0), b);
+      EXPECT_EQ(b->columnCount(), a->columnCount());
+      for (int c = 0; c < a->columnCount(); ++c) EXPECT_EQ(b->text(c), a->text(c)) << c;
+      EXPECT_EQ(b->flags(), a->flags());
+      EXPECT_EQ(b->data(0, Qt::CheckStateRole), a->data(0, Qt::CheckStateRole));
+      taken->SubItems()->Delete(0);
+      EXPECT_EQ(taken->SubItems()->Count(), 1);
+      EXPECT_EQ(b->text(1), QString("VIP"));
+      EXPECT_EQ(b->text(2), QString());
+    }
+  }
+  TListView view;
+  EXPECT_THROW(view.Items()->Insert(1, "Петров", {}), EListError);
+}
+
 TEST_F(ViewsTest, AMultiSelectListMarksItemsApartFromTheCurrentOneAndClears) {
   TListView view;
   view.SetViewStyle(vsReport);
