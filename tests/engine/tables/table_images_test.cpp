@@ -173,7 +173,7 @@ TEST_F(TableImagesTest, JournalImageAndTableIO) {
 // meanwhile (same count, keys spread twice as far) is not served from the cached
 // reference array, neither back here nor to a station that opens the table
 // while this one still holds the old image. An index left as it was keeps
-// its image.
+// its image; one written with fewer keys is read by its new definition.
 TEST_F(TableImagesTest, AnIndexWrittenAgainBetweenUsesIsNotServedFromTheCache) {
   Build(10000);  // s = S = 100
   ASSERT_EQ(Open(), 0);
@@ -201,6 +201,15 @@ TEST_F(TableImagesTest, AnIndexWrittenAgainBetweenUsesIsNotServedFromTheCache) {
   EXPECT_EQ(Find(4 * 5000 + 2), 0u);
   EXPECT_EQ(Find(4 * 9999), 10000u);
   EXPECT_GT(events_.Bytes(kImageIndexRef), 0);  // cached again, from the new array
+
+  // Written again with fewer keys: the definition and the count follow.
+  Table().Deactivate();
+  spread.resize(5000);
+  PutParts(5000, {IndexBlock(spread, 4, PageByte(1))});
+  ASSERT_EQ(Table().Activate(), 0);
+  EXPECT_EQ(Table().Index(1)->Count(), 5000);
+  EXPECT_EQ(Find(4 * 4999), 5000u);
+  EXPECT_EQ(Find(4 * 5000), 0u);
 }
 
 }  // namespace
