@@ -207,9 +207,23 @@ tKsStatus tTab::OpenFiles() {
     for (int16_t kind = kKindAssoc; kind <= kKindRecords; ++kind) CloseFile(kind);
     return st;
   }
+  if (Shared() && !indexes_.empty() && (st = RecheckIndexes()) != kKsOk) {
+    for (int16_t kind = kKindAssoc; kind <= kKindRecords; ++kind) CloseFile(kind);
+    return st;
+  }
   state_ |= kTabActive;
   AttachJournalImage();
   return kKsOk;
+}
+
+tKsStatus tTab::RecheckIndexes() {
+  if ((state_ & kTabIndexed) == 0 || files_[kKindAssoc] == nullptr) return kKsOk;
+  std::vector<tInxHead> heads;
+  tKsStatus st = ReadKeyHeads(files_[kKindAssoc], assoc_, heads);
+  for (size_t k = 0; st == kKsOk && k < indexes_.size(); ++k) {
+    if (indexes_[k]) st = indexes_[k]->Reopened(heads[k]);
+  }
+  return st == kKsOk || st == kKsIOError ? st : FailOn(*this, kKindAssoc, st);
 }
 
 tKsStatus tTab::OpenHead() {

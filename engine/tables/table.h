@@ -344,6 +344,10 @@ class tTab : public TObject {
   tJournalKeys& JournalKeys() { return journalKeys_; }
   // Forgets what the indexes keep between searches (tTableIndex::DropKept).
   void DropKeptIndexData();
+  // A shared table holds no file between uses, so a station that had it
+  // alone meanwhile may have rebuilt its indexes: each index checks what it
+  // kept against the associator opened again (tTableIndex::Reopened).
+  tKsStatus RecheckIndexes();
   // The journal images read or written last (journal_images.h).
   tJournalImages& JournalImages() { return journalImages_; }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/sys/paths.h"
 #include "engine/base/context.h"
@@ -112,8 +113,10 @@ void tTabConstImage::NotifyCacheRead(int32_t count) {
 
 // Index reference image ------------------------------------------------------
 
-tIndexRefImage::tIndexRefImage(tTableIndex& index)
-    : tSmallObjectImage(DictionaryOf(index.Table()), "IRP"), index_(index) {}
+tIndexRefImage::tIndexRefImage(tTableIndex& index, std::string stamp)
+    : tSmallObjectImage(DictionaryOf(index.Table()), "IRP"),
+      index_(index),
+      stamp_(std::move(stamp)) {}
 
 tIndexRefImage::~tIndexRefImage() { ReleaseCache(); }
 
@@ -134,7 +137,7 @@ void tIndexRefImage::FillCache(char*, void* dest) {
 
 void tIndexRefImage::CreateId(std::string& name, std::string& key) {
   name = index_.Table().FullTabName();
-  key = Int32Bytes({kImageIndexRef, index_.Element()});
+  key = Int32Bytes({kImageIndexRef, index_.Element()}) + stamp_;
 }
 
 void* tIndexRefImage::GetAddr() {

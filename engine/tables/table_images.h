@@ -11,7 +11,9 @@
 //     Identity: the table's full name and the int32 1.
 //   index reference image, pool "IRP", 12 bytes: number, data offset, data
 //     size; the data is the plain reference array. Identity: the table's
-//     full name, the int32 2 and the int32 element number.
+//     full name, the int32 2, the int32 element number and the index's
+//     stamp (tTableIndex::ReadStamp), so an index written again is a new
+//     object and no station is served the old array.
 // The journal-records image uses the paged pool "PPool" under the table's
 // full name, object kind 3.
 #pragma once
@@ -83,8 +85,8 @@ class tTabConstImage : public tSmallObjectImage {
 class tIndexRefImage : public tSmallObjectImage {
   KALO_CLASS(tIndexRefImage, tSmallObjectImage)
  public:
-  // `index` must outlive the image.
-  explicit tIndexRefImage(tTableIndex& index);
+  // `index` must outlive the image; `stamp` is its ReadStamp.
+  tIndexRefImage(tTableIndex& index, std::string stamp);
   ~tIndexRefImage() override;
 
   bool IsRemoteData() override;
@@ -103,6 +105,7 @@ class tIndexRefImage : public tSmallObjectImage {
 
  private:
   tTableIndex& index_;
+  std::string stamp_;
 };
 
 class tKDRImage : public tPagedObjectImage {

@@ -182,10 +182,13 @@ const char* tTableIndex::GetRefAddr() {
   if (!refImage_ && !refRefused_) {
     refRefused_ = true;
     LogFailureOf("Массив ссылок индекса не помещён в кэш", [this] {
-      Owned<tIndexRefImage> image(new tIndexRefImage(*this));
+      std::string stamp = ReadStamp();
+      if (stamp.empty()) return;
+      Owned<tIndexRefImage> image(new tIndexRefImage(*this, stamp));
       if (!image->CanUpLoad()) return;
       image->AddToCache();
       refImage_ = std::move(image);
+      refStamp_ = std::move(stamp);
       refRefused_ = false;
     });
   }
@@ -271,5 +274,34 @@ void tTableIndex::DropRefImage() {
   refUsers_ = 0;
   refAddr_ = nullptr;
   refImage_.reset();
+  refStamp_.clear();
   refRefused_ = true;
+}
+
+void tTableIndex::ForgetRefImage() {
+  DropRefImage();
+  refRefused_ = false;
+}
+
+std::string tTableIndex::ReadStamp() const {
+  if (!def_.HasIndex()) return {};
+  std::string stamp;
+  PutFixed32(&stamp, static_cast<uint32_t>(def_.Pos));
+  PutFixed32(&stamp, static_cast<uint32_t>(def_.Len));
+  PutFixed32(&stamp, static_cast<uint32_t>(count_));
+  char sums[12];
+  if (amReadFile(Assoc(), def_.Pos + static_cast<int32_t>(geometry_.CrcOffset), sums, 12) !=
+      kKsOk) {
+    return {};
+  }
+  return stamp.append(sums, sizeof sums);
+}
+
+tKsStatus tTableIndex::Reopened(const tInxHead& def) {
+  if (def.Pos != def_.Pos || def.Len != def_.Len || table_.AssocHead().Count != count_) {
+    ForgetRefImage();
+    return SetDef(def);
+  }
+  if (refImage_ && ReadStamp() != refStamp_) ForgetRefImage();
+  return kKsOk;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/base/compare_method.h"
@@ -115,6 +116,18 @@ class tTableIndex : public TObject {
   // Gives the reference image up after a failed read: later searches read
   // the array from the file.
   void DropRefImage();
+  // What the index's data is as the file holds it now: its definition and
+  // its key count and its three stored check sums (24 bytes), or "" when they cannot be read.
+  // An index written again differs in one of them; the reference image is
+  // known by it in the shared cache, so stations never share an old copy.
+  std::string ReadStamp() const;
+  // The table's files were opened again after a pause, in which a station
+  // that had the table alone may have rebuilt it: takes `def`, the
+  // definition the file holds now, and gives up the reference image and
+  // whatever else was kept when the definition, the count or the stamp the
+  // image was made from differ. One read of 12 bytes when the image is
+  // kept.
+  tKsStatus Reopened(const tInxHead& def);
   // The stream that the unique-key check of a record write searches this
   // index with, kept between writes with its reference array and its last
   // key block. Safe while the index stays as it is: its definition unchanged
@@ -161,6 +174,8 @@ class tTableIndex : public TObject {
 
  private:
   void ComputeSegments();
+  // Drops the reference image and lets a later search cache the array again.
+  void ForgetRefImage();
   Owned<tVArray> ArrayOver(tStream* stream, int64_t offset, int32_t count, int32_t itemSize,
                            bool keys);
   tDBFile* Assoc() const;
@@ -175,6 +190,7 @@ class tTableIndex : public TObject {
   tInxHead def_;
   Owned<tIndexRefImage> refImage_;
   bool refRefused_ = false;  // the cache would not take the array
+  std::string refStamp_;     // ReadStamp as the image was made
   const char* refAddr_ = nullptr;
   int32_t refUsers_ = 0;
   Owned<tIndexDS> checkStream_;

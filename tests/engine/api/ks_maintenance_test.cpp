@@ -607,3 +607,49 @@ TEST_F(MaintenanceTest, AUniqueGroupKeyIsVerifiedToo) {
   ASSERT_EQ(ksUpdateTable(Path("U"), "RK", "WK", 0), 0);
   EXPECT_EQ(ksTableVerify(Path("U"), "RK", "WK", kKsvUniqueKeys), 0);
 }
+
+namespace {
+
+// A station whose shared table went out of use (its files closed, as when
+// the I/O manager needs the handles) while another station rebuilt it:
+// back in use, its key look-ups answer from the rebuilt index.
+TEST_F(MaintenanceTest, AnIndexRebuiltWhileATableWasOutOfUseIsReadAfresh) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) names.push_back("G" + std::to_string(1000 + i));
+  MakeGuests("S", names);
+  Close();
+  ASSERT_EQ(ksUpdateTable(Path("S"), "RK", "WK", 0), 0);
+  ASSERT_EQ(State("S").PermCount, 400);
+
+  const auto find = [](tKsTable h, const std::string& name) {
+    const std::string value = Text(name, 20);
+    return ksRecordByUniq(nullptr, h, 2, value.data(), nullptr);
+  };
+  tKsTable h = nullptr;
+  ASSERT_EQ(ksTableOpen(Path("S"), "RK", "WK", 1, h), 0);
+  for (int i = 0; i < 400; i += 37) EXPECT_EQ(find(h, names[i]), i + 1) << names[i];
+  (*TabOf(h))->Deactivate();
+
+  // Another station renames record 201 and merges the journal: the index
+  // is written again with as many keys as before.
+  const std::string root = dir_.path();
+  ChildProcess rebuild([&] {
+    SetKsThreadContext(nullptr);
+    ApiContext other(root, "S2");
+    if (other.status() != 0) return 10;
+    tKsTable w = nullptr;
+    if (ksTableOpen(root + "/S", "RK", "WK", 0, w) != 0) return 11;
+    std::string rec = Guest("A0200", 200, 201);
+    const bool changed = ksRecordUpdate(w, rec.data()) > 0;
+    if (ksTableClose(w) != 0 || !changed) return 12;
+    return ksUpdateTable(root + "/S", "RK", "WK", 0) == 0 ? 0 : 13;
+  });
+  ASSERT_EQ(rebuild.Join(), 0);
+
+  EXPECT_EQ(find(h, "A0200"), 201);
+  EXPECT_EQ(find(h, "G1200"), 0);
+  for (int i = 0; i < 400; i += 37) EXPECT_EQ(find(h, names[i]), i + 1) << names[i];
+  EXPECT_EQ(ksTableClose(h), 0);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "engine/tables/index_ds.h"
@@ -49,13 +50,29 @@ class TableImagesTest : public IndexTest {
       entries.push_back({Int32Key(2 * i), static_cast<uint32_t>(i + 1)});
     PutParts(n, {IndexBlock(entries, 4, PageByte(1))});
   }
-  // The record number of key `key`, or 0.
-  uint32_t Find(int32_t key) {
-    tIndexDS ds(*Table().Index(1), kIdxNum32, false);
+  // The record number of key `key` in `table`, or 0.
+  static uint32_t FindIn(tTab& table, int32_t key) {
+    tIndexDS ds(*table.Index(1), kIdxNum32, false);
     const std::string k = Int32Key(key);
     if (!ds.LabelSeek(k.data())) return 0;
     ds.StartScan();
     return DecodeFixed32(static_cast<const char*>(ds.Cur()));
+  }
+  uint32_t Find(int32_t key) { return FindIn(Table(), key); }
+  // Runs `body` on the table opened shared by another station (a process of
+  // its own): 0 when it answers true.
+  int InOtherStation(const std::function<bool(tTab&)>& body) {
+    ChildProcess child([&] {
+      SetKsThreadContext(nullptr);
+      TmContext other(dir_.path());
+      if (other.Activate() != 0) return 1;
+      tTabHandle h = nullptr;
+      if (amTableOpen(Path(), "", "", h, kOpenShared | kOpenNoWrite) != 0) return 2;
+      const bool ok = body(**h);
+      amTableClose(h);
+      return ok ? 0 : 3;
+    });
+    return child.Join();
   }
   void SetLimits(int32_t perTableKB, int32_t totalKB) {
     tTableManagerParams p = tm_.Manager().Params();
@@ -111,21 +128,7 @@ TEST_F(TableImagesTest, ReferenceArrayIsSharedBetweenProcesses) {
     kas.seekp(refPos);
     kas << std::string(400, '\0');
   }
-  ChildProcess child([this] {
-    SetKsThreadContext(nullptr);
-    TmContext other(dir_.path());
-    if (other.Activate() != 0) return 1;
-    tTabHandle h = nullptr;
-    if (amTableOpen(Path(), "", "", h, kOpenShared | kOpenNoWrite) != 0) return 2;
-    tIndexDS ds(*(*h)->Index(1), kIdxNum32, false);
-    const std::string key = Int32Key(2 * 9876);
-    if (!ds.LabelSeek(key.data())) return 3;
-    ds.StartScan();
-    const uint32_t n = DecodeFixed32(static_cast<const char*>(ds.Cur()));
-    amTableClose(h);
-    return n == 9877 ? 0 : 4;
-  });
-  EXPECT_EQ(child.Join(), 0);
+  EXPECT_EQ(InOtherStation([](tTab& t) { return FindIn(t, 2 * 9876) == 9877; }), 0);
   EXPECT_EQ(Find(2 * 9876), 9877u);
 }
 
@@ -164,6 +167,49 @@ TEST_F(TableImagesTest, JournalImageAndTableIO) {
     EXPECT_EQ(Table().JournalImage(), nullptr) << mode;
     ASSERT_EQ(amTableClose(handle_), 0);
   }
+}
+
+// A shared table holds no file between uses: an index written again
+// meanwhile (same count, keys spread twice as far) is not served from the cached
+// reference array, neither back here nor to a station that opens the table
+// while this one still holds the old image. An index left as it was keeps
+// its image; one written with fewer keys is read by its new definition.
+TEST_F(TableImagesTest, AnIndexWrittenAgainBetweenUsesIsNotServedFromTheCache) {
+  Build(10000);  // s = S = 100
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(Find(2 * 5000), 5001u);
+  Table().Deactivate();
+  ASSERT_EQ(Table().Activate(), 0);
+  events_ = TableEvents();
+  EXPECT_EQ(Find(2 * 9876), 9877u);
+  EXPECT_EQ(events_.Bytes(kImageIndexRef), 400);
+  // One segment of keys and one number: the array was not read again.
+  EXPECT_EQ(events_.assocBytesRead, 100 * 4 + 3);
+
+  Table().Deactivate();
+  std::vector<IndexEntry> spread;
+  for (int32_t i = 0; i < 10000; ++i)
+    spread.push_back({Int32Key(4 * i), static_cast<uint32_t>(i + 1)});
+  PutParts(10000, {IndexBlock(spread, 4, PageByte(1))});
+  EXPECT_EQ(InOtherStation([](tTab& t) {
+              return FindIn(t, 4 * 9876) == 9877 && FindIn(t, 4 * 9876 + 2) == 0;
+            }),
+            0);
+  ASSERT_EQ(Table().Activate(), 0);
+  events_ = TableEvents();
+  EXPECT_EQ(Find(4 * 5000), 5001u);
+  EXPECT_EQ(Find(4 * 5000 + 2), 0u);
+  EXPECT_EQ(Find(4 * 9999), 10000u);
+  EXPECT_GT(events_.Bytes(kImageIndexRef), 0);  // cached again, from the new array
+
+  // Written again with fewer keys: the definition and the count follow.
+  Table().Deactivate();
+  spread.resize(5000);
+  PutParts(5000, {IndexBlock(spread, 4, PageByte(1))});
+  ASSERT_EQ(Table().Activate(), 0);
+  EXPECT_EQ(Table().Index(1)->Count(), 5000);
+  EXPECT_EQ(Find(4 * 4999), 5000u);
+  EXPECT_EQ(Find(4 * 5000), 0u);
 }
 
 }  // namespace
