@@ -72,6 +72,10 @@ class DemoRegistryScans : public DemoDatabaseTest {
     card_.reset();
     record_.reset();
     list_.reset();
+    // The session opened above ends here: its code is the process's, and a
+    // program started later in this process would write no session of its
+    // own while it stays.
+    connection_->GetAuthorization()->LogOut();
     RemovePrjCnstr();
     GlobalNameSpace()->Delete(connection_.get());
     SetupKeyWithIdHandlers(false);

@@ -21,6 +21,7 @@
 #include "app/workspace/main_form.h"
 #include "core/bus/bus.h"
 #include "core/sys/message_box.h"
+#include "descriptions/db_const.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "platform/widgets/tb_items.h"
@@ -35,6 +36,12 @@ struct ProgramRun {
   int closeQuestions = 0;
   int logIns = 0;
   int logOutsAfterLogIn = 0;
+  // The process-wide code of the open session before the program started
+  // and after it ended: 0 when none is open. A run that ends with one open
+  // has not written its end, and the next login in this process would
+  // write no session of its own.
+  int32_t sessionBefore = -1;
+  int32_t sessionAfter = -1;
   // Kept by the steps that count or read them.
   int loginDialogs = 0;
   std::string captionAfterLogIn;
@@ -146,7 +153,9 @@ struct ProgramRun {
     args.insert(args.begin(), "kalo");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
+    sessionBefore = ::Connection;
     const int code = KaloMain(static_cast<int>(argv.size()), argv.data());
+    sessionAfter = ::Connection;
     RemoveAppEventHandler(kEvUserLoggedOut, ProcToEventHandler(&LoggedOut));
     RemoveAppEventHandler(kEvUserLoggedIn, ProcToEventHandler(&LoggedIn));
     RemoveAppEventHandler(kEvAppRunning, ProcToEventHandler(&Running));

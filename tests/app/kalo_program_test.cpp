@@ -211,6 +211,26 @@ std::string HooksAtWork() {
   return seen;
 }
 
+// The sessions of the database: "closed" for each one with both exit
+// fields filled, else "open" and what its fields hold.
+std::string SessionsSeen(TMeridDB_Connection* Connection) {
+  Owned<TMeridDB_Table> table(Connection->OpenDataSet("SEANS", true));
+  std::string seen;
+  for (table->First(); !table->Eof(); table->Next()) {
+    TField* date = table->FieldByName("ДатаВыхода");
+    TField* time = table->FieldByName("ВремяВыход");
+    seen += seen.empty() ? "" : "; ";
+    if (!date->IsNull() && !time->IsNull()) {
+      seen += "closed";
+      continue;
+    }
+    seen += "open (" + table->FieldByName("КодСеанса")->AsString() + ", " +
+            table->FieldByName("ДатаВхода")->AsString() + " " +
+            table->FieldByName("ВремяВхода")->AsString() + ")";
+  }
+  return seen.empty() ? "none" : seen;
+}
+
 std::string reportFile;  // what the open dialog answers
 
 // Each run in a fresh data folder; MakeDemo is "--demo-database", which
@@ -401,6 +421,8 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_TRUE(reports);
   EXPECT_EQ(run.closeQuestions, 1);
   EXPECT_EQ(run.logOutsAfterLogIn, 1);
+  EXPECT_EQ(run.sessionBefore, 0) << "a session left open in this process before the start";
+  EXPECT_EQ(run.sessionAfter, 0) << "the session's end was not written";
   // No help file beside the program: only the log says so. The demo's
   // stand-in of the update downloader has just checked, so the welcome
   // comes first.
@@ -453,7 +475,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   // closes the program.
   ProgramRun second;
   int guests = -1;
-  bool sessionClosed = false;
+  std::string sessions;
   second.steps = {
       [&] {
         TCustomForm* dialog = LoginDialog();
@@ -462,10 +484,7 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
         auto* connection = As<TMeridDB_Connection>(MainForm()->DBC());
         Owned<TMeridDB_Table> table(connection->OpenDataSet("GUESTS", true));
         guests = table->RecordCount();
-        Owned<TMeridDB_Table> sessions(connection->OpenDataSet("SEANS", true));
-        sessionClosed = sessions->RecordCount() == 1 &&
-                        !sessions->FieldByName("ДатаВыхода")->IsNull() &&
-                        !sessions->FieldByName("ВремяВыход")->IsNull();
+        sessions = SessionsSeen(connection);
         Press(dialog, "CancelButton");
         return true;
       },
@@ -479,7 +498,8 @@ TEST_F(KaloProgram, TheDemoClerkLogsInWithTheRolesRightsAndTheSessionIsClosedAtT
   EXPECT_EQ(second.Start({kst}), 0);
   EXPECT_EQ(hooksDuringRun, "viewer, russian") << "made again for the second application";
   EXPECT_EQ(guests, 1);
-  EXPECT_TRUE(sessionClosed);
+  EXPECT_EQ(sessions, "closed") << "the clerk's session; boxes of the first run: "
+                                << ::testing::PrintToString(run.boxes);
   EXPECT_EQ(second.logIns, 0);
   EXPECT_EQ(second.closeQuestions, 1);
 }
