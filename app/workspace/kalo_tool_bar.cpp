@@ -9,6 +9,7 @@
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
+#include "core/idle/idle.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "dbui/settings/ks_settings.h"
@@ -24,6 +25,7 @@
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/input/idle_vcl.h"
 
 namespace {
 
@@ -149,6 +151,9 @@ const std::vector<TKaloToolBar::TCommand>& TKaloToolBar::Commands() {
 
 TKaloToolBar::TKaloToolBar(TComponent* AOwner)
     : TProjectToolBar(AOwner, KaloAppModule(), kKaloToolBarLayout) {
+  countClient_ = new TIdleClient(GetIdleManager(nullptr),
+                                 TIdleMethod::Bind<&TKaloToolBar::CountWaiting>(this));
+  countClient_->Enabled = false;
   for (const TCommand& command : Commands()) {
     TAction* action = ActionOf(command.Name);
     if (action == nullptr) throw EError(Format("Нет действия \"Action_%s\"", command.Name));
@@ -167,7 +172,7 @@ TKaloToolBar::TKaloToolBar(TComponent* AOwner)
   SetExpanded(true);
 }
 
-TKaloToolBar::~TKaloToolBar() = default;
+TKaloToolBar::~TKaloToolBar() { FreeObject(countClient_); }
 
 TAction* TKaloToolBar::ActionOf(const std::string& Name) const {
   return dynamic_cast<TAction*>(
@@ -253,6 +258,7 @@ void TKaloToolBar::SetExpanded(bool Value) {
 
 void TKaloToolBar::StateChanged() {
   counts_.Clear();
+  countClient_->Enabled = false;
   UpdateCommands();
 }
 
@@ -306,9 +312,27 @@ void TKaloToolBar::RefreshSenderStatus() {
 void TKaloToolBar::RefreshCounts() {
   RefreshSenderStatus();
   UpdateCommands();
-  if (!expanded_) return;
+  if (!expanded_) {
+    counts_.Clear();
+    countClient_->Enabled = false;
+    return;
+  }
   for (const TToolBarCount& count : KaloToolBarCounts(Today()))
-    LabelOf(count.Label)->SetCaption(counts_.Text(Connection(), count));
+    LabelOf(count.Label)->SetCaption(counts_.Plan(Connection(), count));
+  countClient_->Enabled = counts_.Waiting();
+}
+
+void TKaloToolBar::CountWaiting() {
+  countClient_->Enabled = false;
+  if (Connection() == nullptr || !counts_.Waiting()) return;
+  try {
+    const auto [label, text] = counts_.CountNext(Connection());
+    LabelOf(label)->SetCaption(text);
+  } catch (...) {
+    Forget();
+    throw;
+  }
+  countClient_->Enabled = counts_.Waiting();
 }
 
 namespace {

@@ -114,30 +114,78 @@ bool TableStamp(TCustomConnection* Connection, const std::string& Table, TTableS
   return true;
 }
 
-std::string TToolBarCountCache::Text(TCustomConnection* Connection, const TToolBarCount& Count) {
-  if (Count.Table.empty()) return CountText(Connection, Count);
-  if (Connection != connection_) {
-    entries_.clear();
-    connection_ = Connection;
-  }
-  // The stamps are read before the count: a write that lands in between
-  // shows as a change at the next refresh.
+void TToolBarCountCache::UseConnection(TCustomConnection* Connection) {
+  if (Connection == connection_) return;
+  Clear();
+  connection_ = Connection;
+}
+
+void TToolBarCountCache::Clear() {
+  entries_.clear();
+  shown_.clear();
+  waiting_.clear();
+}
+
+std::vector<TTableStamp> TToolBarCountCache::Stamps(TCustomConnection* Connection,
+                                                    const TToolBarCount& Count) {
   std::vector<TTableStamp> stamps;
   for (const std::string& table : CountedTables(Count)) {
     TTableStamp stamp{};
-    if (!TableStamp(Connection, table, stamp)) {
-      stamps.clear();
-      break;
-    }
+    if (!TableStamp(Connection, table, stamp)) return {};
     stamps.push_back(stamp);
   }
+  return stamps;
+}
+
+const std::string* TToolBarCountCache::Kept(const TToolBarCount& Count,
+                                            const std::vector<TTableStamp>& Stamps) {
   auto found = entries_.find(Count.Label);
-  if (!stamps.empty() && found != entries_.end() && found->second.Limits == Count.Limits &&
-      found->second.Stamps == stamps)
-    return found->second.Text;
-  if (found != entries_.end()) entries_.erase(found);
+  if (found == entries_.end()) return nullptr;
+  if (!Stamps.empty() && found->second.Limits == Count.Limits && found->second.Stamps == Stamps)
+    return &found->second.Text;
+  entries_.erase(found);
+  return nullptr;
+}
+
+std::string TToolBarCountCache::CountNow(TCustomConnection* Connection, const TToolBarCount& Count,
+                                         std::vector<TTableStamp> Stamps) {
   ++counted_;
   std::string text = CountText(Connection, Count);
-  if (!stamps.empty()) entries_[Count.Label] = {Count.Limits, std::move(stamps), text};
+  if (!Stamps.empty()) entries_[Count.Label] = {Count.Limits, std::move(Stamps), text};
+  shown_[Count.Label] = text;
   return text;
+}
+
+std::string TToolBarCountCache::Text(TCustomConnection* Connection, const TToolBarCount& Count) {
+  if (Count.Table.empty()) return CountText(Connection, Count);
+  UseConnection(Connection);
+  // The stamps are read before the count: a write that lands in between
+  // shows as a change at the next refresh.
+  std::vector<TTableStamp> stamps = Stamps(Connection, Count);
+  if (const std::string* kept = Kept(Count, stamps)) return *kept;
+  return CountNow(Connection, Count, std::move(stamps));
+}
+
+std::string TToolBarCountCache::Plan(TCustomConnection* Connection, const TToolBarCount& Count) {
+  if (Count.Table.empty()) return CountText(Connection, Count);
+  UseConnection(Connection);
+  std::erase_if(waiting_, [&](const TToolBarCount& c) { return c.Label == Count.Label; });
+  std::vector<TTableStamp> stamps = Stamps(Connection, Count);
+  if (const std::string* kept = Kept(Count, stamps)) return *kept;
+  // What a count costs grows with the records of its tables; a table that
+  // cannot be stamped is counted now, as it has always been.
+  int64_t records = 0;
+  for (const TTableStamp& s : stamps) records += int64_t{s[0]} + s[1] - s[3];
+  if (stamps.empty() || records <= deferredFrom_)
+    return CountNow(Connection, Count, std::move(stamps));
+  waiting_.push_back(Count);
+  if (auto shown = shown_.find(Count.Label); shown != shown_.end()) return shown->second;
+  // "Все (%d)" without its number: "Все".
+  return Count.Format.substr(0, Count.Format.find(" ("));
+}
+
+std::pair<std::string, std::string> TToolBarCountCache::CountNext(TCustomConnection* Connection) {
+  const TToolBarCount count = waiting_.front();
+  waiting_.pop_front();
+  return {count.Label, Text(Connection, count)};
 }

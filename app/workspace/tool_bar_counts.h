@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/common/send_state_limits.h"
@@ -59,6 +61,11 @@ using TTableStamp = std::array<int32_t, 5>;
 // and while the table takes part in a transaction of this station.
 bool TableStamp(TCustomConnection* Connection, const std::string& Table, TTableStamp& Stamp);
 
+// Records that a count's tables may hold together before its count leaves
+// the refresh for an idle turn of its own (about a tenth of a second of
+// counting).
+inline constexpr int64_t kDeferredCountRecords = 20000;
+
 // The labels' texts of the last refresh, each with the stamps its tables
 // had before it was counted: the next refresh counts again only what a
 // write (of any station) may have changed, or whose request changed (the
@@ -67,8 +74,20 @@ bool TableStamp(TCustomConnection* Connection, const std::string& Table, TTableS
 // nor across connections; file counts are always read.
 class TToolBarCountCache {
  public:
+  // The label's text now: kept, or counted.
   std::string Text(TCustomConnection* Connection, const TToolBarCount& Count);
-  void Clear() { entries_.clear(); }
+  // The refresh's text: as Text, but a count that is not kept and whose
+  // tables hold more than DeferredFrom records waits for CountNext; until
+  // then the label keeps the text it showed last on this connection, or its
+  // caption without a number before its first count.
+  std::string Plan(TCustomConnection* Connection, const TToolBarCount& Count);
+  bool Waiting() const { return !waiting_.empty(); }
+  // Counts the first waiting count (as Text: a count kept meanwhile is not
+  // read again); its label and its text.
+  std::pair<std::string, std::string> CountNext(TCustomConnection* Connection);
+  int64_t DeferredFrom() const { return deferredFrom_; }
+  void SetDeferredFrom(int64_t Records) { deferredFrom_ = Records; }
+  void Clear();
   // How many record counts were read since the cache was made.
   int Counted() const { return counted_; }
 
@@ -78,7 +97,17 @@ class TToolBarCountCache {
     std::vector<TTableStamp> Stamps;
     std::string Text;
   };
+  // The stamps of the count's tables; empty when a table cannot be kept.
+  std::vector<TTableStamp> Stamps(TCustomConnection* Connection, const TToolBarCount& Count);
+  const std::string* Kept(const TToolBarCount& Count, const std::vector<TTableStamp>& Stamps);
+  std::string CountNow(TCustomConnection* Connection, const TToolBarCount& Count,
+                       std::vector<TTableStamp> Stamps);
+  void UseConnection(TCustomConnection* Connection);
+
   TCustomConnection* connection_ = nullptr;
-  std::map<std::string, TEntry> entries_;  // by label
+  std::map<std::string, TEntry> entries_;     // by label
+  std::map<std::string, std::string> shown_;  // the last text of each label
+  std::deque<TToolBarCount> waiting_;
+  int64_t deferredFrom_ = kDeferredCountRecords;
   int counted_ = 0;
 };
