@@ -326,8 +326,8 @@ void TKaloToolBar::CountWaiting() {
   countClient_->Enabled = false;
   if (Connection() == nullptr || !counts_.Waiting()) return;
   try {
-    const auto [label, text] = counts_.CountNext(Connection());
-    LabelOf(label)->SetCaption(text);
+    if (const auto done = counts_.CountNext(Connection()))
+      LabelOf(done->first)->SetCaption(done->second);
   } catch (...) {
     Forget();
     throw;
