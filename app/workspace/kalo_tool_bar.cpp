@@ -20,6 +20,7 @@
 #include "platform/classes/actions.h"
 #include "platform/classes/custom_connection.h"
 #include "platform/os/codepage.h"
+#include "platform/os/ticks.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/stdctrls.h"
@@ -328,6 +329,8 @@ void TKaloToolBar::CountWaiting() {
   try {
     if (const auto done = counts_.CountNext(Connection()))
       LabelOf(done->first)->SetCaption(done->second);
+    // Inside a transaction of this station: again in a second.
+    if (counts_.Blocked()) countClient_->Wait(os::TickCount() + kToolBarFirstRefreshMs);
   } catch (...) {
     Forget();
     throw;

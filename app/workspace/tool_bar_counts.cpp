@@ -272,11 +272,12 @@ std::optional<std::pair<std::string, std::string>> TToolBarCountCache::CountNext
     return std::make_pair(count.Label, std::move(Text));
   };
   std::vector<TTableStamp> stamps = Stamps(Connection, count);
+  // A table in a transaction of this station (a message shown inside it)
+  // has no stamps, and slices of it could not be summed: the count waits.
+  blocked_ = stamps.empty();
+  if (blocked_) return std::nullopt;
   if (const std::string* kept = Kept(count, stamps)) return done(*kept);
-  // Without stamps (a table in a transaction of this station) no slices
-  // can be summed: the count is read whole, as Text reads it.
-  if (stamps.empty() || !count.SliceLimits)
-    return done(CountNow(Connection, count, std::move(stamps)));
+  if (!count.SliceLimits) return done(CountNow(Connection, count, std::move(stamps)));
   if (!job.Started || stamps != job.Stamps) {
     if (job.Started) ++restarts_;
     Start(Connection, job, stamps);

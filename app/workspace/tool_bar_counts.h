@@ -104,8 +104,10 @@ class TToolBarCountCache {
   std::string Plan(TCustomConnection* Connection, const TToolBarCount& Count);
   bool Waiting() const { return !waiting_.empty(); }
   // One turn: the next slice of the first waiting count; its label and
-  // text once the count is done.
+  // text once the count is done. Nothing is read while one of its tables
+  // is in a transaction of this station (Blocked).
   std::optional<std::pair<std::string, std::string>> CountNext(TCustomConnection* Connection);
+  bool Blocked() const { return blocked_; }
   void SetDeferredFrom(int64_t Records) { deferredFrom_ = Records; }
   void SetSliceRecords(int32_t Records) { sliceRecords_ = Records; }
   void Clear();
@@ -146,4 +148,5 @@ class TToolBarCountCache {
   int64_t deferredFrom_ = kDeferredCountRecords;
   int32_t sliceRecords_ = kCountSliceRecords;
   int counted_ = 0, slices_ = 0, restarts_ = 0;
+  bool blocked_ = false;
 };

@@ -417,13 +417,13 @@ TEST_F(ToolBarCounts, KeptCountsFollowEveryWriteToATableTheyRead) {
 }
 
 // Counted a slice of keys a turn, each count sums to what the whole request
-// selects, whatever the slice's width (one key, a few, more than all).
+// selects, whatever the slices' width (dividing the keys evenly, not, more than all).
 TEST_F(ToolBarCounts, TheSlicesOfACountAddUpToTheWholeCount) {
   WriteRandomRegistrations(20261231);
   for (int i = 1; i <= 3; ++i) AddRow(C(), "PREDREG", {{"КодПредРег", i}, {"КодГос-ва", 172}});
   const SDate today = Today();
   const std::map<std::string, std::string> fresh = FreshTexts(C(), today);
-  for (const int keys : {1, 7, 1000}) {
+  for (const int keys : {4, 7, 1000}) {
     SCOPED_TRACE(keys);
     TToolBarCountCache cache;
     cache.SetDeferredFrom(0);
@@ -509,6 +509,28 @@ TEST_F(ToolBarCounts, ACountMadeInsideATransactionIsNotKept) {
   EXPECT_EQ(cache.Text(C(), all), "Все (1)");
   C()->RollBack(id);
   EXPECT_EQ(cache.Text(C(), all), "Все (0)");
+}
+
+// A slice is not read while a table of its count is in a transaction of
+// this station (a rollback would take rows it saw): the count waits.
+TEST_F(ToolBarCounts, ASlicedCountWaitsOutATransactionOfThisStation) {
+  for (int key = 1; key <= 3; ++key) AddRow(C(), "REGISTRY", {{"КодРегистр", key}, {"КодБлок", 0}});
+  TToolBarCountCache cache;
+  cache.SetDeferredFrom(0);
+  cache.SetSliceRecords(1);
+  const SDate today = Today();
+  SlicedTexts(cache, C(), today, 0);
+  ASSERT_TRUE(cache.Waiting());
+  const int16_t id = C()->Transaction({"REGISTRY"});
+  AddRow(C(), "REGISTRY", {{"КодРегистр", 4}, {"КодБлок", 0}});
+  EXPECT_FALSE(cache.CountNext(C()).has_value());
+  EXPECT_TRUE(cache.Blocked());
+  EXPECT_EQ(cache.Slices(), 0);
+  C()->RollBack(id);
+  const std::map<std::string, std::string> texts = SlicedTexts(cache, C(), today);
+  EXPECT_FALSE(cache.Blocked());
+  EXPECT_EQ(texts.at("Label_Registry_ShowAll"), "Все (3)");
+  EXPECT_EQ(texts, FreshTexts(C(), today));
 }
 
 // Another station's committed write is seen at the next refresh.
