@@ -21,8 +21,12 @@
 //   answered; filled once before the first count, not timed), against the
 //   same predicates in SQL; and the engine's refresh a minute later with
 //   nothing changed, the counts kept ("scale_toolbar_refresh_<size>", a
-//   time);
-// - the process's peak memory (VmHWM) while the side was filled and read;
+//   time); and the login's refresh as the tool bar makes it, what runs
+//   before the window answers ("scale_login_window_answers_<size>"), with
+//   the longest of the idle turns that then count the large tables a slice
+//   at a time ("scale_toolbar_longest_turn_<size>"), as filled and merged;
+// - the process's peak memory (VmHWM) while the side was filled, merged and
+//   read (the merge takes in the sends' tables too);
 //   each side runs with the other side's data gone.
 // The engine reads twice: as the batch left its tables (every record in the
 // journals: "scale_<work>_<size>") and after the maintenance merge put them
