@@ -21,8 +21,12 @@
 //   answered; filled once before the first count, not timed), against the
 //   same predicates in SQL; and the engine's refresh a minute later with
 //   nothing changed, the counts kept ("scale_toolbar_refresh_<size>", a
-//   time);
-// - the process's peak memory (VmHWM) while the side was filled and read;
+//   time); and the login's refresh as the tool bar makes it, what runs
+//   before the window answers ("scale_login_window_answers_<size>"), with
+//   the longest of the idle turns that then count the large tables a slice
+//   at a time ("scale_toolbar_longest_turn_<size>"), as filled and merged;
+// - the process's peak memory (VmHWM) while the side was filled, merged and
+//   read (the merge takes in the sends' tables too);
 //   each side runs with the other side's data gone.
 // The engine reads twice: as the batch left its tables (every record in the
 // journals: "scale_<work>_<size>") and after the maintenance merge put them
@@ -37,9 +41,11 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,6 +70,7 @@
 #include "descriptions/schema/schema_def.h"
 #include "descriptions/schema/sub_schema.h"
 #include "platform/os/codepage.h"
+#include "platform/rtl/format.h"
 #include "tests/descriptions/schema/kst_test_util.h"
 #include "tests/support/engine_connection.h"
 #include "uiframework/datasets/request_text.h"
@@ -358,6 +365,13 @@ struct EngineSide {
     lookup.reset();
     tASubd* database = db->Connection()->DBMS();
     for (const TableFill& t : kTables) {
+      TSubSchema* table = database->Schema()->FindSubSchemaAddr(t.table);
+      CloseSubSchemaHandler(database, table);
+      if (UpdateTable(true, table) < 0) std::abort();
+    }
+    // The sends belong to the database in use as much as the guests.
+    for (const SendFill& t : kSendTables) {
+      if (!sent) break;
       TSubSchema* table = database->Schema()->FindSubSchemaAddr(t.table);
       CloseSubSchemaHandler(database, table);
       if (UpdateTable(true, table) < 0) std::abort();
@@ -915,6 +929,57 @@ void EngineToolBarRefresh(benchmark::State& state, int n) {
   }
   state.counters["counted"] = cache.Counted();
 }
+// The login's refresh as the tool bar makes it on a fresh login: what runs
+// before the window answers (the counts of small tables; the large ones
+// left waiting), then the idle turns that count the waiting ones a slice at
+// a time: the longest turn is the longest the window does not answer. Every
+// number must equal the whole count.
+std::unique_ptr<TToolBarCountCache> loginCounts;
+void EngineLoginAnswers(benchmark::State& state, int n) {
+  EngineSide& e = Engine(n);
+  e.Send();
+  for (auto _ : state) {
+    loginCounts = std::make_unique<TToolBarCountCache>();
+    const std::clock_t start = std::clock();
+    for (const TToolBarCount& count : KaloToolBarCounts(Today()))
+      if (!count.Table.empty())
+        benchmark::DoNotOptimize(loginCounts->Plan(e.db->Connection(), count));
+    state.SetIterationTime(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+  }
+}
+void EngineLoginTurns(benchmark::State& state, int n) {
+  EngineSide& e = Engine(n);
+  std::map<std::string, std::string> texts;
+  for (const TToolBarCount& count : KaloToolBarCounts(Today()))
+    if (!count.Table.empty()) texts[count.Label] = loginCounts->Plan(e.db->Connection(), count);
+  double longest = 0, total = 0;
+  int turns = 0;
+  for (auto _ : state) {
+    while (loginCounts->Waiting()) {
+      const std::clock_t start = std::clock();
+      const auto done = loginCounts->CountNext(e.db->Connection());
+      const double took = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+      longest = std::max(longest, took);
+      total += took;
+      ++turns;
+      if (done) texts[done->first] = done->second;
+    }
+    state.SetIterationTime(longest);
+  }
+  size_t i = 0;
+  for (const TToolBarCount& count : KaloToolBarCounts(Today())) {
+    if (count.Table.empty()) continue;
+    const std::string whole = Format(count.Format.c_str(), engineCounts[n].at(i++));
+    if (texts[count.Label] != whole) {
+      fprintf(stderr, "%s: sliced \"%s\", whole \"%s\"\n", count.Label.c_str(),
+              texts[count.Label].c_str(), whole.c_str());
+      std::abort();
+    }
+  }
+  state.counters["turns"] = turns;
+  state.counters["turns_cpu_s"] = total;
+  loginCounts.reset();
+}
 void SqliteToolBarCounts(benchmark::State& state, int n) {
   SqliteSide& s = Sqlite(n);
   s.Send();
@@ -998,6 +1063,26 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     bench::RegisterTime("scale_toolbar_refresh_" + size, refresh + "/iterations:3");
+    // The login's refresh and its idle turns, as filled and merged.
+    auto login = [&](const std::string& side, const std::string& figure) {
+      const std::string answers = "scale/" + side + "/login_answers/" + size;
+      const std::string turns = "scale/" + side + "/login_turns/" + size;
+      benchmark::RegisterBenchmark(answers.c_str(),
+                                   [n](benchmark::State& state) { EngineLoginAnswers(state, n); })
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1)
+          ->UseManualTime();
+      benchmark::RegisterBenchmark(turns.c_str(),
+                                   [n](benchmark::State& state) { EngineLoginTurns(state, n); })
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1)
+          ->UseManualTime();
+      bench::RegisterTime("scale_" + figure + "login_window_answers_" + size,
+                          answers + "/iterations:1/manual_time");
+      bench::RegisterTime("scale_" + figure + "toolbar_longest_turn_" + size,
+                          turns + "/iterations:1/manual_time");
+    };
+    login("engine", "");
     benchmark::RegisterBenchmark(("scale/engine/merge/" + size).c_str(),
                                  [n](benchmark::State& state) { EngineMerge(state, n); })
         ->Unit(benchmark::kMillisecond)
@@ -1005,6 +1090,7 @@ const bool kRegistered = [] {
     merged.push_back("");
     for (size_t i = 1; i < std::size(kWork); ++i)
       merged.push_back(add("engine_merged", kWork[i], true));
+    login("engine_merged", "merged_");
     benchmark::RegisterBenchmark(("scale/engine/done/" + size).c_str(),
                                  [n](benchmark::State& state) { EngineDone(state, n); })
         ->Iterations(1);

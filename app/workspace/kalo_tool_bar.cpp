@@ -9,6 +9,7 @@
 #include "core/bus/bus.h"
 #include "core/dates/sdate.h"
 #include "core/exceptions/exceptions.h"
+#include "core/idle/idle.h"
 #include "core/sys/message_box.h"
 #include "core/sys/paths.h"
 #include "dbui/settings/ks_settings.h"
@@ -19,11 +20,13 @@
 #include "platform/classes/actions.h"
 #include "platform/classes/custom_connection.h"
 #include "platform/os/codepage.h"
+#include "platform/os/ticks.h"
 #include "platform/rtl/format.h"
 #include "platform/widgets/buttons.h"
 #include "platform/widgets/stdctrls.h"
 #include "uiframework/datasets/request_datasets.h"
 #include "uiframework/datasets/request_text.h"
+#include "uiframework/input/idle_vcl.h"
 
 namespace {
 
@@ -149,6 +152,9 @@ const std::vector<TKaloToolBar::TCommand>& TKaloToolBar::Commands() {
 
 TKaloToolBar::TKaloToolBar(TComponent* AOwner)
     : TProjectToolBar(AOwner, KaloAppModule(), kKaloToolBarLayout) {
+  countClient_ = new TIdleClient(GetIdleManager(nullptr),
+                                 TIdleMethod::Bind<&TKaloToolBar::CountWaiting>(this));
+  countClient_->Enabled = false;
   for (const TCommand& command : Commands()) {
     TAction* action = ActionOf(command.Name);
     if (action == nullptr) throw EError(Format("Нет действия \"Action_%s\"", command.Name));
@@ -167,7 +173,7 @@ TKaloToolBar::TKaloToolBar(TComponent* AOwner)
   SetExpanded(true);
 }
 
-TKaloToolBar::~TKaloToolBar() = default;
+TKaloToolBar::~TKaloToolBar() { FreeObject(countClient_); }
 
 TAction* TKaloToolBar::ActionOf(const std::string& Name) const {
   return dynamic_cast<TAction*>(
@@ -253,6 +259,7 @@ void TKaloToolBar::SetExpanded(bool Value) {
 
 void TKaloToolBar::StateChanged() {
   counts_.Clear();
+  countClient_->Enabled = false;
   UpdateCommands();
 }
 
@@ -306,9 +313,29 @@ void TKaloToolBar::RefreshSenderStatus() {
 void TKaloToolBar::RefreshCounts() {
   RefreshSenderStatus();
   UpdateCommands();
-  if (!expanded_) return;
+  if (!expanded_) {
+    counts_.Clear();
+    countClient_->Enabled = false;
+    return;
+  }
   for (const TToolBarCount& count : KaloToolBarCounts(Today()))
-    LabelOf(count.Label)->SetCaption(counts_.Text(Connection(), count));
+    LabelOf(count.Label)->SetCaption(counts_.Plan(Connection(), count));
+  countClient_->Enabled = counts_.Waiting();
+}
+
+void TKaloToolBar::CountWaiting() {
+  countClient_->Enabled = false;
+  if (Connection() == nullptr || !counts_.Waiting()) return;
+  try {
+    if (const auto done = counts_.CountNext(Connection()))
+      LabelOf(done->first)->SetCaption(done->second);
+    // Inside a transaction of this station: again in a second.
+    if (counts_.Blocked()) countClient_->Wait(os::TickCount() + kToolBarFirstRefreshMs);
+  } catch (...) {
+    Forget();
+    throw;
+  }
+  countClient_->Enabled = counts_.Waiting();
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "app/workspace/tool_bar_counts.h"
 
 class TAction;
+class TIdleClient;
 class TLabel;
 
 inline constexpr char kKaloToolBarLayout[] = "{1B96D290-F2B5-4824-AA36-6091058852B4}";
@@ -68,6 +69,9 @@ class TKaloToolBar : public TProjectToolBar {
   ~TKaloToolBar() override;
 
   bool Expanded() const { return expanded_; }
+  // The counts waiting for their idle turns after a refresh.
+  TToolBarCountCache& Counts() { return counts_; }
+  TIdleClient* CountClient() const { return countClient_; }
   // Shows the full or the collapsed view and refreshes.
   void SetExpanded(bool Value);
   // The sender status text as the last refresh found it.
@@ -88,6 +92,7 @@ class TKaloToolBar : public TProjectToolBar {
   bool CommandEnabled(const TCommand& Command) const;
   void UpdateCommands();
   void RefreshSenderStatus();
+  void CountWaiting();
   void RunReport(const std::string& Report, const std::string& Template);
   void ActionExecute(TObject* Sender);
   void ButtonClick(TObject* Sender);
@@ -97,4 +102,6 @@ class TKaloToolBar : public TProjectToolBar {
   std::string senderStatus_;
   // The counts are read again only where a table changed.
   TToolBarCountCache counts_;
+  // Counts one waiting count a turn, so the window answers between them.
+  TIdleClient* countClient_ = nullptr;
 };

@@ -54,9 +54,10 @@ class TProjectToolBar : public TFrame {
   virtual void RefreshCounts() {}
   // The tool bar was shown or hidden, or its connection changed.
   virtual void StateChanged() {}
+  // Forgets the connection and hides the tool bar until the next login.
+  void Forget();
 
  private:
-  void Forget();
   void hnd_LoggedIn(TComEvent& Event);
   void hnd_LoggedOut(TComEvent& Event);
   void hnd_RefreshRequest(TComEvent& Event);

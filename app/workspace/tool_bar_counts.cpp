@@ -1,5 +1,8 @@
 #include "app/workspace/tool_bar_counts.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "app/common/send_state_limits.h"
 #include "core/sys/identity.h"
 #include "core/sys/paths.h"
@@ -19,50 +22,81 @@
 
 using namespace sendlimits;
 
-std::vector<TToolBarCount> KaloToolBarCounts(SDate Day) {
+std::vector<TToolBarCount> KaloToolBarCounts(SDate Day, const TCountSlice* Slice) {
   const TRegistrationLinks& ig = kRegistry;
   const TRegistrationLinks& rf = kRegRF;
+  const TKeySlice igSlice{ig.Key, Slice != nullptr ? Slice->Lo : 0,
+                          Slice != nullptr ? Slice->Hi : 0};
+  const TKeySlice rfSlice{rf.Key, igSlice.Lo, igSlice.Hi};
+  const TKeySlice* is = Slice != nullptr ? &igSlice : nullptr;
+  const TKeySlice* rs = Slice != nullptr ? &rfSlice : nullptr;
+  // Each count of a registration table starts from its slice.
+  const std::string inIG = InSlice(is);
+  const std::string inRF = InSlice(rs);
   const std::string notBlocked = NotBlocked();
   const std::string notProcessed = EmptyDate("ДатаОбраб");
-  return {
-      {"Label_RegRF_ShowAll", "Все (%d)", "REG_RF", "", ""},
-      {"Label_Registry_ShowAll", "Все (%d)", "REGISTRY", "", ""},
-      {"Label_Unreg_ShowAll", "Все (%d)", "REGISTRY", notBlocked + EmptyDate("ДатаУбытия"), ""},
+  std::vector<TToolBarCount> counts{
+      {"Label_RegRF_ShowAll", "Все (%d)", "REG_RF", inRF, "", nullptr, rf.Key},
+      {"Label_Registry_ShowAll", "Все (%d)", "REGISTRY", inIG, "", nullptr, ig.Key},
+      {"Label_Unreg_ShowAll", "Все (%d)", "REGISTRY", inIG + notBlocked + EmptyDate("ДатаУбытия"),
+       "", nullptr, ig.Key},
       {"Label_ImportPredReg_ShowFiles", "Доступно (%s)", "", "", "IMPORT"},
       {"Label_PredReg_ShowRF", "Гр. РФ (%d)", "PREDREG",
        GetSelectStr("КодГос-ва", slEqual, kRussianState), ""},
       {"Label_PredReg_ShowIG", "ИГ (%d)", "PREDREG",
        GetSelectStr("КодГос-ва", slNotEqual, kRussianState), ""},
       {"Label_RegRF_ShowToday", "Сегодня (%d)", "REG_RF",
-       GetSelectStrByDate("ДатаРегист", slEqual, Day), ""},
+       inRF + GetSelectStrByDate("ДатаРегист", slEqual, Day), "", nullptr, rf.Key},
       {"Label_Registry_ShowToday", "Сегодня (%d)", "REGISTRY",
-       GetSelectStrByDate("ДатаРегист", slEqual, Day), ""},
+       inIG + GetSelectStrByDate("ДатаРегист", slEqual, Day), "", nullptr, ig.Key},
       {"Label_Unreg_ShowToday", "Сегодня (%d)", "REGISTRY",
-       GetSelectStrByDate("ДатаУбытПл", slEqual, Day) + EmptyDate("ДатаУбытия") + notBlocked, ""},
+       inIG + GetSelectStrByDate("ДатаУбытПл", slEqual, Day) + EmptyDate("ДатаУбытия") + notBlocked,
+       "", nullptr, ig.Key},
       {"Label_ImportAnswers_ShowFiles", "Доступно (%s)", "", "", "MAIL"},
-      {"Label_Export_ShowData_Registry", "ИГ (%d)", "REGISTRY", NotSentRegistry(), "", &ig},
-      {"Label_Export_ShowData_Unreg", "Убытия (%d)", "REGISTRY", NotSentUnreg(), "", &ig},
-      {"Label_Export_ShowData_RegRF", "Гр. РФ (%d)", "REG_RF", NotSentRegRF(), "", &rf},
+      {"Label_Export_ShowData_Registry", "ИГ (%d)", "REGISTRY", inIG + NotSentRegistry(is), "", &ig,
+       ig.Key},
+      {"Label_Export_ShowData_Unreg", "Убытия (%d)", "REGISTRY", inIG + NotSentUnreg(is), "", &ig,
+       ig.Key},
+      {"Label_Export_ShowData_RegRF", "Гр. РФ (%d)", "REG_RF", inRF + NotSentRegRF(rs), "", &rf,
+       rf.Key},
       {"Label_AnswerError_Registry", "ИГ (%d)", "REGISTRY",
-       notBlocked + EmptyText("КодРегТер") + EmptyText("КодУбытТер") +
-           Or(HasLink(ig, LinkOfType(ig, kExportRegistry) + LinkAnswered(ig) +
-                              Not(LinkAnsweredWith(ig, 1))) +
-              HasLink(ig, LinkOfType(ig, kExportEditRegistry) + Not(notProcessed) +
-                              Not(LinkAnsweredWith(ig, 1)))),
-       "", &ig},
+       inIG + notBlocked + EmptyText("КодРегТер") + EmptyText("КодУбытТер") +
+           Or(HasLink(ig,
+                      LinkOfType(ig, kExportRegistry, is) + LinkAnswered(ig, is) +
+                          Not(LinkAnsweredWith(ig, 1, is), is),
+                      is) +
+              HasLink(ig,
+                      LinkOfType(ig, kExportEditRegistry, is) + Not(notProcessed, is) +
+                          Not(LinkAnsweredWith(ig, 1, is), is),
+                      is)),
+       "", &ig, ig.Key},
       {"Label_AnswerError_Unreg", "Убытия (%d)", "REGISTRY",
-       notBlocked + EmptyText("КодУбытТер") +
-           HasLink(ig, LinkOfType(ig, kExportUnreg) + LinkAnswered(ig)),
-       "", &ig},
+       inIG + notBlocked + EmptyText("КодУбытТер") +
+           HasLink(ig, LinkOfType(ig, kExportUnreg, is) + LinkAnswered(ig, is), is),
+       "", &ig, ig.Key},
       {"Label_AnswerError_RegRF", "Гр. РФ (%d)", "REG_RF",
-       notBlocked + EmptyText("КодРегТер") +
-           HasLink(rf, GetSelectStr("ПослВыгр", slEqual, true) + LinkOfType(rf, kExportRegRF) +
-                           LinkAnsweredWith(rf, 2)),
-       "", &rf},
-      {"Label_NoAnswer_Registry", "ИГ (%d)", "REGISTRY", UnansweredRegistry(), "", &ig},
-      {"Label_NoAnswer_Unreg", "Убытия (%d)", "REGISTRY", UnansweredUnreg(), "", &ig},
-      {"Label_NoAnswer_RegRF", "Гр. РФ (%d)", "REG_RF", UnansweredRegRF(), "", &rf},
+       inRF + notBlocked + EmptyText("КодРегТер") +
+           HasLink(rf,
+                   GetSelectStr("ПослВыгр", slEqual, true) + LinkOfType(rf, kExportRegRF, rs) +
+                       LinkAnsweredWith(rf, 2, rs),
+                   rs),
+       "", &rf, rf.Key},
+      {"Label_NoAnswer_Registry", "ИГ (%d)", "REGISTRY", inIG + UnansweredRegistry(is), "", &ig,
+       ig.Key},
+      {"Label_NoAnswer_Unreg", "Убытия (%d)", "REGISTRY", inIG + UnansweredUnreg(is), "", &ig,
+       ig.Key},
+      {"Label_NoAnswer_RegRF", "Гр. РФ (%d)", "REG_RF", inRF + UnansweredRegRF(rs), "", &rf,
+       rf.Key},
   };
+  for (TToolBarCount& count : counts) {
+    if (count.Key == nullptr) continue;
+    count.SliceLimits = [Day, label = count.Label](const TCountSlice& Part) {
+      for (const TToolBarCount& sliced : KaloToolBarCounts(Day, &Part))
+        if (sliced.Label == label) return sliced.Limits;
+      return std::string();
+    };
+  }
+  return counts;
 }
 
 int32_t CountRecords(TCustomConnection* Connection, const std::string& Table,
@@ -114,30 +148,159 @@ bool TableStamp(TCustomConnection* Connection, const std::string& Table, TTableS
   return true;
 }
 
-std::string TToolBarCountCache::Text(TCustomConnection* Connection, const TToolBarCount& Count) {
-  if (Count.Table.empty()) return CountText(Connection, Count);
-  if (Connection != connection_) {
-    entries_.clear();
-    connection_ = Connection;
-  }
-  // The stamps are read before the count: a write that lands in between
-  // shows as a change at the next refresh.
+void TToolBarCountCache::UseConnection(TCustomConnection* Connection) {
+  if (Connection == connection_) return;
+  Clear();
+  connection_ = Connection;
+}
+
+void TToolBarCountCache::Clear() {
+  entries_.clear();
+  shown_.clear();
+  waiting_.clear();
+}
+
+std::vector<TTableStamp> TToolBarCountCache::Stamps(TCustomConnection* Connection,
+                                                    const TToolBarCount& Count) {
   std::vector<TTableStamp> stamps;
   for (const std::string& table : CountedTables(Count)) {
     TTableStamp stamp{};
-    if (!TableStamp(Connection, table, stamp)) {
-      stamps.clear();
-      break;
-    }
+    if (!TableStamp(Connection, table, stamp)) return {};
     stamps.push_back(stamp);
   }
+  return stamps;
+}
+
+const std::string* TToolBarCountCache::Kept(const TToolBarCount& Count,
+                                            const std::vector<TTableStamp>& Stamps) {
   auto found = entries_.find(Count.Label);
-  if (!stamps.empty() && found != entries_.end() && found->second.Limits == Count.Limits &&
-      found->second.Stamps == stamps)
-    return found->second.Text;
-  if (found != entries_.end()) entries_.erase(found);
+  if (found == entries_.end()) return nullptr;
+  if (!Stamps.empty() && found->second.Limits == Count.Limits && found->second.Stamps == Stamps)
+    return &found->second.Text;
+  entries_.erase(found);
+  return nullptr;
+}
+
+void TToolBarCountCache::Keep(const TToolBarCount& Count, std::vector<TTableStamp> Stamps,
+                              const std::string& Text) {
   ++counted_;
+  if (!Stamps.empty()) entries_[Count.Label] = {Count.Limits, std::move(Stamps), Text};
+  shown_[Count.Label] = Text;
+}
+
+std::string TToolBarCountCache::CountNow(TCustomConnection* Connection, const TToolBarCount& Count,
+                                         std::vector<TTableStamp> Stamps) {
   std::string text = CountText(Connection, Count);
-  if (!stamps.empty()) entries_[Count.Label] = {Count.Limits, std::move(stamps), text};
+  Keep(Count, std::move(Stamps), text);
   return text;
+}
+
+std::string TToolBarCountCache::Text(TCustomConnection* Connection, const TToolBarCount& Count) {
+  if (Count.Table.empty()) return CountText(Connection, Count);
+  UseConnection(Connection);
+  // The stamps are read before the count: a write that lands in between
+  // shows as a change at the next refresh.
+  std::vector<TTableStamp> stamps = Stamps(Connection, Count);
+  if (const std::string* kept = Kept(Count, stamps)) return *kept;
+  return CountNow(Connection, Count, std::move(stamps));
+}
+
+std::string TToolBarCountCache::Plan(TCustomConnection* Connection, const TToolBarCount& Count) {
+  if (Count.Table.empty()) return CountText(Connection, Count);
+  UseConnection(Connection);
+  std::vector<TTableStamp> stamps = Stamps(Connection, Count);
+  auto job = std::find_if(waiting_.begin(), waiting_.end(),
+                          [&](const TJob& j) { return j.Count.Label == Count.Label; });
+  const std::string* kept = Kept(Count, stamps);
+  if (job != waiting_.end() && (kept != nullptr || job->Count.Limits != Count.Limits)) {
+    waiting_.erase(job);
+    job = waiting_.end();
+  }
+  if (kept != nullptr) return *kept;
+  // What a count costs grows with the records of its tables; a table that
+  // cannot be stamped is counted now, as it has always been.
+  int64_t records = 0;
+  for (const TTableStamp& s : stamps) records += int64_t{s[0]} + s[1] - s[3];
+  if (stamps.empty() || records <= deferredFrom_)
+    return CountNow(Connection, Count, std::move(stamps));
+  if (job == waiting_.end()) waiting_.push_back({Count});
+  if (auto shown = shown_.find(Count.Label); shown != shown_.end()) return shown->second;
+  // "Все (%d)" without its number: "Все".
+  return Count.Format.substr(0, Count.Format.find(" ("));
+}
+
+namespace {
+
+// The smallest and the largest key of Table (false when it has no records).
+bool KeyBounds(TCustomConnection* Connection, const std::string& Table, const char* Key,
+               int64_t& Lo, int64_t& Hi) {
+  Owned<TDataSet> low(SelectByReqStr(Connection, Table, GetMinMaxInListSelectStr(Key, slMin, "")));
+  Owned<TDataSet> high(SelectByReqStr(Connection, Table, GetMinMaxInListSelectStr(Key, slMax, "")));
+  low->First();
+  high->First();
+  if (low->Eof() || high->Eof()) return false;
+  Lo = low->FieldByName(Key)->AsInteger();
+  Hi = high->FieldByName(Key)->AsInteger();
+  return true;
+}
+
+}  // namespace
+
+void TToolBarCountCache::Start(TCustomConnection* Connection, TJob& Job,
+                               std::vector<TTableStamp> Stamps) {
+  Job.Started = true;
+  Job.First = true;
+  Job.Stamps = std::move(Stamps);
+  Job.Sum = 0;
+  if (!KeyBounds(Connection, Job.Count.Table, Job.Count.Key, Job.Next, Job.Last))
+    Job.Next = Job.Last = 0;
+  // As many slices as SliceRecords records make, over the keys' span: the
+  // turns stay as many however sparse the keys are.
+  const TTableStamp& own = Job.Stamps.front();
+  const int64_t records = std::max<int64_t>(1, int64_t{own[0]} + own[1] - own[3]);
+  const int64_t slices = (records + sliceRecords_ - 1) / sliceRecords_;
+  Job.Width = std::max<int64_t>(1, (Job.Last - Job.Next + slices) / slices);
+}
+
+std::optional<std::pair<std::string, std::string>> TToolBarCountCache::CountNext(
+    TCustomConnection* Connection) {
+  if (waiting_.empty()) return std::nullopt;
+  TJob& job = waiting_.front();
+  const TToolBarCount count = job.Count;
+  auto done = [&](std::string Text) {
+    waiting_.pop_front();
+    return std::make_pair(count.Label, std::move(Text));
+  };
+  std::vector<TTableStamp> stamps = Stamps(Connection, count);
+  // A table in a transaction of this station (a message shown inside it)
+  // has no stamps, and slices of it could not be summed: the count waits.
+  blocked_ = stamps.empty();
+  if (blocked_) return std::nullopt;
+  if (const std::string* kept = Kept(count, stamps)) return done(*kept);
+  if (!count.SliceLimits) return done(CountNow(Connection, count, std::move(stamps)));
+  if (!job.Started || stamps != job.Stamps) {
+    if (job.Started) ++restarts_;
+    Start(Connection, job, stamps);
+  }
+  // The first slice takes every key below it and the last every key above,
+  // so a key outside the bounds read at the start is still counted.
+  const int64_t lo = job.Next;
+  const int64_t hi = lo + job.Width - 1;
+  const bool last = hi >= job.Last;
+  const TCountSlice slice{job.First ? INT32_MIN : static_cast<int32_t>(lo),
+                          last ? INT32_MAX : static_cast<int32_t>(hi)};
+  ++slices_;
+  job.Sum += CountRecords(Connection, count.Table, count.SliceLimits(slice));
+  job.Next = hi + 1;
+  job.First = false;
+  if (!last) return std::nullopt;
+  // Every slice saw the same committed state only if the stamps still hold.
+  if (Stamps(Connection, count) != job.Stamps) {
+    job.Started = false;
+    ++restarts_;
+    return std::nullopt;
+  }
+  const std::string text = Format(count.Format.c_str(), job.Sum);
+  Keep(count, std::move(stamps), text);
+  return done(text);
 }

@@ -26,7 +26,6 @@
 #include "guestdomain/export/lock_utils_common.h"
 #include "platform/classes/actions.h"
 #include "platform/os/ticks.h"
-#include "uiframework/input/idle_vcl.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/stdctrls.h"
 #include "tests/descriptions/schema/kst_test_util.h"
@@ -35,6 +34,7 @@
 #include "tests/support/settings_schema.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/temp_dir.h"
+#include "uiframework/input/idle_vcl.h"
 #include "uiframework/shell/authorization.h"
 
 using testsupport::AddRow;
@@ -187,6 +187,55 @@ TEST_F(KaloToolBar, ARefreshOnTheSocketRefreshesWithinASecond) {
   clock.Advance(kToolBarFirstRefreshMs);
   GetIdleManager(nullptr)->Perform();
   EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (1)");
+}
+
+// Counts over large tables are taken at idle turns after the refresh, a
+// slice a turn: until its first count a label shows its caption without a
+// number, afterwards the number it showed until the next count is done; a
+// logout drops the waiting counts.
+TEST_F(KaloToolBar, LargeCountsAreTakenASliceAnIdleTurn) {
+  EngineConnection db(DescribeWork);
+  for (int key = 1; key <= 3; ++key)
+    AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", key}, {"КодБлок", 0}});
+  Send(kEvUserLoggedIn, db.Connection());
+  bar_->Counts().SetDeferredFrom(0);
+  bar_->Counts().SetSliceRecords(1);
+  bar_->Refresh();
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все");
+  EXPECT_EQ(Text("Label_Export_ShowData_Unreg"), "Убытия");
+  EXPECT_EQ(Text("Label_RegRF_ShowAll"), "Все (0)") << "an empty table is counted at once";
+  ASSERT_TRUE(bar_->CountClient()->Enabled);
+
+  form_->SetBounds(0, 0, 1260, 170);
+  form_->Show();
+  Application()->ProcessMessages();
+  TempDir out;
+  EXPECT_TRUE(bar_->Widget()->grab().save(QString::fromStdString(out / "counts_waiting.png")));
+
+  // Idle turns until the counts are done; each turn one slice.
+  auto countAll = [&] {
+    int turns = 0;
+    for (; bar_->CountClient()->Enabled && turns < 1000; ++turns)
+      GetIdleManager(nullptr)->Perform();
+    return turns;
+  };
+  EXPECT_GE(countAll(), 30) << "ten counts of three slices";
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (3)");
+  EXPECT_EQ(Text("Label_Unreg_ShowAll"), "Все (3)");
+  EXPECT_EQ(Text("Label_Export_ShowData_Registry"), "ИГ (3)");
+
+  AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", 4}, {"КодБлок", 0}});
+  bar_->Refresh();
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (3)") << "the last number until the count";
+  countAll();
+  EXPECT_EQ(Text("Label_Registry_ShowAll"), "Все (4)");
+
+  AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", 5}, {"КодБлок", 0}});
+  bar_->Refresh();
+  ASSERT_TRUE(bar_->CountClient()->Enabled);
+  Send(kEvUserLoggedOut, db.Connection());
+  EXPECT_FALSE(bar_->CountClient()->Enabled);
+  EXPECT_FALSE(bar_->Counts().Waiting());
 }
 
 TEST_F(KaloToolBar, AFailingRefreshHidesItUntilTheNextLogin) {

@@ -175,6 +175,21 @@ std::map<std::string, std::string> KeptTexts(TToolBarCountCache& Cache,
     if (!count.Table.empty()) texts[count.Label] = Cache.Text(Connection, count);
   return texts;
 }
+// The labels' texts as a refresh plans them, after as many idle turns as
+// the waiting counts take (Turns, when given, stops earlier).
+std::map<std::string, std::string> SlicedTexts(TToolBarCountCache& Cache,
+                                               TCustomConnection* Connection, SDate Day,
+                                               int Turns = -1) {
+  std::map<std::string, std::string> texts;
+  for (const TToolBarCount& count : KaloToolBarCounts(Day))
+    if (!count.Table.empty()) texts[count.Label] = Cache.Plan(Connection, count);
+  for (int turn = 0; Cache.Waiting() && turn != Turns; ++turn) {
+    if (turn > 100000) ADD_FAILURE() << "the waiting counts never end";
+    if (turn > 100000) break;
+    if (const auto done = Cache.CountNext(Connection)) texts[done->first] = done->second;
+  }
+  return texts;
+}
 // The record counts that read Table.
 int CountsReading(const std::string& Table) {
   int n = 0;
@@ -238,6 +253,21 @@ class ToolBarCounts : public ::testing::Test {
     Write("REGISTRY", "КодРегистр", "REG_PROT", "КодЗаписи", "TER_ANSW", "КодОтвИГ", foreign_);
     link_ = answer_ = 0;
     Write("REG_RF", "КодРегРФ", "REGPR_RF", "КодЗаписРФ", "ANSW_RF", "КодОтвРФ", russian_);
+  }
+
+  // Registrations' sends become departures' and the other way round; the
+  // answers' results turn between accepted and refused.
+  void SwapExportTypes() {
+    ChangeAll(C(), "PROTOCOL", [](TMeridDB_Table& t) {
+      const int type = t.FieldByName("ТипВыгруз")->AsInteger();
+      t.FieldByName("ТипВыгруз")->SetAsInteger(type == 2 ? 3 : type == 3 ? 2 : type);
+    });
+  }
+  void SwapAnswerResults() {
+    ChangeAll(C(), "TER_ANSW", [](TMeridDB_Table& t) {
+      t.FieldByName("КодЗагруз")
+          ->SetAsInteger(t.FieldByName("КодЗагруз")->AsInteger() == 1 ? 2 : 1);
+    });
   }
 
   EngineConnection db_;
@@ -346,20 +376,8 @@ TEST_F(ToolBarCounts, KeptCountsFollowEveryWriteToATableTheyRead) {
          ChangeAll(C(), "REG_PROT",
                    [](TMeridDB_Table& t) { t.FieldByName("ДатаОбраб")->SetAsDateTime(0); });
        }},
-      {"PROTOCOL",
-       [&] {
-         ChangeAll(C(), "PROTOCOL", [](TMeridDB_Table& t) {
-           const int type = t.FieldByName("ТипВыгруз")->AsInteger();
-           t.FieldByName("ТипВыгруз")->SetAsInteger(type == 2 ? 3 : type == 3 ? 2 : type);
-         });
-       }},
-      {"TER_ANSW",
-       [&] {
-         ChangeAll(C(), "TER_ANSW", [](TMeridDB_Table& t) {
-           t.FieldByName("КодЗагруз")
-               ->SetAsInteger(t.FieldByName("КодЗагруз")->AsInteger() == 1 ? 2 : 1);
-         });
-       }},
+      {"PROTOCOL", [&] { SwapExportTypes(); }},
+      {"TER_ANSW", [&] { SwapAnswerResults(); }},
       {"REG_RF",
        [&] {
          ChangeAll(C(), "REG_RF",
@@ -398,6 +416,88 @@ TEST_F(ToolBarCounts, KeptCountsFollowEveryWriteToATableTheyRead) {
   EXPECT_EQ(cache.Counted() - counted, 3);
 }
 
+// Counted a slice of keys a turn, each count sums to what the whole request
+// selects, whatever the slices' width (dividing the keys evenly, not, more than all).
+TEST_F(ToolBarCounts, TheSlicesOfACountAddUpToTheWholeCount) {
+  WriteRandomRegistrations(20261231);
+  for (int i = 1; i <= 3; ++i) AddRow(C(), "PREDREG", {{"КодПредРег", i}, {"КодГос-ва", 172}});
+  const SDate today = Today();
+  const std::map<std::string, std::string> fresh = FreshTexts(C(), today);
+  for (const int keys : {4, 7, 1000}) {
+    SCOPED_TRACE(keys);
+    TToolBarCountCache cache;
+    cache.SetDeferredFrom(0);
+    cache.SetSliceRecords(keys);
+    std::map<std::string, std::string> planned;
+    for (const TToolBarCount& count : KaloToolBarCounts(today))
+      if (!count.Table.empty()) planned[count.Label] = cache.Plan(C(), count);
+    EXPECT_EQ(planned.at("Label_Registry_ShowAll"), "Все") << "no number before the count";
+    EXPECT_EQ(planned.at("Label_PredReg_ShowRF"), "Гр. РФ") << "no key: one turn, whole";
+    EXPECT_EQ(SlicedTexts(cache, C(), today), fresh);
+    EXPECT_EQ(cache.Counted(), 17);
+    // 15 counts of a registration table, 120 and 60 keys; the two PREDREG
+    // counts are read whole.
+    const int slices = 10 * ((120 + keys - 1) / keys) + 5 * ((60 + keys - 1) / keys);
+    EXPECT_EQ(cache.Slices(), slices);
+    EXPECT_EQ(SlicedTexts(cache, C(), today), fresh);
+    EXPECT_EQ(cache.Slices(), slices) << "kept: nothing is counted again";
+  }
+}
+
+// A write between two slices of a count (to the registrations or to a
+// table of their sends) starts it again, so its number is that of one
+// state; a registration added above the largest key is in the last slice.
+TEST_F(ToolBarCounts, AWriteBetweenSlicesStartsTheCountAgain) {
+  WriteRandomRegistrations(20260101);
+  const SDate today = Today();
+  struct Write {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Write writes[] = {
+      {"a registration above the largest key",
+       [&] {
+         AddRow(C(), "REGISTRY", {{"КодРегистр", 9000}, {"КодБлок", 0}});
+       }},
+      {"the sends' export types", [&] { SwapExportTypes(); }},
+      {"the answers", [&] { SwapAnswerResults(); }},
+  };
+  for (const Write& write : writes) {
+    SCOPED_TRACE(write.what);
+    const std::map<std::string, std::string> before = FreshTexts(C(), today);
+    TToolBarCountCache cache;
+    cache.SetDeferredFrom(0);
+    cache.SetSliceRecords(10);
+    // Halfway through the foreign guests' "to export" count, which reads
+    // every table written here (6 + 5 * 12 slices before it).
+    SlicedTexts(cache, C(), today, 70);
+    ASSERT_TRUE(cache.Waiting());
+    write.run();
+    const std::map<std::string, std::string> after = FreshTexts(C(), today);
+    ASSERT_NE(before, after) << "the write changes no count";
+    EXPECT_EQ(SlicedTexts(cache, C(), today), after);
+    EXPECT_GE(cache.Restarts(), 1);
+  }
+}
+
+// At midnight the refresh's requests of the day change: a count of the day
+// waiting with yesterday's request is replaced, the others keep their
+// slices.
+TEST_F(ToolBarCounts, ANewDayReplacesTheWaitingCountsOfTheDay) {
+  WriteRandomRegistrations(20260102);
+  const SDate today = Today();
+  TToolBarCountCache cache;
+  cache.SetDeferredFrom(0);
+  cache.SetSliceRecords(10);
+  // Three slices into the Russian citizens' count of the day (after 6 and
+  // twice 12 slices).
+  SlicedTexts(cache, C(), today, 33);
+  ASSERT_TRUE(cache.Waiting());
+  EXPECT_EQ(SlicedTexts(cache, C(), today + 1), FreshTexts(C(), today + 1));
+  EXPECT_EQ(cache.Restarts(), 0);
+  EXPECT_EQ(cache.Slices(), 10 * 12 + 5 * 6 + 3) << "only the three slices of the day again";
+}
+
 // Inside a transaction the counts are read but not kept: a rollback would
 // take away rows they counted.
 TEST_F(ToolBarCounts, ACountMadeInsideATransactionIsNotKept) {
@@ -409,6 +509,28 @@ TEST_F(ToolBarCounts, ACountMadeInsideATransactionIsNotKept) {
   EXPECT_EQ(cache.Text(C(), all), "Все (1)");
   C()->RollBack(id);
   EXPECT_EQ(cache.Text(C(), all), "Все (0)");
+}
+
+// A slice is not read while a table of its count is in a transaction of
+// this station (a rollback would take rows it saw): the count waits.
+TEST_F(ToolBarCounts, ASlicedCountWaitsOutATransactionOfThisStation) {
+  for (int key = 1; key <= 3; ++key) AddRow(C(), "REGISTRY", {{"КодРегистр", key}, {"КодБлок", 0}});
+  TToolBarCountCache cache;
+  cache.SetDeferredFrom(0);
+  cache.SetSliceRecords(1);
+  const SDate today = Today();
+  SlicedTexts(cache, C(), today, 0);
+  ASSERT_TRUE(cache.Waiting());
+  const int16_t id = C()->Transaction({"REGISTRY"});
+  AddRow(C(), "REGISTRY", {{"КодРегистр", 4}, {"КодБлок", 0}});
+  EXPECT_FALSE(cache.CountNext(C()).has_value());
+  EXPECT_TRUE(cache.Blocked());
+  EXPECT_EQ(cache.Slices(), 0);
+  C()->RollBack(id);
+  const std::map<std::string, std::string> texts = SlicedTexts(cache, C(), today);
+  EXPECT_FALSE(cache.Blocked());
+  EXPECT_EQ(texts.at("Label_Registry_ShowAll"), "Все (3)");
+  EXPECT_EQ(texts, FreshTexts(C(), today));
 }
 
 // Another station's committed write is seen at the next refresh.
@@ -433,6 +555,38 @@ TEST(ToolBarCountsOfStations, AnotherStationsWriteIsCountedAtTheNextRefresh) {
   const std::map<std::string, std::string> kept = KeptTexts(cache, db.Connection(), today);
   EXPECT_EQ(kept.at("Label_Registry_ShowAll"), "Все (5)");
   EXPECT_EQ(kept, FreshTexts(db.Connection(), today));
+}
+
+// Another station's committed write between two slices is in the count:
+// its first slices are read again.
+TEST(ToolBarCountsOfStations, AnotherStationsWriteBetweenSlicesIsCounted) {
+  TempDir dir;
+  const std::string root = dir.path();
+  ChildProcess second([&](ChildProcess& self) {
+    self.AwaitRelease();
+    EngineConnection db(root, DescribeCounted, "ST2");
+    for (int key = 31; key <= 35; ++key)
+      AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", key}, {"КодБлок", 0}});
+    return 0;
+  });
+  EngineConnection db(root, DescribeCounted, "ST1");
+  for (int key = 1; key <= 30; ++key)
+    AddRow(db.Connection(), "REGISTRY", {{"КодРегистр", key}, {"КодБлок", 0}});
+  const SDate today = Today();
+  TToolBarCountCache cache;
+  cache.SetDeferredFrom(0);
+  cache.SetSliceRecords(5);
+  // Six slices of "all", two of the next count.
+  const std::map<std::string, std::string> early = SlicedTexts(cache, db.Connection(), today, 8);
+  EXPECT_EQ(early.at("Label_Registry_ShowAll"), "Все (30)");
+  EXPECT_EQ(early.at("Label_Unreg_ShowAll"), "Все");
+  ASSERT_TRUE(cache.Waiting());
+  second.Release();
+  ASSERT_EQ(second.Join(120000), 0);
+  const std::map<std::string, std::string> texts = SlicedTexts(cache, db.Connection(), today);
+  EXPECT_EQ(texts.at("Label_Unreg_ShowAll"), "Все (35)");
+  EXPECT_EQ(texts, FreshTexts(db.Connection(), today));
+  EXPECT_GE(cache.Restarts(), 1);
 }
 
 TEST(CountFiles, TextFilesAreLeftOutAndMoreThanAHundredShowAsALimit) {
