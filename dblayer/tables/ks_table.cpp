@@ -260,6 +260,7 @@ void TAKsTable::SetReadStream(uint16_t rowLength) {
 
 void TAKsTable::BCBChange(tKsResult result) {
   AccessClose();
+  ++resultChanges_;
   if (result != ownResult_) {
     ksClearResults(ownResult_);
     ownResult_ = result;
@@ -277,6 +278,7 @@ bool TAKsTable::AdvanceOwn(int32_t added) {
   const int32_t st = ksAdvanceResults(ownResult_, added);
   if (st < 0) RaiseAccError(st);
   if (st == 0) return false;
+  ++resultChanges_;
   // The open reader stays: it reads the advanced set from its next seek.
   SetReadStream(rowStream_->RowLength());
   Position = 1;
@@ -285,6 +287,7 @@ bool TAKsTable::AdvanceOwn(int32_t added) {
 }
 
 void TAKsTable::SetRelResult(tKsResult result) {
+  ++resultChanges_;
   if (relResult_ != result) ksClearResults(relResult_);
   if (result == ownResult_) ownResult_ = nullptr;
   relResult_ = result;
@@ -293,6 +296,7 @@ void TAKsTable::SetRelResult(tKsResult result) {
 tKsResult TAKsTable::TakeRelResult() {
   tKsResult r = relResult_;
   relResult_ = nullptr;
+  ++resultChanges_;
   return r;
 }
 

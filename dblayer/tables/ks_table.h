@@ -60,6 +60,9 @@ class TAKsTable : public tStrSubdTable {
   tKsResult GetPBCB() const { return ownResult_; }
   tKsResult GetRelBCB() const { return relResult_ != nullptr ? relResult_ : ownResult_; }
   bool TwoBCBActive() const { return relResult_ != nullptr; }
+  // Grows whenever the selection's result is replaced or brought up to
+  // date in place: what was read through the old one may differ.
+  uint64_t ResultChanges() const { return resultChanges_; }
   tKsTable TableHandle() const { return tableHandle_; }
 
   // Takes `result` as the own result (freeing a different old one), sizes
@@ -120,6 +123,7 @@ class TAKsTable : public tStrSubdTable {
   tKsResult TakeRelResult();
   tKsResult relResult_ = nullptr;
   tKsResult ownResult_ = nullptr;
+  uint64_t resultChanges_ = 0;
 
  private:
   // The length of a row of the own result.

@@ -18,6 +18,7 @@
 #include "dblayer/tables/res_master.h"
 #include "dblayer/tables/sim_table.h"
 #include "descriptions/schema/sub_schema.h"
+#include "engine/api/ks_result_snapshot.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/logging.h"
 
@@ -35,6 +36,9 @@ EDelLinkedRecord::EDelLinkedRecord(const std::string& message, tTable* copy, int
       mainField_(mainField) {}
 
 namespace {
+
+// Link values whose joined records one table remembers at most.
+constexpr size_t kMaxJoinedReads = 4096;
 
 constexpr int32_t kDuplicateKey = 25;
 constexpr uint32_t kUserEntered = 1;
@@ -151,6 +155,52 @@ int32_t tTabSelect::GetFromKey(int16_t field, const void* key) {
     std::fill(buffer_.begin(), buffer_.end(), '\0');
   }
   UpDateSub();
+  return recNo;
+}
+
+bool tTabSelect::JoinedStamp(tJoinedStamp& stamp) {
+  TKsHandler* handler = HandlerOf(this);
+  const tKsTable handle = handler != nullptr ? handler->GetHandle() : nullptr;
+  if (handle == nullptr || ksIsTransactionalTable(handle) != 0) return false;
+  stamp = tJoinedStamp();
+  stamp.Result = GetRelBCB();
+  stamp.ResultChanges = ResultChanges();
+  // Through a snapshot every key search and read answers as of the
+  // snapshot, so the result and its change count tell it all; reading the
+  // table's state each time would cost as much as the read it saves.
+  if (stamp.Result != nullptr && ksResultHasSnapshot(stamp.Result) == 1) return true;
+  STATT state;
+  if (ksTableState(handle, state) != 0) return false;
+  stamp.Perm = state.PermCount;
+  stamp.Added = state.AddCount;
+  stamp.Changed = state.ModCount;
+  stamp.Deleted = state.DelCount;
+  stamp.Surrogate = state.SurrogateCounter;
+  return true;
+}
+
+int32_t tTabSelect::ReadJoined(int16_t field, const void* key, size_t length) {
+  tJoinedStamp stamp;
+  if (!JoinedStamp(stamp)) {
+    joinedReads_.clear();
+    return GetFromKey(field, key);
+  }
+  if (!(stamp == joinedStamp_)) {
+    joinedReads_.clear();
+    joinedStamp_ = stamp;
+  }
+  std::string id(reinterpret_cast<const char*>(&field), sizeof field);
+  id.append(static_cast<const char*>(key), length);
+  if (auto found = joinedReads_.find(id);
+      found != joinedReads_.end() && found->second.Row.size() == buffer_.size()) {
+    std::copy(found->second.Row.begin(), found->second.Row.end(), buffer_.begin());
+    UpDateSub();
+    return found->second.RecNo;
+  }
+  const int32_t recNo = GetFromKey(field, key);
+  // A bound on what a long scroll over many distinct values keeps.
+  if (joinedReads_.size() >= kMaxJoinedReads) joinedReads_.clear();
+  joinedReads_[std::move(id)] = {recNo, buffer_};
   return recNo;
 }
 

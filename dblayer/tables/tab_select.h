@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dblayer/tables/tab_select1.h"
@@ -94,10 +95,31 @@ class tTabSelect : public TTabSelect1 {
   // selection keeps only the rows up to it.
   tTabSelect* CopyTableFull(int32_t row);
   bool RepAddSim(const Exception* error, tSimTable* image, bool active) override;
+  // Remembers each link value's record while the engine table's committed
+  // state and this selection's result stay the same, so that a scroll
+  // reads a joined record once per value and not once per row.
+  int32_t ReadJoined(int16_t field, const void* key, size_t length) override;
 
  private:
+  // What the remembered joined records were read under.
+  struct tJoinedStamp {
+    int32_t Perm = 0, Added = 0, Changed = 0, Deleted = 0, Surrogate = 0;
+    tKsResult Result = nullptr;
+    uint64_t ResultChanges = 0;
+    bool operator==(const tJoinedStamp&) const = default;
+  };
+  struct tJoinedRead {
+    int32_t RecNo = 0;
+    std::vector<char> Row;
+  };
+  // False where the state cannot be told (no engine handle, or the table
+  // inside a transaction, whose writes a rollback may take away).
+  bool JoinedStamp(tJoinedStamp& stamp);
+
   // The engine record (number and record) read by key, kept between reads.
   std::vector<char> keyRead_;
+  std::unordered_map<std::string, tJoinedRead> joinedReads_;
+  tJoinedStamp joinedStamp_;
 };
 
 // Gives the automatically assigned unique key fields of `record` the value

@@ -210,7 +210,7 @@ void tTable::UpDateSub() {
   for (tTable* sub : subjectTables_) {
     std::vector<char> value(std::max<size_t>(record_->FieldLen(sub->OwnerLinkField), 1));
     record_->GetField(sub->OwnerLinkField, value.data());
-    sub->GetFromKey(sub->OwnLinkField, value.data());
+    sub->ReadJoined(sub->OwnLinkField, value.data(), value.size());
     tIARecord* subRec = sub->OwnPIRec();
     if (!FullAccess && NeedAccessCategoryRestrict(subRec) && !CheckAccessCategory(subRec)) {
       std::fill(sub->buffer_.begin(), sub->buffer_.end(), '\0');

@@ -77,6 +77,13 @@ class tTable : public objlib::tMaster {
   // (FieldLen bytes, at most 256); none: the buffer zeroed and -1.
   virtual int32_t GetFromKey(int16_t field, const void* key);
   virtual int32_t GetKeySel(int16_t field, const void* key) { return GetFromKey(field, key); }
+  // GetFromKey for this table merged into another one, with `key` the
+  // owner's link value of `length` bytes: tables that can tell that their
+  // rows did not change answer repeated values without reading again.
+  virtual int32_t ReadJoined(int16_t field, const void* key, size_t length) {
+    (void)length;
+    return GetFromKey(field, key);
+  }
   // Zeroes the buffer; with automatic key, SetAutomaticKey.
   void ClearDomain();
   virtual void SetAutomaticKey() {}

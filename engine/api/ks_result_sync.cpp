@@ -1,9 +1,15 @@
 // Public forms of the result operations against later changes of a table.
 #include "engine/api/api_call.h"
+#include "engine/api/ks_result_snapshot.h"
 #include "engine/api/result_handles.h"
 #include "engine/results/result_sync.h"
 
 int32_t ksIsResultObsolete(tKsResult result) { return ksIsResultObsolete(ResultOf(result)); }
+
+int32_t ksResultHasSnapshot(tKsResult result) {
+  if (result == nullptr) return kKsBadOperand;
+  return ResultOf(result)->Photo() != nullptr ? 1 : 0;
+}
 
 int16_t ksSyncResults(tKsResult& out, tKsResult base, tKsResult result) {
   return Through<tReqResult>(

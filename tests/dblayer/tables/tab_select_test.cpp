@@ -358,3 +358,72 @@ TEST(TabSelectProcesses, TwoStationsNumberingOneTableNeverShareAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Renames the MAIN record `recNo` through `t`.
+void RenameMain(tTabSelect* t, int32_t recNo, const char* name) {
+  t->phItemGet(recNo);
+  std::string value(t->Record()->FieldLen(t->Record()->FieldFromName("NAME")), '\0');
+  std::memcpy(value.data(), name, std::strlen(name));
+  t->Record()->SetField(t->Record()->FieldFromName("NAME"), value.data());
+  t->NotConvertEdit = true;
+  t->EditDomain(recNo);
+}
+
+// REFS with MAIN merged through ID, as a grid joins a looked-up table.
+tTabSelect* JoinedRefs(EngineDb& e, tTabSelect*& main) {
+  tTabSelect* refs = e.Table("REFS");
+  main = e.Table("MAIN");
+  refs->AddTable(refs->Record()->FieldFromName("ID"), main->Record()->FieldFromName("ID"), "",
+                 main);
+  return refs;
+}
+
+// The merged NAME of every REFS row, as a scroll from the top reads them.
+std::vector<std::string> JoinedNames(tTabSelect* refs, tTabSelect* main) {
+  std::vector<std::string> names;
+  const int16_t field = main->Record()->FieldFromName("NAME");
+  for (int32_t row = 1; row <= refs->tItemNum(); ++row) {
+    refs->ItemGet(row);
+    std::string name(main->Record()->FieldLen(field) + 1, '\0');
+    main->Record()->GetField(field, name.data());
+    name.resize(std::strlen(name.c_str()));
+    name.erase(name.find_last_not_of(' ') + 1);  // stored blank-padded
+    names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+// A scroll reads each looked-up record once and reuses it; a change of the
+// looked-up table, by this station or by another station's commit, shows
+// at the next scroll.
+TEST(TabSelectProcesses, JoinedRowsFollowChangesOfTheJoinedTable) {
+  TempDir dir;
+  {
+    EngineDb make(dir.path(), "S0", true);
+    FillLinked(make);
+    EngineDb::Add(make.Table("REFS"), {{"RID", 13}, {"ID", 2}});
+  }
+  ChildProcess child([&](ChildProcess& self) {
+    EngineDb e(dir.path(), "S2", false);
+    self.Ready();
+    self.AwaitRelease();
+    RenameMain(e.Table("MAIN"), 1, "OTHER");
+  });
+  EngineDb e(dir.path(), "S1", false);
+  tTabSelect* main = nullptr;
+  tTabSelect* refs = JoinedRefs(e, main);
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(JoinedNames(refs, main), (Names{"M1", "M1", "M2"}));
+  EXPECT_EQ(JoinedNames(refs, main), (Names{"M1", "M1", "M2"}));
+  RenameMain(e.Table("MAIN"), 2, "OWN");
+  EXPECT_EQ(JoinedNames(refs, main), (Names{"M1", "M1", "OWN"}));
+  ASSERT_TRUE(child.WaitReady());
+  child.Release();
+  ASSERT_EQ(child.Join(), 0);
+  refs->Touch();
+  EXPECT_EQ(JoinedNames(refs, main), (Names{"OTHER", "OTHER", "OWN"}));
+}
