@@ -138,14 +138,11 @@ bool TableStamp(TCustomConnection* Connection, const std::string& Table, TTableS
   if (database == nullptr || database->Schema()->FindSubSchemaAddr(Table) == nullptr) return false;
   // The table's own handler: the database keeps it open while it lives.
   tAHandler* handler = database->SubSchemaOpen(Table);
-  if (handler == nullptr || handler->GetHandle() == nullptr) return false;
-  // Inside a transaction a count sees writes that a rollback takes away.
-  if (ksIsTransactionalTable(handler->GetHandle()) != 0) return false;
-  STATT state;
-  if (const int16_t status = ksTableState(handler->GetHandle(), state); status != 0)
-    throw EKSException(status, Table);
-  Stamp = {state.PermCount, state.AddCount, state.ModCount, state.DelCount, state.SurrogateCounter};
-  return true;
+  if (handler == nullptr) return false;
+  int16_t status = 0;
+  if (ReadTableStamp(handler->GetHandle(), Stamp, status)) return true;
+  if (status != 0) throw EKSException(status, Table);
+  return false;
 }
 
 void TToolBarCountCache::UseConnection(TCustomConnection* Connection) {

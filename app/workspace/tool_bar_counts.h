@@ -18,6 +18,7 @@
 
 #include "app/common/send_state_limits.h"
 #include "core/dates/sdate.h"
+#include "dblayer/tables/table_stamp.h"
 
 class TCustomConnection;
 
@@ -65,12 +66,10 @@ std::string CountText(TCustomConnection* Connection, const TToolBarCount& Count)
 // answer tables when its request reaches the sends.
 std::vector<std::string> CountedTables(const TToolBarCount& Count);
 
-// What the committed changes of a table have reached: its journal's record
-// counts and its surrogate counter. Every committed write of any station
-// changes it (journal entries are only appended; the maintenance merge that
-// empties the journal needs the table open alone, and a connected station
-// keeps its tables open).
-using TTableStamp = std::array<int32_t, 5>;
+// What the committed changes of a table have reached (every committed write
+// of any station changes it; a connected station keeps its tables open, so
+// the maintenance merge cannot empty a journal meanwhile).
+using TTableStamp = tTableStamp;
 // False when the connection is no engine connection or has no such table,
 // and while the table takes part in a transaction of this station.
 bool TableStamp(TCustomConnection* Connection, const std::string& Table, TTableStamp& Stamp);

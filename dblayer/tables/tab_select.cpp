@@ -17,6 +17,7 @@
 #include "dblayer/tables/ks_handler.h"
 #include "dblayer/tables/res_master.h"
 #include "dblayer/tables/sim_table.h"
+#include "dblayer/tables/table_stamp.h"
 #include "descriptions/schema/sub_schema.h"
 #include "engine/api/ks_result_snapshot.h"
 #include "platform/rtl/format.h"
@@ -169,13 +170,14 @@ bool tTabSelect::JoinedStamp(tJoinedStamp& stamp) {
   // snapshot, so the result and its change count tell it all; reading the
   // table's state each time would cost as much as the read it saves.
   if (stamp.Result != nullptr && ksResultHasSnapshot(stamp.Result) == 1) return true;
-  STATT state;
-  if (ksTableState(handle, state) != 0) return false;
-  stamp.Perm = state.PermCount;
-  stamp.Added = state.AddCount;
-  stamp.Changed = state.ModCount;
-  stamp.Deleted = state.DelCount;
-  stamp.Surrogate = state.SurrogateCounter;
+  tTableStamp table;
+  int16_t status = 0;
+  if (!ReadTableStamp(handle, table, status)) return false;
+  stamp.Perm = table[0];
+  stamp.Added = table[1];
+  stamp.Changed = table[2];
+  stamp.Deleted = table[3];
+  stamp.Surrogate = table[4];
   return true;
 }
 
